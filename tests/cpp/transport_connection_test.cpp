@@ -1,6 +1,7 @@
 // The WebSocket connection against the sandbox gateway: handshake, redirects,
 // TLS checks, frames, the closing handshake and lost connections.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -350,6 +351,99 @@ TEST_F(Connection, AStalledPeerFailsTheWriteAndEndsTheConnection) {
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->kind, Kind::Shutdown);
   EXPECT_FALSE(send_message(*connection, "x").ok());
+}
+
+TEST_F(Connection, AnIdleConnectionCostsNextToNoCpu) {
+  auto connection = must_open(sandbox_->wss_url());
+  ASSERT_NE(connection, nullptr);
+  auto cpu_ms = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+  };
+  const auto before = cpu_ms();
+  std::this_thread::sleep_for(1500ms);  // includes the first Ping and its Pong
+  EXPECT_LT(cpu_ms() - before, 150);
+  // Still alive and reading after the idle time.
+  sandbox_->must({{"cmd", "push"}, {"text", "awake"}});
+  auto got = next_message(*rx_);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->text, "awake");
+}
+
+// ---------------------------------------------------------------- heartbeat
+
+std::int64_t epoch_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+TEST_F(Connection, FirstPingAfterTwoSecondsThenMissesUntilTheLimit) {
+  sandbox_->must({{"cmd", "set"}, {"answerPings", false}});
+  const std::int64_t opened_at = epoch_ms();
+  auto connection = must_open(sandbox_->ws_url(), /*ping_interval=*/1, /*missed_pong_limit=*/2);
+  ASSERT_NE(connection, nullptr);
+  EXPECT_LE(connection->last_seen() * 1000, epoch_ms());
+  EXPECT_GE(connection->last_seen() * 1000, opened_at - 1000);
+
+  Json first_ping = wait_for("frames", {{"type", "ping"}})[0];
+  EXPECT_EQ(first_ping["data"], "");  // empty payload
+  EXPECT_GE(first_ping["t"].get<std::int64_t>() - opened_at, 1800);
+  EXPECT_LE(first_ping["t"].get<std::int64_t>() - opened_at, 2800);
+
+  const Kind expected[] = {Kind::PongMissed, Kind::PongMissed, Kind::Shutdown};
+  std::vector<std::int64_t> at;
+  for (Kind kind : expected) {
+    auto got = next_message(*rx_, 4s);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->kind, kind);
+    at.push_back(epoch_ms() - opened_at);
+  }
+  EXPECT_GE(at[0], 2800);  // one interval after the first Ping
+  EXPECT_GE(at[1] - at[0], 800);
+  // The heartbeat ended at the limit: no third Ping follows.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(sandbox_->must({{"cmd", "records"}})["frames"].size(), 2u);
+  EXPECT_FALSE(next_message(*rx_, 10ms).has_value());
+}
+
+TEST_F(Connection, NeverGivesUpWithALimitOfZeroAndTakesAnIntervalOfZeroAsOneSecond) {
+  sandbox_->must({{"cmd", "set"}, {"answerPings", false}});
+  auto connection = must_open(sandbox_->ws_url(), /*ping_interval=*/0, /*missed_pong_limit=*/0);
+  ASSERT_NE(connection, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    auto got = next_message(*rx_, 4s);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->kind, Kind::PongMissed);
+  }
+  // About one Ping a second, not a flood.
+  EXPECT_LE(sandbox_->must({{"cmd", "records"}})["frames"].size(), 5u);
+}
+
+TEST_F(Connection, PongsAndAnyOtherFrameCountAsAnswers) {
+  auto connection = must_open(sandbox_->ws_url(), /*ping_interval=*/1, /*missed_pong_limit=*/3);
+  ASSERT_NE(connection, nullptr);
+  // Pings answered with Pongs, nothing else: no miss.
+  auto pong_missed = [&](std::chrono::milliseconds within) {
+    auto got = next_message(*rx_, within);
+    while (got && got->kind == Kind::Text) got = next_message(*rx_, within);
+    return got.has_value() && got->kind == Kind::PongMissed;
+  };
+  EXPECT_FALSE(pong_missed(3500ms));
+  wait_for("frames", {{"type", "ping"}}, 2);
+  // Pings unanswered, but the gateway keeps talking: still no miss.
+  sandbox_->must({{"cmd", "set"}, {"answerPings", false}});
+  for (int i = 0; i < 8; ++i) {
+    sandbox_->must({{"cmd", "push"}, {"text", "tick"}});
+    auto got = next_message(*rx_, 250ms);
+    if (got) EXPECT_EQ(got->kind, Kind::Text);
+    std::this_thread::sleep_for(200ms);
+  }
+  while (auto got = next_message(*rx_, 10ms)) EXPECT_EQ(got->kind, Kind::Text);
+  // Silence: the miss comes.
+  EXPECT_TRUE(pong_missed(3s));
 }
 
 }  // namespace

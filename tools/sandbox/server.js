@@ -24,8 +24,8 @@ const { ensureCerts } = require('./certs');
 const certs = ensureCerts();
 
 const state = {
-  handshakes: [],        // {conn, listener, requestLine, headers: [[name, value], ...]}
-  frames: [],            // {conn, type: text|binary|ping|pong|close, data?, code?, reason?}
+  handshakes: [],        // {conn, t, listener, requestLine, headers: [[name, value], ...]}
+  frames: [],            // {conn, t, type: text|binary|ping|pong|close, data?, code?, reason?}
   scripts: new Map(),    // _oprn -> {header, body | bodyText, binary, delayMs, noReply}
   answerPings: true,
   handshakeAnswers: [],  // queued non-101 answers: {status, headers, count}
@@ -91,6 +91,7 @@ function answerRequest(ws, text) {
 // ---------------------------------------------------------------- recording
 
 function record(list, entry) {
+  if (typeof entry === 'object') entry.t = Date.now();  // arrival time, ms since the epoch
   list.push(entry);
   checkWaiters();
 }
