@@ -39,6 +39,49 @@ bool is_ip_literal(const std::string& host) {
   return !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
 }
 
+// A BIO over the platform layer's socket transfers, so that TLS traffic
+// takes the same road as plain traffic: no SIGPIPE on a closed peer, and
+// Winsock handles are never narrowed to int.
+int bio_write(BIO* bio, const char* data, int size) {
+  auto* socket = static_cast<Socket*>(BIO_get_data(bio));
+  BIO_clear_retry_flags(bio);
+  SocketIo io = socket_send(*socket, data, static_cast<std::size_t>(size));
+  if (io.kind == SocketIo::Kind::Done) return static_cast<int>(io.bytes);
+  if (io.kind == SocketIo::Kind::WouldBlock) BIO_set_retry_write(bio);
+  return -1;
+}
+
+int bio_read(BIO* bio, char* data, int size) {
+  auto* socket = static_cast<Socket*>(BIO_get_data(bio));
+  BIO_clear_retry_flags(bio);
+  SocketIo io = socket_recv(*socket, data, static_cast<std::size_t>(size));
+  if (io.kind == SocketIo::Kind::Done) return static_cast<int>(io.bytes);
+  if (io.kind == SocketIo::Kind::Closed) return 0;
+  if (io.kind == SocketIo::Kind::WouldBlock) BIO_set_retry_read(bio);
+  return -1;
+}
+
+long bio_ctrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int bio_create(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+const BIO_METHOD* socket_bio_method() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "zelan socket");
+    if (m != nullptr) {
+      BIO_meth_set_write(m, bio_write);
+      BIO_meth_set_read(m, bio_read);
+      BIO_meth_set_ctrl(m, bio_ctrl);
+      BIO_meth_set_create(m, bio_create);
+    }
+    return m;
+  }();
+  return method;
+}
+
 }  // namespace
 
 struct Stream::Tls {
@@ -46,14 +89,15 @@ struct Stream::Tls {
   SslPtr ssl;
 };
 
-Stream::Stream(Socket socket, std::unique_ptr<Tls> tls) : socket_(std::move(socket)), tls_(std::move(tls)) {}
+Stream::Stream(std::unique_ptr<Socket> socket, std::unique_ptr<Tls> tls)
+    : socket_(std::move(socket)), tls_(std::move(tls)) {}
 Stream::Stream(Stream&&) noexcept = default;
 Stream& Stream::operator=(Stream&&) noexcept = default;
 Stream::~Stream() = default;
 
 Result<Stream> Stream::plain(Socket socket) {
   ZELAN_RETURN_IF_ERROR(set_nonblocking(socket));
-  return Stream(std::move(socket), nullptr);
+  return Stream(std::make_unique<Socket>(std::move(socket)), nullptr);
 }
 
 Result<Stream> Stream::tls(Socket socket, const std::string& host) {
@@ -90,16 +134,21 @@ Result<Stream> Stream::tls(Socket socket, const std::string& host) {
       return Error::message("TLS error: invalid host name " + host);
     }
   }
-  if (SSL_set_fd(ssl, static_cast<int>(socket.handle())) != 1) {
-    return Error::message("TLS error: " + take_ssl_errors("cannot attach the socket"));
-  }
+  // The BIO refers to the heap-held Socket, which keeps its address when the
+  // Stream moves.
+  auto owned = std::make_unique<Socket>(std::move(socket));
+  const BIO_METHOD* method = socket_bio_method();
+  BIO* bio = method != nullptr ? BIO_new(method) : nullptr;
+  if (bio == nullptr) return Error::message("TLS error: " + take_ssl_errors("cannot attach the socket"));
+  BIO_set_data(bio, owned.get());
+  SSL_set_bio(ssl, bio, bio);  // the session owns the BIO from here on
 
   for (;;) {
     int rc = SSL_connect(ssl);
     if (rc == 1) break;
     int code = SSL_get_error(ssl, rc);
     if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) {
-      auto outcome = wait_socket(socket, code == SSL_ERROR_WANT_READ ? WaitFor::Read : WaitFor::Write,
+      auto outcome = wait_socket(*owned, code == SSL_ERROR_WANT_READ ? WaitFor::Read : WaitFor::Write,
                                  nullptr, std::nullopt);
       if (outcome == WaitOutcome::Failed) {
         return Error::message("TLS error: " + last_socket_error_text());
@@ -116,7 +165,7 @@ Result<Stream> Stream::tls(Socket socket, const std::string& host) {
     }
     return Error::message("TLS error: " + detail);
   }
-  return Stream(std::move(socket), std::move(tls));
+  return Stream(std::move(owned), std::move(tls));
 }
 
 namespace {
@@ -150,13 +199,13 @@ int clamp_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>
 }  // namespace
 
 StreamIo Stream::read(char* data, std::size_t size) {
-  if (!tls_) return from_socket(socket_recv(socket_, data, size), StreamIo::Kind::WantRead);
+  if (!tls_) return from_socket(socket_recv(*socket_, data, size), StreamIo::Kind::WantRead);
   ERR_clear_error();
   return from_ssl(tls_->ssl.get(), SSL_read(tls_->ssl.get(), data, clamp_size(size)), "read failed");
 }
 
 StreamIo Stream::write(const char* data, std::size_t size) {
-  if (!tls_) return from_socket(socket_send(socket_, data, size), StreamIo::Kind::WantWrite);
+  if (!tls_) return from_socket(socket_send(*socket_, data, size), StreamIo::Kind::WantWrite);
   ERR_clear_error();
   return from_ssl(tls_->ssl.get(), SSL_write(tls_->ssl.get(), data, clamp_size(size)), "write failed");
 }
@@ -167,7 +216,7 @@ void Stream::close() {
     (void)SSL_shutdown(tls_->ssl.get());  // one non-blocking attempt at close_notify
     ERR_clear_error();
   }
-  shutdown_socket(socket_);
+  shutdown_socket(*socket_);
 }
 
 }  // namespace zelan::transport

@@ -53,13 +53,13 @@ class Stream {
   // connection. Later transfers report Closed or Failed.
   void close();
 
-  const Socket& socket() const { return socket_; }
+  const Socket& socket() const { return *socket_; }
 
  private:
   struct Tls;
-  Stream(Socket socket, std::unique_ptr<Tls> tls);
-  Socket socket_;
-  std::unique_ptr<Tls> tls_;
+  Stream(std::unique_ptr<Socket> socket, std::unique_ptr<Tls> tls);
+  std::unique_ptr<Socket> socket_;  // heap-held: the TLS session refers to it
+  std::unique_ptr<Tls> tls_;        // destroyed before the socket
 };
 
 }  // namespace zelan::transport
