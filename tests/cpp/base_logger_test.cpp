@@ -167,6 +167,15 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
     EXPECT_EQ(d.find("pw"), std::string::npos);
     EXPECT_EQ(d.rfind('[' + date.substr(0, 4) + '-', 0), 0u);
   }
+
+  // Records are filed by the local date of their time: a new day, new files.
+  LocalTime next_day = at(0);
+  next_day.day = 1;
+  next_day.month = 2;
+  log::write_at(Level::Info, "client", "after midnight", next_day);
+  EXPECT_EQ(read_file(dir / "client.log.20250201"), "[2025-02-01 09:30:15 +08:00 INFO] after midnight\n");
+  EXPECT_TRUE(fs::exists(dir / "program.log.20250201"));
+  EXPECT_FALSE(fs::exists(dir / "notify.log.20250201"));
   fs::remove_all(base);
 }
 

@@ -258,6 +258,13 @@ std::string debug_of(const E& e) {
   return out;
 }
 
+template <class Inner>
+SdkError wrapped(SdkError::Kind kind, Inner inner) {
+  SdkError e = SdkError::of(kind);
+  e.inner = std::move(inner);
+  return e;
+}
+
 }  // namespace
 
 std::string debug_quote(std::string_view text) {
@@ -328,25 +335,13 @@ SdkError SdkError::permission_denied(Scope required) {
   return e;
 }
 
-SdkError SdkError::wrap(zelan::CertError inner) {
-  SdkError e = of(Kind::CertError);
-  e.inner = std::move(inner);
-  return e;
-}
+SdkError SdkError::wrap(zelan::CertError inner) { return wrapped(Kind::CertError, std::move(inner)); }
 SdkError SdkError::wrap(zelan::OrderCheckError inner) {
-  SdkError e = of(Kind::OrderCheckError);
-  e.inner = std::move(inner);
-  return e;
+  return wrapped(Kind::OrderCheckError, std::move(inner));
 }
-SdkError SdkError::wrap(zelan::DmaError inner) {
-  SdkError e = of(Kind::DmaError);
-  e.inner = std::move(inner);
-  return e;
-}
+SdkError SdkError::wrap(zelan::DmaError inner) { return wrapped(Kind::DmaError, std::move(inner)); }
 SdkError SdkError::wrap(zelan::ContractError inner) {
-  SdkError e = of(Kind::ContractError);
-  e.inner = std::move(inner);
-  return e;
+  return wrapped(Kind::ContractError, std::move(inner));
 }
 
 SdkError SdkError::from_error(Error error) {
@@ -361,42 +356,31 @@ std::string JsonError::display() const {
   return fmt::format("{} at line {} column {}", message, line, column);
 }
 
-std::string Error::display() const {
+// The display form (debug == false) or the debug form of the held object.
+static std::string render(const Error::Payload& payload, bool debug) {
   return std::visit(
-      [](const auto& e) -> std::string {
+      [debug](const auto& e) -> std::string {
         using T = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<T, Timeout>) {
-          return "The event waited for never came";
+          return debug ? "Timeout" : "The event waited for never came";
         } else if constexpr (std::is_same_v<T, ConnectionClosed>) {
-          return "Unable to make method calls because underlying connection is closed";
-        } else if constexpr (std::is_same_v<T, MessageError>) {
-          return e.text;
-        } else {
-          return e.display();
-        }
-      },
-      payload_);
-}
-
-std::string Error::debug() const {
-  return std::visit(
-      [](const auto& e) -> std::string {
-        using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, Timeout>) {
-          return "Timeout";
-        } else if constexpr (std::is_same_v<T, ConnectionClosed>) {
-          return "ConnectionClosed";
+          return debug ? "ConnectionClosed"
+                       : "Unable to make method calls because underlying connection is closed";
         } else if constexpr (std::is_same_v<T, MessageError>) {
           return e.text;
         } else if constexpr (std::is_same_v<T, JsonError>) {
-          return fmt::format("Error({}, line: {}, column: {})", debug_quote(e.message), e.line,
-                             e.column);
+          return debug ? fmt::format("Error({}, line: {}, column: {})", debug_quote(e.message),
+                                     e.line, e.column)
+                       : e.display();
         } else {
-          return e.debug();
+          return debug ? e.debug() : e.display();
         }
       },
-      payload_);
+      payload);
 }
+
+std::string Error::display() const { return render(payload_, false); }
+std::string Error::debug() const { return render(payload_, true); }
 
 Error login_error2_from(const Error& cause) {
   return SdkError::with_text(SdkError::Kind::LoginError2, cause.display());

@@ -12,11 +12,33 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace zelan {
 namespace {
 
 constexpr int kMaxDepth = 128;  // nesting levels beyond 127 are refused
+
+// The short escapes of JSON strings: the letter after the backslash and the
+// character it stands for. The reader also takes "\/" for "/".
+constexpr std::pair<char, char> kShortEscapes[] = {
+    {'"', '"'}, {'\\', '\\'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'},
+};
+
+std::optional<char> unescape_letter(char letter) {
+  if (letter == '/') return '/';
+  for (const auto& [l, c] : kShortEscapes) {
+    if (l == letter) return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<char> escape_letter(char c) {
+  for (const auto& [l, ch] : kShortEscapes) {
+    if (ch == c) return l;
+  }
+  return std::nullopt;
+}
 
 bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
@@ -291,31 +313,22 @@ class Parser {
       ++i_;  // the backslash
       if (i_ == s_.size()) fail(msg::kEofString);
       const char e = s_[i_++];
-      switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          std::uint32_t cp = hex4();
-          if (cp >= 0xdc00 && cp <= 0xdfff) fail(msg::kCodePoint);
-          if (cp >= 0xd800 && cp <= 0xdbff) {
-            if (i_ + 2 > s_.size()) fail(i_ == s_.size() ? msg::kEofString : msg::kLoneSurrogate);
-            if (s_[i_] != '\\' || s_[i_ + 1] != 'u') fail(msg::kLoneSurrogate);
-            i_ += 2;
-            const std::uint32_t low = hex4();
-            if (low < 0xdc00 || low > 0xdfff) fail(msg::kCodePoint);
-            cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
-          }
-          append_utf8(out, cp);
-          break;
-        }
-        default: fail(msg::kEscape);
+      if (const std::optional<char> c = unescape_letter(e)) {
+        out += *c;
+        continue;
       }
+      if (e != 'u') fail(msg::kEscape);
+      std::uint32_t cp = hex4();
+      if (cp >= 0xdc00 && cp <= 0xdfff) fail(msg::kCodePoint);
+      if (cp >= 0xd800 && cp <= 0xdbff) {
+        if (i_ + 2 > s_.size()) fail(i_ == s_.size() ? msg::kEofString : msg::kLoneSurrogate);
+        if (s_[i_] != '\\' || s_[i_ + 1] != 'u') fail(msg::kLoneSurrogate);
+        i_ += 2;
+        const std::uint32_t low = hex4();
+        if (low < 0xdc00 || low > 0xdfff) fail(msg::kCodePoint);
+        cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+      }
+      append_utf8(out, cp);
     }
   }
 
@@ -401,22 +414,15 @@ void write_string(std::string& out, const std::string& s) {
       }
       continue;
     }
-    switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (b < 0x20) {
-          out += "\\u00";
-          out += kHex[b >> 4];
-          out += kHex[b & 0xf];
-        } else {
-          out += static_cast<char>(b);
-        }
+    if (const std::optional<char> letter = escape_letter(static_cast<char>(b))) {
+      out += '\\';
+      out += *letter;
+    } else if (b < 0x20) {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xf];
+    } else {
+      out += static_cast<char>(b);
     }
     ++i;
   }

@@ -39,8 +39,7 @@ class Logger {
     outputs_[2] = Output{dir + "/notify.log.", &takes_notify, Format::Readable, {}};
   }
 
-  void write(Level level, std::string_view target, std::string_view message) {
-    const LocalTime now = to_local_time(std::chrono::system_clock::now());
+  void write(Level level, std::string_view target, std::string_view message, const LocalTime& now) {
     const std::string date = date_digits(now);
     std::lock_guard<std::mutex> lock(mutex_);
     for (Output& out : outputs_) {
@@ -88,11 +87,16 @@ bool enabled(Level level) {
   return static_cast<int>(level) <= g_max_level.load(std::memory_order_relaxed);
 }
 
-void write(Level level, std::string_view target, std::string_view message) {
+void write_at(Level level, std::string_view target, std::string_view message, const LocalTime& t) {
   if (!enabled(level)) return;
   Logger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr) return;
-  logger->write(level, target, mask_secrets(message));
+  logger->write(level, target, mask_secrets(message), t);
+}
+
+void write(Level level, std::string_view target, std::string_view message) {
+  if (!enabled(level)) return;  // before the clock is read
+  write_at(level, target, message, to_local_time(std::chrono::system_clock::now()));
 }
 
 }  // namespace zelan::log

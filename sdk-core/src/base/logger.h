@@ -44,6 +44,9 @@ bool enabled(Level level);
 // Writes one record (already formatted).
 void write(Level level, std::string_view target, std::string_view message);
 
+// As `write`, stamped (and filed by date) as if written at `t`. For tests.
+void write_at(Level level, std::string_view target, std::string_view message, const LocalTime& t);
+
 // Replaces secrets in a request or reply text by "***": the value of "auin"
 // (a password or an API key) and the market-data credential at
 // "/XPSAUTHN/auth". Every log line that shows a request or reply text goes
