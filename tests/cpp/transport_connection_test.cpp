@@ -21,7 +21,7 @@ using Kind = TransportMessage::Kind;
 using zelan::testing::SandboxProcess;
 
 std::optional<TransportMessage> next_message(IncomingReceiver& rx, std::chrono::milliseconds timeout = 5s) {
-  return rx.receive_until(std::chrono::steady_clock::now() + timeout);
+  return rx.receive_until(std::chrono::steady_clock::now() + timeout).value;
 }
 
 class Connection : public ::testing::Test {
@@ -43,7 +43,7 @@ class Connection : public ::testing::Test {
   // Opens a connection whose incoming channel is `rx_`.
   Result<std::shared_ptr<WebSocketConnection>> open(const std::string& url, std::uint64_t ping_interval = 30,
                                                     std::int64_t missed_pong_limit = 2) {
-    auto [tx, rx] = unbounded_channel<TransportMessage>();
+    auto [tx, rx] = make_channel<TransportMessage>();
     rx_.emplace(std::move(rx));
     auto connection = transport_connect(url, std::nullopt, std::move(tx), ping_interval, missed_pong_limit);
     if (connection.ok()) opened_.push_back(connection.value());

@@ -8,12 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/logger.h"
+#include "base/thread.h"
 #include "transport/socket_platform.h"
 #include "transport/tls_stream.h"
 #include "transport/url.h"
@@ -482,22 +481,19 @@ Result<std::shared_ptr<WebSocketConnection>> transport_connect(
   state->reader.feed(opened.leftover.data(), opened.leftover.size());
   state->last_seen.store(now_seconds());
 
-  state->threads_running.store(1);
-  try {
-    std::thread(dispatch_loop, state, incoming).detach();
-  } catch (const std::system_error& e) {
-    return Error::message(std::string("cannot start the dispatch thread: ") + e.what());
-  }
-  state->threads_running.fetch_add(1);
-  try {
-    std::thread(ping_pong_schedule, state, std::move(incoming), ping_interval, missed_pong_limit).detach();
-  } catch (const std::system_error& e) {
+  state->threads_running.store(2);
+  Status dispatch_started = start_detached_thread(
+      "", [state, sender = incoming]() mutable { dispatch_loop(std::move(state), std::move(sender)); });
+  if (!dispatch_started) return std::move(dispatch_started).error();
+  Status heartbeat_started = start_detached_thread(
+      "", [state, sender = std::move(incoming), ping_interval, missed_pong_limit]() mutable {
+        ping_pong_schedule(std::move(state), std::move(sender), ping_interval, missed_pong_limit);
+      });
+  if (!heartbeat_started) {
     state->threads_running.fetch_sub(1);
-    {
-      std::lock_guard lock(state->socket_mutex);
-      finish_locked(*state);  // the dispatch thread ends and sends Shutdown
-    }
-    return Error::message(std::string("cannot start the heartbeat thread: ") + e.what());
+    std::lock_guard lock(state->socket_mutex);
+    finish_locked(*state);  // the dispatch thread ends and sends Shutdown
+    return std::move(heartbeat_started).error();
   }
   return std::make_shared<WebSocketConnection>(std::move(state), sdk_id);
 }

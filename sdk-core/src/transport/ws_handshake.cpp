@@ -6,17 +6,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/base64.h"
+
 namespace zelan::transport {
 namespace {
 
 constexpr std::string_view kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-
-std::string base64(const unsigned char* data, std::size_t size) {
-  std::string out(4 * ((size + 2) / 3), '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-  out.resize(static_cast<std::size_t>(written));
-  return out;
-}
 
 bool equals_no_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -46,7 +41,7 @@ bool has_token(std::string_view value, std::string_view token) {
 Result<std::string> make_handshake_key() {
   unsigned char bytes[16];
   if (RAND_bytes(bytes, sizeof bytes) != 1) return Error::message("random generator failed");
-  return base64(bytes, sizeof bytes);
+  return base64::encode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 std::string accept_value_for(std::string_view key) {
@@ -55,7 +50,7 @@ std::string accept_value_for(std::string_view key) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_Digest(input.data(), input.size(), digest, &size, EVP_sha1(), nullptr);
-  return base64(digest, size);
+  return base64::encode(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
 std::string build_handshake_request(std::string_view resource, std::string_view host_header,
