@@ -1,18 +1,19 @@
 'use strict';
 // Test certificates for the sandbox gateway, made with the `openssl` command
-// at first use and kept in tools/sandbox/.certs/ (never committed):
+// at first use and kept in tools/sandbox/.certs/set/ (never committed):
 //   ca.pem                the test CA that tests trust (through SSL_CERT_FILE)
 //   server.pem/.key       a server certificate for the name "localhost", signed by the test CA
 //   rogue-ca.pem          a second CA that nobody trusts
 //   rogue.pem/.key        a certificate for "localhost" signed by the rogue CA
-// Several sandboxes may start at once: the set is made in a private folder and
-// renamed into place, so a reader sees either no set or a whole one.
+// Several sandboxes may start at once: each makes its set in a private folder
+// beside it and renames that folder into place, so a reader sees either no set
+// or a whole one, never a mix of two.
 const { execFileSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
-const CERT_DIR = path.join(__dirname, '.certs');
+const ROOT = path.join(__dirname, '.certs');
+const CERT_DIR = path.join(ROOT, 'set');
 const FILES = ['ca.pem', 'server.pem', 'server.key', 'rogue-ca.pem', 'rogue.pem', 'rogue.key'];
 
 function openssl(args, cwd) {
@@ -43,25 +44,21 @@ function complete(dir) {
 // Returns the paths of the certificate set, making it first when missing.
 function ensureCerts() {
   if (!complete(CERT_DIR)) {
-    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-sandbox-certs-'));
+    fs.mkdirSync(ROOT, { recursive: true });
+    const work = fs.mkdtempSync(path.join(ROOT, 'making-'));
     try {
       makeCa(work, 'ca', '/CN=zelan sandbox test CA');
       makeLeaf(work, 'server', 'ca');
       makeCa(work, 'rogue-ca', '/CN=zelan sandbox rogue CA');
       makeLeaf(work, 'rogue', 'rogue-ca');
-      const staged = `${CERT_DIR}.${process.pid}`;
-      fs.mkdirSync(staged, { recursive: true });
-      for (const f of [...FILES, 'ca.key']) fs.copyFileSync(path.join(work, f), path.join(staged, f));
       try {
-        fs.renameSync(staged, CERT_DIR);
+        fs.renameSync(work, CERT_DIR);
       } catch (e) {
-        // Another sandbox put its set in place first (or a stale partial
-        // folder is there): keep a whole set, drop ours.
+        // Another sandbox put its set in place first: keep that one. A stale
+        // partial set (from an interrupted run) is replaced.
         if (!complete(CERT_DIR)) {
           fs.rmSync(CERT_DIR, { recursive: true, force: true });
-          fs.renameSync(staged, CERT_DIR);
-        } else {
-          fs.rmSync(staged, { recursive: true, force: true });
+          fs.renameSync(work, CERT_DIR);
         }
       }
     } finally {

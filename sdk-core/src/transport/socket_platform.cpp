@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -111,6 +112,9 @@ Result<std::pair<Socket, Socket>> socket_pair() {
   return std::make_pair(Socket(fds[0]), Socket(fds[1]));
 }
 #endif
+
+// One transfer moves at most INT_MAX bytes (Winsock takes an int).
+int io_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
 
 short poll_events(WaitFor what) { return what == WaitFor::Read ? POLLIN : POLLOUT; }
 
@@ -223,8 +227,7 @@ void shutdown_socket(Socket& socket) {
 
 SocketIo socket_send(Socket& socket, const char* data, std::size_t size) {
   for (;;) {
-    auto sent = ::send(raw(socket.handle()), data,
-                       static_cast<int>(size), kSendFlags);
+    auto sent = ::send(raw(socket.handle()), data, io_size(size), kSendFlags);
     if (sent > 0) return {SocketIo::Kind::Done, static_cast<std::size_t>(sent), {}};
     if (sent == 0) return {SocketIo::Kind::WouldBlock, 0, {}};
     int code = last_error_code();
@@ -236,8 +239,7 @@ SocketIo socket_send(Socket& socket, const char* data, std::size_t size) {
 
 SocketIo socket_recv(Socket& socket, char* data, std::size_t size) {
   for (;;) {
-    auto got = ::recv(raw(socket.handle()), data,
-                      static_cast<int>(size), 0);
+    auto got = ::recv(raw(socket.handle()), data, io_size(size), 0);
     if (got > 0) return {SocketIo::Kind::Done, static_cast<std::size_t>(got), {}};
     if (got == 0) return {SocketIo::Kind::Closed, 0, {}};
     int code = last_error_code();
