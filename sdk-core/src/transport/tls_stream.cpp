@@ -107,7 +107,6 @@ Result<Stream> Stream::tls(Socket socket, const std::string& host) {
   tls->ctx.reset(SSL_CTX_new(TLS_client_method()));
   if (!tls->ctx) return Error::message("TLS error: " + take_ssl_errors("cannot create a TLS context"));
   SSL_CTX* ctx = tls->ctx.get();
-  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
   if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
     return Error::message("TLS error: " + take_ssl_errors("cannot load the trust store"));
