@@ -146,5 +146,23 @@ TEST(CertLoad, TheFirstKeyThatDecryptsIsTheOneUsed) {
   EXPECT_EQ(error_kind(load_certificate_from_bytes(file_with_keys({}), kPassword, kUserId)), Kind::PasswordError);
 }
 
+TEST(CertLoad, ErrorsShowTheirFixedTexts) {
+  const std::pair<Result<SharedCertificate>, const char*> cases[] = {
+      {load("no-such-file.p12"), "The cert file location my be wrong No such file or directory (os error 2)"},
+      {load("not_pkcs12.pem"), "cert file read error"},
+      {load("aes256.p12", "wrong"), "certificate key error"},
+      {load("plaincerts.p12", "wrong"), "certificate password wrong"},
+      {load_certificate_from_bytes(file_with_keys({certtest::read_fixture("key_ec.p8")}), kPassword, kUserId),
+       "Private Key Error"},
+      {load("aes256.p12", kPassword, "B000000000"), "Cert Subject and ID error"},
+  };
+  for (const auto& [result, text] : cases) {
+    ASSERT_FALSE(result.ok()) << text;
+    EXPECT_EQ(result.error().display(), text);
+    // Wrapped in SdkError (as the logins pass it on), the text stays.
+    EXPECT_EQ(SdkError::wrap(*result.error().get<CertError>()).display(), text);
+  }
+}
+
 }  // namespace
 }  // namespace zelan

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include "base/base64.h"
 #include "lib/ossl_ptr.h"
 
 namespace zelan {
@@ -18,14 +19,6 @@ constexpr int kMinModulusOctets = 46;
 Error signature_failed() {
   ERR_clear_error();
   return Error::message("signature operation failed");
-}
-
-std::string base64(const std::vector<unsigned char>& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
 }
 
 bool digest_sign_init(EVP_MD_CTX* ctx, EVP_PKEY* key, bool verify) {
@@ -73,7 +66,7 @@ Result<std::string> sign_sha1_rsa_base64(const SigningCertificate& certificate, 
       EVP_DigestVerify(verify_ctx.get(), signature.data(), signature.size(), data, text.size()) != 1) {
     return signature_failed();
   }
-  return base64(signature);
+  return base64::encode(std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
 }
 
 }  // namespace zelan
