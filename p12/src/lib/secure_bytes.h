@@ -35,16 +35,9 @@ struct CleansingAllocator {
 
 using Bytes = std::vector<std::uint8_t>;
 using SecretBytes = std::vector<std::uint8_t, CleansingAllocator<std::uint8_t>>;
-// A text that holds a secret; wiped like SecretBytes. Short texts live inside
-// the object (small-string buffer): wipe those with `wipe` before they go.
-using SecretString = std::basic_string<char, std::char_traits<char>, CleansingAllocator<char>>;
-
-// Overwrites the characters of a text (including a short one held inline).
+// Overwrites the characters of a text that held a secret (including a short
+// one held inside the object) and empties it.
 inline void wipe(std::string& text) noexcept {
-  if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
-  text.clear();
-}
-inline void wipe(SecretString& text) noexcept {
   if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
   text.clear();
 }

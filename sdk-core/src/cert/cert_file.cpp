@@ -24,16 +24,25 @@ File open_for_reading(const std::string& path) {
 #endif
 }
 
+// The system's text of the last open failure: "{description} (os error {n})",
+// with the operating system's own error number (Windows: its error code).
+std::string open_error_text() {
+#ifdef _WIN32
+  const int code = static_cast<int>(_doserrno);
+  const std::string description = std::system_category().message(code);
+#else
+  const int code = errno;
+  const std::string description = std::generic_category().message(code);
+#endif
+  return description + " (os error " + std::to_string(code) + ")";
+}
+
 }  // namespace
 
 Result<p12::Bytes> read_cert_file(const std::string& path) {
   errno = 0;
   File file = open_for_reading(path);
-  if (!file) {
-    const int code = errno;
-    return CertError{CertError::Kind::CertFileOpenFail,
-                     std::generic_category().message(code) + " (os error " + std::to_string(code) + ")"};
-  }
+  if (!file) return CertError{CertError::Kind::CertFileOpenFail, open_error_text()};
   p12::Bytes data;
   unsigned char chunk[16384];
   for (;;) {

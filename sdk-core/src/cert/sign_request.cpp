@@ -11,6 +11,10 @@ Status sign_request(const SharedCertificate& certificate, Json& body) {
   if (!certificate) return ok_status();
   // Hold our own reference for the whole hook.
   const SharedCertificate cert = certificate;
+  return sign_request(*cert, body);
+}
+
+Status sign_request(const SigningCertificate& cert, Json& body) {
   if (!body.is_object()) return Error::message("request body is not a JSON object");
 
   std::string keys;
@@ -30,8 +34,8 @@ Status sign_request(const SharedCertificate& certificate, Json& body) {
     return Error::message(std::string("request body cannot be signed: ") + e.what());
   }
 
-  ZELAN_ASSIGN_OR_RETURN(std::string serial, cert_serial_text(cert->serial_octets()));
-  ZELAN_ASSIGN_OR_RETURN(std::string signature, sign_sha1_rsa_base64(*cert, values));
+  ZELAN_ASSIGN_OR_RETURN(std::string serial, cert_serial_text(cert.serial_octets()));
+  ZELAN_ASSIGN_OR_RETURN(std::string signature, sign_sha1_rsa_base64(cert, values));
   body["_sigs"] = std::move(serial);
   body["_sigf"] = std::move(keys);
   body["_sign"] = std::move(signature);

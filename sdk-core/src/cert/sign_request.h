@@ -23,4 +23,7 @@ namespace zelan {
 // returned: the caller must not send the request.
 Status sign_request(const SharedCertificate& certificate, Json& body);
 
+// The same with a certificate that is known to be there.
+Status sign_request(const SigningCertificate& certificate, Json& body);
+
 }  // namespace zelan

@@ -28,7 +28,9 @@ struct UtcDateTime {
   auto operator<=>(const UtcDateTime&) const = default;
 };
 
-class SigningCertificate {
+// Declared `struct` so that forward declarations elsewhere match (MSVC
+// mangles the class key).
+struct SigningCertificate {
  public:
   // `key` must be an RSA key; `serial` is the content octets of the
   // certificate's serialNumber INTEGER as encoded.
