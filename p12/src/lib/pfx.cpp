@@ -29,11 +29,27 @@ Parsed<EncryptedContentInfo> read_encrypted_data(BerReader& outer) {
   return EncryptedContentInfo{std::move(alg), std::move(octets)};
 }
 
-Parsed<ContentInfo> read_content_info(BerReader& outer) {
+// SEQUENCE { type OBJECT IDENTIFIER, value [0] EXPLICIT, ... } (ContentInfo,
+// CertBag, SafeBag): the type, a reader on the [0]'s contents and one on
+// what follows the [0] in the SEQUENCE.
+struct TypedValue {
+  Oid type;
+  BerReader value;
+  BerReader rest;
+};
+
+Parsed<TypedValue> read_typed_value(BerReader& outer) {
   P12_TRY(BerReader r, outer.sequence());
   P12_TRY(Oid type, r.oid());
-  P12_TRY(BerReader inner, r.explicit_tag(0));
-  P12_CHECK(r.finish());
+  P12_TRY(BerReader value, r.explicit_tag(0));
+  return TypedValue{std::move(type), value, r};
+}
+
+Parsed<ContentInfo> read_content_info(BerReader& outer) {
+  P12_TRY(TypedValue typed, read_typed_value(outer));
+  P12_CHECK(typed.rest.finish());
+  Oid& type = typed.type;
+  BerReader& inner = typed.value;
   ContentInfo result;
   if (type == oids::kData) {
     P12_TRY(Bytes octets, inner.octet_string());
@@ -115,10 +131,10 @@ Parsed<BagAttribute> read_attribute(BerReader& outer) {
 }
 
 Parsed<CertBag> read_cert_bag(BerReader& outer) {
-  P12_TRY(BerReader r, outer.sequence());
-  P12_TRY(Oid cert_id, r.oid());
-  P12_TRY(BerReader value, r.explicit_tag(0));
-  P12_CHECK(r.finish());
+  P12_TRY(TypedValue typed, read_typed_value(outer));
+  P12_CHECK(typed.rest.finish());
+  const Oid& cert_id = typed.type;
+  BerReader& value = typed.value;
   CertBag bag;
   if (cert_id == oids::kX509Certificate) {
     P12_TRY(Bytes der, value.octet_string());
@@ -134,9 +150,10 @@ Parsed<CertBag> read_cert_bag(BerReader& outer) {
 }
 
 Parsed<SafeBag> read_safe_bag(BerReader& outer) {
-  P12_TRY(BerReader r, outer.sequence());
-  P12_TRY(Oid bag_id, r.oid());
-  P12_TRY(BerReader value, r.explicit_tag(0));
+  P12_TRY(TypedValue typed, read_typed_value(outer));
+  Oid& bag_id = typed.type;
+  BerReader& value = typed.value;
+  BerReader& r = typed.rest;
   SafeBag bag;
   if (bag_id == oids::kShroudedKeyBag) {
     P12_TRY(BerReader epki, value.sequence());
