@@ -8,6 +8,7 @@
 
 #include "cert_der_builder.h"
 #include "lib/kdf.h"
+#include "lib/ossl_ptr.h"
 #include "lib/pbe.h"
 #include "lib/rc2.h"
 
@@ -114,15 +115,15 @@ TEST(CertKdf, ZeroIterationsRepeatTheId) {
   EXPECT_FALSE(pkcs12_derive_key(bmp, Bytes{1}, kMaxIterations + 1, 1, 24));
 }
 
-// CBC encryption with PKCS#7 padding by OpenSSL.
-Bytes encrypt(const EVP_CIPHER* cipher, const Bytes& key, const Bytes& iv, const Bytes& plain) {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+// CBC encryption by OpenSSL, with PKCS#7 padding unless `pad` is false.
+Bytes encrypt(const EVP_CIPHER* cipher, const Bytes& key, const Bytes& iv, const Bytes& plain, bool pad = true) {
+  ossl::CipherCtx ctx(EVP_CIPHER_CTX_new());
   Bytes out(plain.size() + 32);
   int n = 0, tail = 0;
-  EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), iv.data());
-  EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(), static_cast<int>(plain.size()));
-  EVP_EncryptFinal_ex(ctx, out.data() + n, &tail);
-  EVP_CIPHER_CTX_free(ctx);
+  EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data());
+  EVP_CIPHER_CTX_set_padding(ctx.get(), pad ? 1 : 0);
+  EVP_EncryptUpdate(ctx.get(), out.data(), &n, plain.data(), static_cast<int>(plain.size()));
+  EVP_EncryptFinal_ex(ctx.get(), out.data() + n, &tail);
   out.resize(static_cast<std::size_t>(n + tail));
   return out;
 }
@@ -201,15 +202,7 @@ TEST(CertPbe, LengthsPaddingAndUnknownAlgorithms) {
   for (std::uint8_t last : {0x00, 0x11}) {
     Bytes block(16, 0);
     block[15] = last;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    Bytes out(32);
-    int n = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key.data(), iv.data());
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    EVP_EncryptUpdate(ctx, out.data(), &n, block.data(), 16);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(16);
-    EXPECT_FALSE(decrypt(alg, out, "")) << int(last);
+    EXPECT_FALSE(decrypt(alg, encrypt(EVP_aes_128_cbc(), key, iv, block, false), "")) << int(last);
   }
   const AlgorithmIdentifier rc2_128{AlgOther{{1, 2, 840, 113549, 1, 12, 1, 5}, std::nullopt}};
   EXPECT_FALSE(decrypt(rc2_128, Bytes(16, 0), ""));

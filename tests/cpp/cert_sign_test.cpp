@@ -29,13 +29,11 @@ bool verifies(const SigningCertificate& cert, const std::string& text, const std
   auto signature = base64::decode(signature_b64);
   if (!signature.ok()) return false;
   EVP_PKEY* pub = X509_get0_pubkey(cert.certificate());
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const bool ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, pub) == 1 &&
-                  EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.value().data()),
-                                   signature.value().size(), reinterpret_cast<const unsigned char*>(text.data()),
-                                   text.size()) == 1;
-  EVP_MD_CTX_free(ctx);
-  return ok;
+  ossl::MdCtx ctx(EVP_MD_CTX_new());
+  return EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, pub) == 1 &&
+         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.value().data()),
+                          signature.value().size(), reinterpret_cast<const unsigned char*>(text.data()),
+                          text.size()) == 1;
 }
 
 TEST(CertSign, SerialTextIsTheUnsignedBigEndianValue) {
