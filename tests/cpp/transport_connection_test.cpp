@@ -438,10 +438,14 @@ TEST_F(Connection, PongsAndAnyOtherFrameCountAsAnswers) {
   for (int i = 0; i < 8; ++i) {
     sandbox_->must({{"cmd", "push"}, {"text", "tick"}});
     auto got = next_message(*rx_, 250ms);
-    if (got) EXPECT_EQ(got->kind, Kind::Text);
+    if (got) {
+      EXPECT_EQ(got->kind, Kind::Text);
+    }
     std::this_thread::sleep_for(200ms);
   }
-  while (auto got = next_message(*rx_, 10ms)) EXPECT_EQ(got->kind, Kind::Text);
+  while (auto got = next_message(*rx_, 10ms)) {
+    EXPECT_EQ(got->kind, Kind::Text);
+  }
   // Silence: the miss comes.
   EXPECT_TRUE(pong_missed(3s));
 }
