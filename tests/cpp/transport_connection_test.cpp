@@ -237,6 +237,17 @@ TEST_F(Connection, TextFragmentedAndBinaryFramesArriveAsTextInOrder) {
   wait_for("frames", {{"type", "pong"}, {"data", "01"}});
 }
 
+TEST_F(Connection, AFrameSentRightAfterTheHandshakeIsNotLost) {
+  sandbox_->must({{"cmd", "set"}, {"greeting", "welcome"}});
+  for (const std::string& url : {sandbox_->wss_url(), sandbox_->ws_url()}) {
+    SCOPED_TRACE(url);
+    ASSERT_NE(must_open(url), nullptr);
+    auto got = next_message(*rx_);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->text, "welcome");
+  }
+}
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(Connection, OurCloseIsAnsweredAndEndsTheConnection) {
