@@ -13,8 +13,10 @@ const { spawn } = require('child_process');
 const path = require('path');
 const readline = require('readline');
 
-async function startSandbox() {
-  const child = spawn(process.execPath, [path.join(__dirname, 'server.js')], {
+// `options.args`: extra arguments of server.js (["--gateway"] for the gateway
+// mode, with "--verbose" to hear from it on stderr).
+async function startSandbox(options = {}) {
+  const child = spawn(process.execPath, [path.join(__dirname, 'server.js'), ...(options.args || [])], {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
   const lines = readline.createInterface({ input: child.stdout });

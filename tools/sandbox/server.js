@@ -15,6 +15,11 @@
 // It records every handshake request and every frame it receives, answers
 // requests by script, and pushes, closes, drops and stalls on command (see
 // COMMANDS below). It ends by itself when its stdin closes.
+//
+// Started with --gateway it also answers, after the scripts, the methods of a
+// plausible trading gateway (gateway_script.js: logins, stock orders, cancels,
+// queries, pushed order reports and fills) and takes the gateway_* commands;
+// --verbose makes the gateway tell on stderr what it does.
 const http = require('http');
 const https = require('https');
 const readline = require('readline');
@@ -22,6 +27,9 @@ const { WebSocketServer } = require('ws');
 const { ensureCerts } = require('./certs');
 
 const certs = ensureCerts();
+const gateway = process.argv.includes('--gateway')
+  ? require('./gateway_script').createGateway({ verbose: process.argv.includes('--verbose') })
+  : null;
 
 const state = {
   handshakes: [],        // {conn, t, listener, requestLine, headers: [[name, value], ...]}
@@ -78,6 +86,10 @@ function answerRequest(ws, text) {
   const parts = splitFrame(text);
   if (!parts || typeof parts.header !== 'object' || parts.header === null) return;
   const script = state.scripts.get(parts.header._oprn);
+  if (!script && gateway) {
+    gateway.handle(ws, parts.header, parts.body);
+    return;
+  }
   if (!script || script.noReply) return;
   const header = { ...(script.header || {}), _requestID: parts.header._requestID };
   const body = script.bodyText !== undefined ? script.bodyText : JSON.stringify(script.body ?? {});
@@ -245,6 +257,11 @@ const COMMANDS = {
   connections: () => ({ open: [...state.clients.keys()], latest: state.latest }),
 };
 
+// Gateway mode: the gateway's own commands (gateway_user, gateway_set, gateway_fills).
+if (gateway) {
+  for (const [name, fn] of Object.entries(gateway.commands)) COMMANDS[name] = (cmd) => fn(cmd, client);
+}
+
 async function handleLine(line) {
   if (!line.trim()) return;
   let cmd;
@@ -272,7 +289,9 @@ async function main() {
   const rl = readline.createInterface({ input: process.stdin });
   rl.on('line', (line) => { handleLine(line); });
   rl.on('close', () => process.exit(0));
-  process.stdout.write(`${JSON.stringify({ event: 'ready', wssPort, wsPort, untrustedPort, caFile: certs.caFile })}\n`);
+  const ready = { event: 'ready', wssPort, wsPort, untrustedPort, caFile: certs.caFile };
+  if (gateway) ready.gateway = true;
+  process.stdout.write(`${JSON.stringify(ready)}\n`);
 }
 
 main().catch((e) => {

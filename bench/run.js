@@ -1,0 +1,225 @@
+#!/usr/bin/env node
+'use strict';
+// `npm run bench`: measures the order road against its floor, with the local
+// sandbox gateway, and prints a table; the same figures go to
+// bench-results.json at the top of the repository.
+//   (1) order round trip: Stock.placeOrder (signed, certificate login) against
+//       a plain `ws` client doing the same request/reply (the floor)
+//   (2) the RSA SHA-1 signature per order, measured in-process with the same key
+//   (3) event delivery: 100,000 fills pushed back to back, counted in the callback
+//   (4) idle cost: CPU time of a logged-in CoreSdk over 10 idle seconds
+//   (5) memory: RSS after 1,000 and after 20,000 orders
+// Environment knobs (for quick runs): BENCH_ORDERS, BENCH_FLOOR_ORDERS,
+// BENCH_FILLS, BENCH_IDLE_MS.
+const { fork } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { performance } = require('perf_hooks');
+const { startSandbox } = require('../tools/sandbox/client');
+const { ensureUser, userPrivateKey } = require('../tools/sandbox/user_cert');
+const { signedText } = require('../tools/sandbox/gateway_script');
+const { measureFloor } = require('./floor');
+const wire = require('./wire');
+
+const ROOT = path.join(__dirname, '..');
+const OUT = path.join(ROOT, 'bench-results.json');
+const ORDERS = Number(process.env.BENCH_ORDERS || 20000);
+const WARMUP = 1000;
+const FLOOR_ORDERS = Number(process.env.BENCH_FLOOR_ORDERS || 5000);
+const FLOOR_WARMUP = 500;
+const SIGNATURES = 2000;
+const FILLS = Number(process.env.BENCH_FILLS || 100000);
+const IDLE_MS = Number(process.env.BENCH_IDLE_MS || 10000);
+const ORDER = { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 };
+
+// ---------------------------------------------------------------- statistics
+
+function stats(samples) {
+  const s = Float64Array.from(samples).sort();
+  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
+  const mean = s.reduce((a, b) => a + b, 0) / s.length;
+  return { n: s.length, p50: at(0.5), p99: at(0.99), mean, min: s[0], max: s[s.length - 1] };
+}
+
+const us = (v) => (v === undefined || v === null ? '-' : `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} µs`);
+const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
+
+// ---------------------------------------------------------------- measurements
+
+// (2) The signature of the order body the SDK sends, with the user's key.
+function measureSigning(user, key) {
+  const body = wire.stockOrderBody({ branchNo: '6460', account: '0012345' }, ORDER);
+  const { text } = signedText(body);
+  for (let i = 0; i < 100; i++) wire.sign(key, text);
+  const samples = [];
+  for (let i = 0; i < SIGNATURES; i++) {
+    const started = process.hrtime.bigint();
+    wire.sign(key, text);
+    samples.push(Number(process.hrtime.bigint() - started) / 1e3);
+  }
+  return stats(samples);
+}
+
+// (1, 3, 4, 5) The CoreSdk figures, from bench/sdk_worker.js in its own process.
+function runWorker(sandbox, env) {
+  return new Promise((resolve) => {
+    const child = fork(path.join(__dirname, 'sdk_worker.js'), [], {
+      env, execArgv: ['--expose-gc'], stdio: ['ignore', 'inherit', 'inherit', 'ipc'],
+    });
+    let outcome = null;
+    const watchdog = setTimeout(() => {
+      outcome = outcome || { error: 'the CoreSdk run did not finish within 150 s' };
+      child.kill('SIGKILL');
+    }, 150000);
+    child.on('message', async (msg) => {
+      if (msg.type === 'ask') {
+        try {
+          const result = await sandbox.command(msg.cmd);
+          child.send({ type: 'answer', id: msg.id, ok: true, result });
+        } catch (e) {
+          child.send({ type: 'answer', id: msg.id, ok: false, error: e.message });
+        }
+      } else if (msg.type === 'result') {
+        outcome = { result: msg.result };
+      } else if (msg.type === 'error') {
+        outcome = { error: msg.message };
+      }
+    });
+    child.on('exit', (code, signal) => {
+      clearTimeout(watchdog);
+      resolve(outcome || { error: `the CoreSdk run ended (${signal || code}) without a result` });
+    });
+  });
+}
+
+function machine() {
+  const cpus = os.cpus();
+  return {
+    cpu: cpus.length > 0 ? cpus[0].model.trim() : 'unknown',
+    cores: cpus.length,
+    memory: mib(os.totalmem()),
+    os: `${os.type()} ${os.release()} ${os.arch()}`,
+    node: process.version,
+    loadAverage: os.loadavg().map((v) => Number(v.toFixed(2))),
+  };
+}
+
+// ---------------------------------------------------------------- report
+
+function verdicts(r) {
+  const out = [];
+  if (r.roundTrip.sdk) {
+    const limit = 1.5 * r.roundTrip.floor.p50 + r.signature.p50;
+    out.push({ target: 'round trip p50 ≤ 1.5 × floor p50 + one signature',
+      value: `${us(r.roundTrip.sdk.p50)} ≤ ${us(limit)}`, pass: r.roundTrip.sdk.p50 <= limit });
+  }
+  if (r.fills) {
+    out.push({ target: `all ${FILLS.toLocaleString('en')} fills delivered`,
+      value: `${r.fills.delivered.toLocaleString('en')} delivered`, pass: r.fills.delivered === FILLS && r.fills.distinct === FILLS });
+  }
+  if (r.idle) {
+    out.push({ target: 'idle CPU < 1% of one core', value: `${r.idle.percentOfCore.toFixed(3)} %`, pass: r.idle.percentOfCore < 1 });
+  }
+  if (r.memory) {
+    out.push({ target: 'no memory growth (≤ 4 MiB from 1,000 to the last order)',
+      value: mib(r.memory.growth), pass: r.memory.growth <= 4 * 1048576 });
+  }
+  return out;
+}
+
+function table(rows) {
+  const widths = [0, 1].map((i) => Math.max(...rows.map((row) => row[i].length)));
+  return rows.map((row) => `  ${row[0].padEnd(widths[0])}  ${row[1]}`).join('\n');
+}
+
+function print(r) {
+  const m = r.machine;
+  const lines = [`zelan_js bench, ${r.date}`, `machine: ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}, load ${m.loadAverage.join(' ')}`, ''];
+  const rows = [];
+  const rt = (s) => `p50 ${us(s.p50)}   p99 ${us(s.p99)}   mean ${us(s.mean)}   (n ${s.n.toLocaleString('en')})`;
+  if (r.roundTrip.sdk) rows.push(['(1) Stock.placeOrder round trip', rt(r.roundTrip.sdk)]);
+  rows.push(['    floor: plain ws request/reply', rt(r.roundTrip.floor)]);
+  if (r.roundTrip.sdk) {
+    rows.push(['    ratio placeOrder / floor', `p50 ${r.roundTrip.ratio.p50.toFixed(2)}   p99 ${r.roundTrip.ratio.p99.toFixed(2)}   mean ${r.roundTrip.ratio.mean.toFixed(2)}`]);
+    rows.push(['    placeOrder minus floor minus signature', `p50 ${us(r.roundTrip.overheadP50)}`]);
+  }
+  rows.push(['(2) RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (${r.signature.shareOfRoundTrip !== undefined ? `${(100 * r.signature.shareOfRoundTrip).toFixed(0)} % of the placeOrder p50` : 'in-process'})`]);
+  if (r.fills) {
+    rows.push(['(3) fills pushed / delivered to JS', `${r.fills.pushed.toLocaleString('en')} / ${r.fills.delivered.toLocaleString('en')} (${r.fills.distinct.toLocaleString('en')} distinct)   ${Math.round(r.fills.ratePerSecond).toLocaleString('en')} per s`]);
+  }
+  if (r.idle) {
+    rows.push(['(4) idle CPU, logged in, 10 s', `${(r.idle.cpuMs).toFixed(1)} ms CPU = ${r.idle.percentOfCore.toFixed(3)} % of one core`]);
+  }
+  if (r.memory) {
+    rows.push(['(5) RSS after 1,000 / all orders', `${mib(r.memory.rssAfter1000)} / ${mib(r.memory.rssAfterAll)} after ${r.memory.orders.toLocaleString('en')}   growth ${mib(r.memory.growth)}`]);
+  }
+  if (r.sdkError) rows.push(['CoreSdk figures', `not measured: ${r.sdkError}`]);
+  lines.push(table(rows), '', 'targets:');
+  for (const v of r.verdicts) lines.push(`  ${v.pass ? 'PASS' : 'FAIL'}  ${v.target}: ${v.value}`);
+  process.stdout.write(`${lines.join('\n')}\n\nwritten to ${path.relative(process.cwd(), OUT) || OUT}\n`);
+}
+
+// ---------------------------------------------------------------- main
+
+async function main() {
+  const startedAt = performance.now();
+  const user = ensureUser();
+  const key = userPrivateKey(user);
+  const sandbox = await startSandbox({ args: ['--gateway'] });
+  const r = { date: new Date().toISOString(), machine: machine(), roundTrip: {} };
+  try {
+    await sandbox.command({ cmd: 'gateway_set', pushes: false });
+    const url = `wss://localhost:${sandbox.wssPort}/TASP/XCPXWS`;
+
+    process.stdout.write('measuring the signature...\n');
+    r.signature = measureSigning(user, key);
+    process.stdout.write('measuring the floor...\n');
+    r.roundTrip.floor = stats(await measureFloor({
+      url, caFile: sandbox.caFile, user, key, order: ORDER, count: FLOOR_ORDERS, warmup: FLOOR_WARMUP,
+    }));
+
+    process.stdout.write('measuring CoreSdk (about a minute)...\n\n');
+    const env = {
+      ...process.env,
+      SSL_CERT_FILE: sandbox.caFile,
+      ZELAN_GATEWAY_URL: url,
+      ZELAN_PERSONAL_ID: user.personalId,
+      ZELAN_PASSWORD: user.password,
+      ZELAN_CERT_PATH: user.certPath,
+      ZELAN_CERT_PASS: user.certPass,
+      BENCH_ORDERS: String(ORDERS),
+      BENCH_WARMUP: String(Math.min(WARMUP, ORDERS - 1)),
+      BENCH_FILLS: String(FILLS),
+      BENCH_IDLE_MS: String(IDLE_MS),
+    };
+    const worker = await runWorker(sandbox, env);
+    if (worker.error) {
+      r.sdkError = worker.error;
+    } else {
+      const w = worker.result;
+      const sdk = stats(w.orders.samplesUs);
+      const floor = r.roundTrip.floor;
+      r.roundTrip.sdk = sdk;
+      r.roundTrip.ratio = { p50: sdk.p50 / floor.p50, p99: sdk.p99 / floor.p99, mean: sdk.mean / floor.mean };
+      r.roundTrip.overheadP50 = sdk.p50 - floor.p50 - r.signature.p50;
+      r.signature.shareOfRoundTrip = r.signature.p50 / sdk.p50;
+      const cpuMs = (w.idle.userUs + w.idle.systemUs) / 1000;
+      r.idle = { cpuMs, wallMs: w.idle.ms, percentOfCore: (100 * cpuMs) / w.idle.ms };
+      const span = (w.fills.lastMs || 0) / 1000;
+      r.fills = { ...w.fills, ratePerSecond: span > 0 ? w.fills.delivered / span : 0 };
+      r.memory = { ...w.memory, growth: w.memory.rssAfterAll - w.memory.rssAfter1000 };
+    }
+  } finally {
+    await sandbox.stop();
+  }
+  r.verdicts = verdicts(r);
+  r.seconds = (performance.now() - startedAt) / 1000;
+  fs.writeFileSync(OUT, `${JSON.stringify(r, null, 2)}\n`);
+  print(r);
+}
+
+main().catch((e) => {
+  process.stderr.write(`bench failed: ${e.stack || e}\n`);
+  process.exit(1);
+});

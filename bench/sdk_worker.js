@@ -1,0 +1,122 @@
+'use strict';
+// The CoreSdk half of the benchmark, run by bench/run.js in its own process
+// (forked with an IPC channel and --expose-gc) so that its CPU time and memory
+// are the SDK's alone. Settings come in the environment; sandbox commands go
+// through the parent; the result goes back as one {type: "result"} message.
+const { performance } = require('perf_hooks');
+
+const env = process.env;
+const ORDER_COUNT = Number(env.BENCH_ORDERS || 20000);
+const WARMUP = Number(env.BENCH_WARMUP || 1000);
+const IDLE_MS = Number(env.BENCH_IDLE_MS || 10000);
+const FILL_COUNT = Number(env.BENCH_FILLS || 100000);
+
+let nextAsk = 1;
+const asked = new Map();
+process.on('message', (msg) => {
+  if (msg && msg.type === 'answer' && asked.has(msg.id)) {
+    const { resolve, reject } = asked.get(msg.id);
+    asked.delete(msg.id);
+    if (msg.ok) resolve(msg.result);
+    else reject(new Error(msg.error));
+  }
+});
+
+// One sandbox command, through the parent.
+function sandbox(cmd) {
+  const id = nextAsk++;
+  return new Promise((resolve, reject) => {
+    asked.set(id, { resolve, reject });
+    process.send({ type: 'ask', id, cmd });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function rssAfterGc() {
+  if (global.gc) global.gc();
+  return process.memoryUsage().rss;
+}
+
+async function main() {
+  const { CoreSdk } = require('..');
+  if (typeof CoreSdk !== 'function') throw new Error('the addon has no CoreSdk class yet');
+  const result = { orders: {}, memory: {}, idle: {}, fills: {} };
+
+  const sdk = new CoreSdk('bench', undefined, undefined, env.ZELAN_GATEWAY_URL);
+  const fills = { count: 0, errors: 0, first: 0, last: 0, ids: new Set() };
+  sdk.innerSetOnEvent(() => {});
+  sdk.setOnFilled((err, fill) => {
+    const now = performance.now();
+    if (err) {
+      fills.errors += 1;
+      return;
+    }
+    if (fills.count === 0) fills.first = now;
+    fills.count += 1;
+    fills.last = now;
+    fills.ids.add(fill.filledNo);
+  });
+
+  const login = sdk.login(env.ZELAN_PERSONAL_ID, env.ZELAN_PASSWORD, env.ZELAN_CERT_PATH, env.ZELAN_CERT_PASS);
+  if (!login.isSuccess) throw new Error(`login failed: ${login.message}`);
+  const account = login.data.find((a) => a.accountType === 'stock');
+  const order = {
+    buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000,
+    marketType: 'Common', priceType: 'Limit', timeInForce: 'ROD', orderType: 'Stock',
+  };
+
+  // (1) and (5): order round trips; RSS after the warm-up and at the end.
+  result.memory.rssStart = rssAfterGc();
+  const samples = new Float64Array(ORDER_COUNT - WARMUP);
+  for (let i = 0; i < ORDER_COUNT; i++) {
+    const started = process.hrtime.bigint();
+    const placed = sdk.stock.placeOrder(account, order);
+    const elapsed = Number(process.hrtime.bigint() - started) / 1e3;
+    if (!placed.isSuccess) throw new Error(`placeOrder ${i} failed: ${placed.message}`);
+    if (i >= WARMUP) samples[i - WARMUP] = elapsed;
+    if (i + 1 === 1000) result.memory.rssAfter1000 = rssAfterGc();
+    // Let the event loop turn now and then, as a program's would.
+    if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
+  }
+  result.memory.rssAfterAll = rssAfterGc();
+  result.memory.orders = ORDER_COUNT;
+  result.orders.samplesUs = Array.from(samples);
+
+  // (4) idle cost: a logged-in CoreSdk with nothing to do.
+  await sleep(500);
+  const cpu0 = process.cpuUsage();
+  const t0 = performance.now();
+  await sleep(IDLE_MS);
+  const cpu = process.cpuUsage(cpu0);
+  result.idle = { ms: performance.now() - t0, userUs: cpu.user, systemUs: cpu.system };
+
+  // (3) event delivery: the sandbox pushes fills back to back.
+  const started = performance.now();
+  const burst = await sandbox({ cmd: 'gateway_fills', count: FILL_COUNT });
+  let seen = -1;
+  let changed = performance.now();
+  while (fills.count < FILL_COUNT) {
+    await sleep(50);
+    if (fills.count !== seen) {
+      seen = fills.count;
+      changed = performance.now();
+    } else if (performance.now() - changed > 3000) {
+      break;  // no progress for 3 s: the rest is not coming
+    }
+  }
+  result.fills = {
+    pushed: burst.sent, pushMs: burst.ms, delivered: fills.count, distinct: fills.ids.size,
+    errors: fills.errors, firstMs: fills.first - started, lastMs: fills.last - started,
+  };
+
+  sdk.logout();
+  sdk.shutdown();
+  return result;
+}
+
+main().then((result) => {
+  process.send({ type: 'result', result }, () => process.exit(0));
+}, (e) => {
+  process.send({ type: 'error', message: e.message }, () => process.exit(1));
+});

@@ -1,0 +1,390 @@
+'use strict';
+// The sandbox's "gateway" mode: answers the login, order, cancel and query
+// methods the way a trading gateway does, for the demo, the examples and the
+// benchmark. It knows one test user (user_cert.js) with one stock account and
+// one futures/options account.
+//
+// What it does:
+//   AthMFAAUTHN   certificate and API-key logins: the first request checks the
+//                 password (auca 0) or the API key (auca 300); the second
+//                 (auca 100) checks the certificate serial and the RSA SHA-1
+//                 signature of the personal identifier with the user's certificate
+//   AthPWDAUTHN, AthAPIAUTHN   the DMA logins (one request each)
+//   GetNFOMacomExt             the futures and options series lists
+//   SetXBFTXOrd   new stock orders ("_oxtp" "0"), price and quantity changes
+//                 ("15", "20") and cancellations ("30"); on a certificate
+//                 session every request must carry a valid "_sigs"/"_sigf"/"_sign"
+//   GetXBFTXOrd   today's orders of the account; GetXBFTXFIL its fills;
+//   WktXBFTXAcc   the stock inventories (an empty list)
+// After each new order it pushes the order report ("...XBFTXORD") and, a
+// little later, a fill of the first lot ("...XBFTXFIL"); a cancellation pushes
+// an order-change report. Any other method gets a failure status, so that no
+// caller waits for ever.
+//
+// Order status codes are the sandbox's own: 10 working, 30 cancelled,
+// 50 fully filled.
+const crypto = require('crypto');
+const { ensureUser } = require('./user_cert');
+
+const STOCK_ACCOUNT = { comp: '6460', ptid: '0012345', name: '測試帳戶', domn: 1, mode: 0, chst_25: 0 };
+const FUTOPT_ACCOUNT = { comp: 'F020000', ptid: '9876543', name: '測試帳戶', domn: 2, mode: 0, chst_25: 0 };
+const REFERENCE_PRICES = { 2330: 580, 2317: 105, 2454: 1100, '0050': 150, 2881: 70 };
+const STATUS_WORKING = 10;
+const STATUS_CANCELLED = 30;
+const STATUS_FILLED = 50;
+const SIGNATURE_KEYS = new Set(['_sigs', '_sigf', '_sign']);
+
+// ---------------------------------------------------------------- wire helpers
+
+// Local date and time at UTC+8, the gateway's clock.
+function gatewayClock(now = new Date()) {
+  const t = new Date(now.getTime() + 8 * 3600 * 1000).toISOString();
+  return {
+    date: t.slice(0, 10).replace(/-/g, ''),
+    time: t.slice(11, 19).replace(/:/g, ''),
+    clock: t.slice(11, 23),  // HH:MM:SS.mmm
+  };
+}
+
+function status(code, cause) {
+  const { date, time } = gatewayClock();
+  const block = { date, time, code, count: code === 0 ? 1 : 0, erro: code === 0 ? '0' : '1' };
+  if (cause !== undefined) block.cause = cause;
+  return block;
+}
+
+function replyText(header, body) {
+  const head = { _oprn: header._oprn, _requestID: header._requestID, Z: 0, _code: 0, _mesg: 'OK', _time: gatewayClock().clock };
+  return JSON.stringify(head) + JSON.stringify(body);
+}
+
+function ok(oprn, members) {
+  return { TASystem: { oprn }, TAStatus: status(0), ...members };
+}
+
+function failure(oprn, cause) {
+  return { TASystem: { oprn }, TAStatus: status(9001, cause) };
+}
+
+// A value as the request signature renders it: texts as they are, anything
+// else as compact JSON with sorted keys.
+function canonical(value) {
+  if (Array.isArray(value)) return `[${value.map(canonical).join(',')}]`;
+  if (value !== null && typeof value === 'object') {
+    return `{${Object.keys(value).sort().map((k) => `${JSON.stringify(k)}:${canonical(value[k])}`).join(',')}}`;
+  }
+  return JSON.stringify(value);
+}
+
+function signedText(body) {
+  const keys = Object.keys(body).filter((k) => !SIGNATURE_KEYS.has(k)).sort();
+  const values = keys.map((k) => (typeof body[k] === 'string' ? body[k] : canonical(body[k])));
+  return { keys: keys.join(','), text: values.join(',') };
+}
+
+function verifySha1(certificate, text, signatureBase64) {
+  if (typeof signatureBase64 !== 'string') return false;
+  try {
+    return crypto.verify('sha1', Buffer.from(text, 'utf8'), certificate.publicKey, Buffer.from(signatureBase64, 'base64'));
+  } catch (e) {
+    return false;
+  }
+}
+
+const int = (text, fallback) => {
+  const n = Number.parseInt(text, 10);
+  return Number.isFinite(n) ? n : fallback;
+};
+
+// ---------------------------------------------------------------- the gateway
+
+function createGateway(options = {}) {
+  const user = ensureUser();
+  const settings = {
+    pushes: true,          // push an order report and a fill after each new order
+    fillDelayMs: 40,       // the fill follows the order report after this pause
+    verifySignatures: true,
+    verbose: !!options.verbose,
+  };
+  const sessions = new WeakMap();  // ws -> {stage, kind, signed, loggedIn}
+  const orders = new Map();        // seq no -> wire order record
+  const fills = [];                // wire fill records, oldest first
+  let nextSeq = 1;
+  let nextFill = 1;
+
+  const log = (text) => { if (settings.verbose) process.stderr.write(`[gateway] ${text}\n`); };
+  const topic = (subject) => `TW.${user.personalId}.${subject}`;
+  const push = (ws, subject, body) => {
+    if (ws.readyState !== ws.OPEN) return;
+    ws.send(JSON.stringify({ _c: 'notify', _t: topic(subject), U: user.personalId }) + JSON.stringify(body));
+  };
+
+  function session(ws) {
+    let s = sessions.get(ws);
+    if (!s) {
+      s = { stage: 'none', kind: null, signed: false, loggedIn: false };
+      sessions.set(ws, s);
+    }
+    return s;
+  }
+
+  // ------------------------------------------------------------ logins
+
+  function personalInfo(kind) {
+    const info = { ptid: user.personalId, ausq: 0 };
+    if (kind === 'apikey' || kind === 'apikey-dma') info.aupt = user.apiKeyId;
+    if (kind === 'dma' || kind === 'apikey-dma') info.lmor = 'tcp://127.0.0.1';
+    return info;
+  }
+
+  function accounts(dma) {
+    const list = [STOCK_ACCOUNT, FUTOPT_ACCOUNT];
+    return { XPPPARTYS: dma ? list.map((a) => ({ ...a, chmm_21: '127.0.0.1' })) : list };
+  }
+
+  // Every service allowed: stock trading and accounting, futures and options
+  // trading and accounting, market data.
+  const PERMISSIONS = { XPSAZBIZS: [[1, 1, 2, 0], [1, 0, 0, 0], [2, 1, 2, 0], [2, 0, 0, 0], [14, 1, 1, 1]]
+    .map(([bzdm, bzsd, bzkd, bzsk]) => ({ bzdm, bzsd, bzkd, bzsk, bzaz: 1 })) };
+
+  function loginStep(ws, oprn, body) {
+    const s = session(ws);
+    if (body.ptid !== user.personalId) return failure(oprn, '登入失敗: 身分證字號或密碼錯誤');
+    if (oprn === 'AthMFAAUTHN' && (body.auca === 0 || body.auca === 300)) {
+      const kind = body.auca === 0 ? 'password' : 'apikey';
+      const expected = kind === 'password' ? user.password : user.apiKey;
+      if (body.auin !== expected) {
+        s.stage = 'none';
+        return failure(oprn, kind === 'password' ? '登入失敗: 身分證字號或密碼錯誤' : '登入失敗: API Key 錯誤');
+      }
+      Object.assign(s, { stage: 'certificate', kind });
+      log(`${oprn} first step (${kind}) accepted for ${body.ptid}`);
+      return ok(oprn, { XPSAUTHN: personalInfo(kind) });
+    }
+    if (oprn === 'AthMFAAUTHN' && body.auca === 100) {
+      if (s.stage !== 'certificate') return failure(oprn, '登入失敗: 請先完成第一階段驗證');
+      if (body.ause !== user.serial) return failure(oprn, '憑證序號不符');
+      if (body.auin !== user.personalId || !verifySha1(user.certificate, body.auin, body.auth)) {
+        return failure(oprn, '憑證簽章驗證失敗');
+      }
+      Object.assign(s, { stage: 'done', signed: true, loggedIn: true });
+      log(`${oprn} certificate step accepted; session logged in (${s.kind})`);
+      const members = { XPSAUTHN: personalInfo(s.kind), XPPPARTYS: accounts(false) };
+      if (s.kind === 'apikey') members.XPSAZBIZS = PERMISSIONS;
+      return ok(oprn, members);
+    }
+    if (oprn === 'AthPWDAUTHN' || oprn === 'AthAPIAUTHN') {
+      const kind = oprn === 'AthPWDAUTHN' ? 'dma' : 'apikey-dma';
+      const expected = kind === 'dma' ? user.password : user.apiKey;
+      if (body.auin !== expected) return failure(oprn, '登入失敗: 身分證字號或密碼錯誤');
+      Object.assign(s, { stage: 'done', kind, signed: false, loggedIn: true });
+      log(`${oprn} accepted; session logged in (${kind})`);
+      const members = { XPSAUTHN: personalInfo(kind), XPPPARTYS: accounts(true) };
+      if (kind === 'apikey-dma') members.XPSAZBIZS = PERMISSIONS;
+      return ok(oprn, members);
+    }
+    return failure(oprn, '登入失敗: 不支援的驗證方式');
+  }
+
+  // ------------------------------------------------------------ orders
+
+  // Checks what every account request must carry; returns a failure body or null.
+  function guard(ws, oprn, body, signedMethod) {
+    const s = session(ws);
+    if (!s.loggedIn) return failure(oprn, '尚未登入');
+    if (String(body.comp) !== STOCK_ACCOUNT.comp || body.sett !== STOCK_ACCOUNT.ptid) return failure(oprn, '帳號錯誤');
+    if (signedMethod && s.signed && settings.verifySignatures) {
+      const { keys, text } = signedText(body);
+      if (body._sigs !== user.serial) return failure(oprn, '簽章憑證序號不符');
+      if (body._sigf !== keys) return failure(oprn, '簽章欄位不符');
+      if (!verifySha1(user.certificate, text, body._sign)) return failure(oprn, '簽章驗證失敗');
+    }
+    return null;
+  }
+
+  function newOrder(ws, body) {
+    const oprn = 'SetXBFTXOrd';
+    const quantity = typeof body.txsh === 'number' ? body.txsh : int(body.txsh, NaN);
+    if (!body.symb || !Number.isInteger(quantity) || quantity < 1) return failure(oprn, '委託資料錯誤');
+    const { date, clock } = gatewayClock();
+    const seq = String(nextSeq++).padStart(8, '0');
+    const limit = body.txpr === null || body.txpr === undefined ? null : Number(body.txpr);
+    const lino = int(body.lino, 0);
+    const order = {
+      _oxtp: 0, domn: 1, date, lino, sess: int(body.sess, 0), txse: seq,
+      comp: Number(STOCK_ACCOUNT.comp), sett: STOCK_ACCOUNT.ptid, comm: `S${seq.slice(-4)}`, asty: 1,
+      mark: 'TAISEC', symb: body.symb, losh: int(body.losh, 1), txpt: int(body.txpt, 0), txpr: limit,
+      txsh: quantity, txcn: int(body.txcn, 0), txst: STATUS_WORKING, txtr: int(body.txtr, 0),
+      txun: lino === 0 || lino === 30 ? 1000 : 1, txvs: quantity, txex: 0, txem: 0,
+      clor: body.clor ?? null, txtm: clock,
+    };
+    orders.set(seq, order);
+    log(`new order ${seq}: ${order.losh === 2 ? 'sell' : 'buy'} ${body.symb} ${quantity} @ ${limit ?? 'market'}`);
+    if (settings.pushes) {
+      setImmediate(() => push(ws, 'XBFTXORD', order));
+      setTimeout(() => fillOrder(ws, seq), settings.fillDelayMs);
+    }
+    return ok(oprn, { XBFTXORD: order });
+  }
+
+  // Fills the first lot of a working order (all of an odd-lot order).
+  function fillOrder(ws, seq) {
+    const order = orders.get(seq);
+    if (!order || order.txst !== STATUS_WORKING || order.txvs < 1) return;
+    const lot = Math.min(order.txvs, order.txun > 1 ? order.txun : order.txvs);
+    const price = order.txvp ?? order.txpr ?? REFERENCE_PRICES[order.symb] ?? 100;
+    const fill = {
+      date: order.date, comp: order.comp, sett: order.sett, comm: order.comm, symb: order.symb,
+      losh: order.losh, txtr: order.txtr, txse: order.txse, fxse: `F${String(nextFill++).padStart(8, '0')}`,
+      agpr: price, agsh: lot, fxpr: price, fxtm: gatewayClock().clock, clor: order.clor, domn: 1,
+    };
+    order.txex += lot;
+    order.txem += Math.round(lot * price);
+    order.txvs -= lot;
+    if (order.txvs === 0) order.txst = STATUS_FILLED;
+    fills.push(fill);
+    log(`fill ${fill.fxse}: ${order.symb} ${lot} @ ${price} (order ${seq}, ${order.txvs} left)`);
+    push(ws, 'XBFTXFIL', fill);
+  }
+
+  function changeOrder(ws, body) {
+    const oprn = 'SetXBFTXOrd';
+    const order = orders.get(body.txse);
+    if (!order || (body.comm !== undefined && body.comm !== '' && body.comm !== order.comm)) {
+      return failure(oprn, '查無此委託');
+    }
+    if (order.txst !== STATUS_WORKING) return failure(oprn, '此委託已無法刪改');
+    const code = int(body._oxtp, 0);
+    const { clock } = gatewayClock();
+    const before = { ttov: order.txvs, ttor: order.txvp ?? order.txpr };
+    if (code === 30) {
+      order.txvs = 0;
+      order.txst = STATUS_CANCELLED;
+      order.ttst = STATUS_CANCELLED;
+    } else if (code === 15) {
+      if (body.ttra !== undefined) order.txvp = Number(body.ttra);
+      if (body.ttpt !== undefined) order.ttpt = int(body.ttpt, 0);
+    } else if (code === 20) {
+      const next = typeof body.ttva === 'number' ? body.ttva : int(body.ttva, NaN);
+      if (!Number.isInteger(next) || next < 0 || next > order.txvs) return failure(oprn, '改量數量錯誤');
+      order.txvs = next;
+      if (next === 0) order.txst = STATUS_CANCELLED;
+    }
+    Object.assign(order, before, { _oxtp: code, tttm: clock });
+    log(`order ${order.txse} changed (_oxtp ${code}); ${order.txvs} left`);
+    const report = { ...order };
+    if (settings.pushes) setImmediate(() => push(ws, 'XBFTXORD', report));
+    return ok(oprn, { XBFTXORD: report });
+  }
+
+  function setOrder(ws, body) {
+    const failed = guard(ws, 'SetXBFTXOrd', body, true);
+    if (failed) return failed;
+    const code = int(body._oxtp, -1);
+    if (code === 0) return newOrder(ws, body);
+    if (code === 15 || code === 20 || code === 30) return changeOrder(ws, body);
+    return failure('SetXBFTXOrd', '不支援的委託類別');
+  }
+
+  // ------------------------------------------------------------ queries
+
+  const SERIES = {
+    1: [{ txsy: 'TXF', symb: 'FITX', sptp: null, orsy: null, type: 1 }, { txsy: 'MXF', symb: 'FIMTX', sptp: null, orsy: null, type: 1 }],
+    2: [{ txsy: 'TXO', symb: 'TXO', sptp: 10, orsy: '', type: 2 }],
+    31: [{ txsy: 'TXF', symb: 'FITX', sptp: null, orsy: null, type: 1 }],
+    32: [{ txsy: 'TXO', symb: 'TXO', sptp: 10, orsy: '', type: 2 }],
+  };
+
+  function query(ws, header, body) {
+    const oprn = header._oprn;
+    if (oprn === 'GetNFOMacomExt') {
+      if (!session(ws).loggedIn) return failure(oprn, '尚未登入');
+      return ok(oprn, { NFOMACOMS: { NFOMACOMS: SERIES[int(body.lino, 0)] || [] } });
+    }
+    const failed = guard(ws, oprn, body, false);
+    if (failed) return failed;
+    if (oprn === 'GetXBFTXOrd') {
+      const list = [...orders.values()].filter((o) => !body.txse || o.txse === body.txse)
+        .filter((o) => !body.symb || o.symb === body.symb);
+      return ok(oprn, { XBFTXORDS: { XBFTXORDS: list } });
+    }
+    if (oprn === 'GetXBFTXFIL') {
+      return ok(oprn, { XBFTXFILS: { XBFTXFILS: fills.slice(-500).map(({ domn, ...f }) => f) } });
+    }
+    if (oprn === 'WktXBFTXAcc' && body.txcp === 'IK1SBB') {
+      return ok(oprn, { XBFTXACC: { XBBACCFSS: { XBBACCFSS: [] } } });
+    }
+    return null;
+  }
+
+  // ------------------------------------------------------------ entry points
+
+  // Answers one request; returns false for a method this gateway does not
+  // offer after answering it with a failure status.
+  function handle(ws, header, body) {
+    const oprn = header._oprn;
+    let answer = null;
+    if (typeof body !== 'object' || body === null || Array.isArray(body)) {
+      answer = failure(oprn, '請求格式錯誤');
+    } else if (oprn === 'AthMFAAUTHN' || oprn === 'AthPWDAUTHN' || oprn === 'AthAPIAUTHN') {
+      answer = loginStep(ws, oprn, body);
+    } else if (oprn === 'SetXBFTXOrd' && header._intf === 'ICPXBF') {
+      answer = setOrder(ws, body);
+    } else if (header._intf === 'ICPXBF' || oprn === 'GetNFOMacomExt') {
+      answer = query(ws, header, body);
+    }
+    const offered = answer !== null;
+    if (!offered) {
+      answer = failure(oprn, `sandbox gateway: ${oprn} is not offered`);
+      log(`${oprn} on ${header._intf ?? '-'} is not offered`);
+    }
+    if (ws.readyState === ws.OPEN) ws.send(replyText(header, answer));
+    return offered;
+  }
+
+  // Pushes `count` distinct stock fills to one connection as fast as the
+  // socket takes them; resolves when all were handed to the socket.
+  async function burstFills(ws, count) {
+    const head = JSON.stringify({ _c: 'notify', _t: topic('XBFTXFIL'), U: user.personalId });
+    const { date, clock } = gatewayClock();
+    const started = process.hrtime.bigint();
+    let sent = 0;
+    while (sent < count && ws.readyState === ws.OPEN) {
+      const end = Math.min(count, sent + 256);
+      for (; sent < end; sent++) {
+        const fill = {
+          date, comp: Number(STOCK_ACCOUNT.comp), sett: STOCK_ACCOUNT.ptid, comm: 'B0001', symb: '2330',
+          losh: 1, txtr: 0, txse: '99999999', fxse: `B${String(sent + 1).padStart(8, '0')}`,
+          agpr: 580, agsh: 1, fxpr: 580, fxtm: clock, clor: null, domn: 1,
+        };
+        ws.send(head + JSON.stringify(fill));
+      }
+      if (ws.bufferedAmount > 4 * 1024 * 1024) {
+        await new Promise((resolve) => ws._socket.once('drain', resolve));
+      } else {
+        await new Promise((resolve) => setImmediate(resolve));
+      }
+    }
+    return { sent, ms: Number(process.hrtime.bigint() - started) / 1e6 };
+  }
+
+  // Commands added to the sandbox's command line protocol in gateway mode.
+  const commands = {
+    // {"cmd":"gateway_user"} -> the test user: personal id, secrets, file paths.
+    gateway_user: () => {
+      const { certificate, ...info } = user;
+      return { user: info };
+    },
+    // {"cmd":"gateway_set","pushes":b,"fillDelayMs":n,"verifySignatures":b,"verbose":b}
+    gateway_set: (cmd) => {
+      for (const key of Object.keys(settings)) if (key in cmd) settings[key] = cmd[key];
+      return { settings };
+    },
+    // {"cmd":"gateway_fills","count":N,"conn":n}: N fills pushed back to back.
+    gateway_fills: (cmd, client) => burstFills(client(cmd), cmd.count ?? 1),
+  };
+
+  return { handle, commands, user, settings };
+}
+
+module.exports = { createGateway, signedText, canonical, STOCK_ACCOUNT, FUTOPT_ACCOUNT };
