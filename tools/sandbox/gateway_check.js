@@ -1,0 +1,179 @@
+#!/usr/bin/env node
+'use strict';
+// Checks the sandbox's gateway mode at the wire level with a plain `ws`
+// client, without the addon: logins, signed orders, the pushed order report
+// and fill, cancellation, queries, and the refusals (bad password, bad
+// signature, unknown method). Exits 0 when every check holds.
+//   node tools/sandbox/gateway_check.js
+const assert = require('assert');
+const fs = require('fs');
+const WebSocket = require('ws');
+const { startSandbox } = require('./client');
+const { userPrivateKey } = require('./user_cert');
+const wire = require('../../bench/wire');
+
+function open(url, caFile) {
+  return new Promise((resolve, reject) => {
+    const ws = new WebSocket(url, { ca: fs.readFileSync(caFile) });
+    const inbox = [];
+    const waiting = [];
+    ws.on('message', (data) => {
+      const msg = wire.parseFrame(data.toString('utf8'));
+      inbox.push(msg);
+      for (const w of [...waiting]) {
+        const i = inbox.findIndex(w.test);
+        if (i >= 0) {
+          waiting.splice(waiting.indexOf(w), 1);
+          clearTimeout(w.timer);
+          w.resolve(inbox.splice(i, 1)[0]);
+        }
+      }
+    });
+    let next = 0;
+    const api = {
+      ws,
+      // The first message (already here or to come) that passes `test`.
+      take(test, what) {
+        const i = inbox.findIndex(test);
+        if (i >= 0) return Promise.resolve(inbox.splice(i, 1)[0]);
+        return new Promise((res, rej) => {
+          const w = { test, resolve: res };
+          w.timer = setTimeout(() => rej(new Error(`no ${what} within 5 s`)), 5000);
+          waiting.push(w);
+        });
+      },
+      call(oprn, intf, body) {
+        const id = String(next++);
+        const header = { _oprn: oprn, _requestID: id };
+        if (intf) header._intf = intf;
+        ws.send(wire.frame(header, body));
+        return api.take((m) => m.header._requestID === id, `reply to ${oprn}`).then((m) => m.body);
+      },
+      topic: (subject) => api.take((m) => typeof m.header._t === 'string' && m.header._t.endsWith(`.${subject}`), subject),
+    };
+    ws.once('open', () => resolve(api));
+    ws.once('error', reject);
+  });
+}
+
+const okStatus = (body) => body.TAStatus.code === 0 && body.TAStatus.erro === '0';
+
+async function main() {
+  const sandbox = await startSandbox({ args: ['--gateway'] });
+  try {
+    const { user } = await sandbox.command({ cmd: 'gateway_user' });
+    const key = userPrivateKey(user);
+    const url = `wss://localhost:${sandbox.wssPort}/TASP/XCPXWS`;
+    const checks = [];
+    const check = async (name, fn) => {
+      await fn();
+      checks.push(name);
+      process.stdout.write(`ok  ${name}\n`);
+    };
+
+    const c = await open(url, sandbox.caFile);
+    await check('an order before any login is refused', async () => {
+      const body = await c.call('SetXBFTXOrd', 'ICPXBF', wire.stockOrderBody({ branchNo: '6460', account: '0012345' },
+        { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 }));
+      assert.ok(!okStatus(body));
+    });
+    await check('a wrong password is refused with a cause', async () => {
+      const body = await c.call('AthMFAAUTHN', null, { ...wire.loginPhaseOne(user, 'check'), auin: 'wrong' });
+      assert.ok(!okStatus(body) && body.TAStatus.cause);
+    });
+    let account;
+    await check('the certificate login gives the personal block and the accounts', async () => {
+      let body = await c.call('AthMFAAUTHN', null, wire.loginPhaseOne(user, 'check'));
+      assert.ok(okStatus(body));
+      assert.strictEqual(body.XPSAUTHN.ptid, user.personalId);
+      body = await c.call('AthMFAAUTHN', null, { ...wire.loginPhaseTwo(user, key), auth: wire.sign(key, 'other') });
+      assert.ok(!okStatus(body), 'a wrong login signature is refused');
+      await c.call('AthMFAAUTHN', null, wire.loginPhaseOne(user, 'check'));
+      body = await c.call('AthMFAAUTHN', null, wire.loginPhaseTwo(user, key));
+      assert.ok(okStatus(body));
+      const list = body.XPPPARTYS.XPPPARTYS;
+      assert.deepStrictEqual(list.map((a) => a.domn), [1, 2]);
+      account = { branchNo: list[0].comp, account: list[0].ptid };
+    });
+    await check('the series lists answer for the four market types', async () => {
+      for (const lino of ['1', '2', '31', '32']) {
+        const body = await c.call('GetNFOMacomExt', 'TAOBOConMgmt', { lino, mark: 'TAIMEX', _json: 1 });
+        assert.ok(okStatus(body) && Array.isArray(body.NFOMACOMS.NFOMACOMS));
+      }
+    });
+    const order = { buySell: 'Buy', symbol: '2330', price: '580', quantity: 2000, userDef: 'check' };
+    await check('an unsigned or badly signed order is refused on a certificate session', async () => {
+      const plain = wire.stockOrderBody(account, order);
+      assert.ok(!okStatus(await c.call('SetXBFTXOrd', 'ICPXBF', plain)));
+      const signed = wire.signBody(plain, key, user.serial);
+      assert.ok(!okStatus(await c.call('SetXBFTXOrd', 'ICPXBF', { ...signed, txsh: 3000 })));
+    });
+    let placed;
+    await check('a signed order is answered, then reported and partly filled by pushes', async () => {
+      const body = await c.call('SetXBFTXOrd', 'ICPXBF', wire.signBody(wire.stockOrderBody(account, order), key, user.serial));
+      assert.ok(okStatus(body));
+      placed = body.XBFTXORD;
+      assert.strictEqual(placed.symb, '2330');
+      assert.strictEqual(placed.txsh, 2000);
+      assert.strictEqual(placed.clor, 'check');
+      const report = await c.topic('XBFTXORD');
+      assert.strictEqual(report.body.txse, placed.txse);
+      assert.strictEqual(report.body._oxtp, 0);
+      const fill = await c.topic('XBFTXFIL');
+      assert.strictEqual(fill.body.txse, placed.txse);
+      assert.strictEqual(fill.body.agsh, 1000);
+      assert.strictEqual(fill.body.domn, 1);
+    });
+    await check('a cancellation answers with the cancelled order and pushes an order change', async () => {
+      const cancel = {
+        comp: account.branchNo, sett: account.account, clerk: '32800', domn: '1', sbdm: '0', _oxtp: '30',
+        txse: placed.txse, comm: placed.comm, date: placed.date, asty: '1', symb: placed.symb, lino: '0', _json: 1,
+      };
+      const body = await c.call('SetXBFTXOrd', 'ICPXBF', wire.signBody(cancel, key, user.serial));
+      assert.ok(okStatus(body));
+      assert.strictEqual(body.XBFTXORD.txvs, 0);
+      assert.strictEqual(body.XBFTXORD.ttov, 1000);
+      const change = await c.topic('XBFTXORD');
+      assert.strictEqual(change.body._oxtp, 30);
+      const again = await c.call('SetXBFTXOrd', 'ICPXBF', wire.signBody(cancel, key, user.serial));
+      assert.ok(!okStatus(again), 'a cancelled order cannot be cancelled again');
+    });
+    await check("today's orders and fills are listed", async () => {
+      const common = { comp: account.branchNo, sett: account.account, clerk: '32800', domn: '1', sbdm: '0', _json: 1 };
+      const orders = await c.call('GetXBFTXOrd', 'ICPXBF', { ...common, date: placed.date, _zero: 0 });
+      assert.ok(orders.XBFTXORDS.XBFTXORDS.some((o) => o.txse === placed.txse));
+      const fills = await c.call('GetXBFTXFIL', 'ICPXBF', { ...common, date: placed.date, _zero: 0 });
+      assert.ok(fills.XBFTXFILS.XBFTXFILS.some((f) => f.txse === placed.txse));
+    });
+    await check('a method the gateway does not offer gets a failure status', async () => {
+      assert.ok(!okStatus(await c.call('XCPRecover', null, { _json: 1 })));
+    });
+    await check('a burst of fills arrives whole and in order', async () => {
+      const answer = await sandbox.command({ cmd: 'gateway_fills', count: 2000 });
+      assert.strictEqual(answer.sent, 2000);
+      for (let i = 1; i <= 2000; i++) {
+        const fill = await c.topic('XBFTXFIL');
+        assert.strictEqual(fill.body.fxse, `B${String(i).padStart(8, '0')}`);
+      }
+    });
+    c.ws.terminate();
+
+    const k = await open(url, sandbox.caFile);
+    await check('the API-key login carries the key identifier and the permissions', async () => {
+      await k.call('AthMFAAUTHN', null, { ...wire.loginPhaseOne(user, 'check'), auca: 300, auin: user.apiKey });
+      const body = await k.call('AthMFAAUTHN', null, wire.loginPhaseTwo(user, key));
+      assert.ok(okStatus(body));
+      assert.strictEqual(body.XPSAUTHN.aupt, user.apiKeyId);
+      assert.strictEqual(body.XPSAZBIZS.XPSAZBIZS.length, 5);
+    });
+    k.ws.terminate();
+    process.stdout.write(`\n${checks.length} checks passed\n`);
+  } finally {
+    await sandbox.stop();
+  }
+}
+
+main().catch((e) => {
+  process.stderr.write(`gateway check failed: ${e.stack || e}\n`);
+  process.exit(1);
+});
