@@ -149,7 +149,7 @@ function print(r) {
     rows.push(['(3) fills pushed / delivered to JS', `${r.fills.pushed.toLocaleString('en')} / ${r.fills.delivered.toLocaleString('en')} (${r.fills.distinct.toLocaleString('en')} distinct)   ${Math.round(r.fills.ratePerSecond).toLocaleString('en')} per s`]);
   }
   if (r.idle) {
-    rows.push(['(4) idle CPU, logged in, 10 s', `${(r.idle.cpuMs).toFixed(1)} ms CPU = ${r.idle.percentOfCore.toFixed(3)} % of one core`]);
+    rows.push([`(4) idle CPU, logged in, ${(r.idle.wallMs / 1000).toFixed(0)} s`, `${(r.idle.cpuMs).toFixed(1)} ms CPU = ${r.idle.percentOfCore.toFixed(3)} % of one core`]);
   }
   if (r.memory) {
     rows.push(['(5) RSS after 1,000 / all orders', `${mib(r.memory.rssAfter1000)} / ${mib(r.memory.rssAfterAll)} after ${r.memory.orders.toLocaleString('en')}   growth ${mib(r.memory.growth)}`]);
@@ -217,6 +217,8 @@ async function main() {
   r.seconds = (performance.now() - startedAt) / 1000;
   fs.writeFileSync(OUT, `${JSON.stringify(r, null, 2)}\n`);
   print(r);
+  // A run that could not measure CoreSdk did not finish its job.
+  if (r.sdkError) process.exitCode = 1;
 }
 
 main().catch((e) => {
