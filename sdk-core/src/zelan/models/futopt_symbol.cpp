@@ -1,11 +1,11 @@
 #include "zelan/models/futopt_symbol.h"
 
-#include <ctime>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/local_time.h"
 
 namespace zelan {
 namespace {
@@ -60,14 +60,8 @@ Result<std::int32_t> parse_strike(std::string_view part) {
 }  // namespace
 
 LocalToday local_today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-#if defined(_WIN32)
-  localtime_s(&tm, &now);
-#else
-  localtime_r(&now, &tm);
-#endif
-  return LocalToday{tm.tm_year + 1900, tm.tm_mon + 1};
+  const LocalTime now = to_local_time(std::chrono::system_clock::now());
+  return LocalToday{now.year, now.month};
 }
 
 Result<std::string> resolve_year_digit(std::string_view c, int current_year) {
