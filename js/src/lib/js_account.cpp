@@ -1,0 +1,13 @@
+#include "lib/js_account.h"
+
+#include <vector>
+
+#include "lib/testing_registry.h"
+
+namespace zelan::js {
+
+namespace {
+const bool registered = register_test_record("JsAccount", round_trip_of<JsAccount>);
+}  // namespace
+
+}  // namespace zelan::js
