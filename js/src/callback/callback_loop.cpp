@@ -1,7 +1,7 @@
 #include "callback/callback_loop.h"
 
 #include "base/logger.h"
-#include "lib/platform_thread.h"
+#include "base/thread.h"
 
 namespace zelan::js {
 
@@ -40,8 +40,8 @@ void callback_loop(const std::shared_ptr<CallbackRuntime>& runtime) {
 }
 
 bool start_callback_thread(const std::shared_ptr<CallbackRuntime>& runtime) {
-  const bool started = spawn_detached_thread("zelan_event_listener", kDetachedThreadStack,
-                                             [runtime] { callback_loop(runtime); });
+  const bool started =
+      start_detached_thread("zelan_event_listener", [runtime] { callback_loop(runtime); }).ok();
   std::lock_guard lock(runtime->finished_mutex);
   runtime->started = started;
   return started;

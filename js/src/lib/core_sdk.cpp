@@ -18,10 +18,6 @@
 #include "lib/service_objects.h"
 #include "zelan/endpoints.h"
 
-namespace zelan::log {
-bool install(const std::string& dir);
-}  // namespace zelan::log
-
 namespace zelan::js {
 
 namespace {

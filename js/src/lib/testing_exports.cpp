@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "callback/delivery_queue.h"
+#include "base/channel.h"
+#include "callback/channel_source.h"
 #include "lib/binding_error.h"
 #include "lib/core_sdk.h"
 #include "lib/js_account.h"
@@ -25,14 +26,26 @@ namespace zelan::js {
 
 namespace {
 
-DeliveryQueue& test_queue(napi_env env, napi_value sdk_value) {
+// The callback channel of a test session: carries deliveries directly and
+// keeps its own sending end for the hooks.
+class TestCallbackSource final : public ChannelSource<Delivery> {
+ public:
+  explicit TestCallbackSource(std::pair<Sender<Delivery>, Receiver<Delivery>> ends)
+      : ChannelSource<Delivery>(std::move(ends.second),
+                                [](Delivery&& d) { return std::optional<Delivery>(std::move(d)); }),
+        sender_(std::move(ends.first)) {}
+  void push(Delivery delivery) { sender_.send(std::move(delivery)); }
+  void close() { sender_.release(); }
+
+ private:
+  Sender<Delivery> sender_;
+};
+
+TestCallbackSource& test_queue(napi_env env, napi_value sdk_value) {
   JsCoreSDK& sdk = *take(unwrap<JsCoreSDK>(env, sdk_value));
-  std::shared_ptr<CallbackSource> source;
-  {
-    std::lock_guard lock(sdk.callbacks->source_mutex);
-    source = sdk.callbacks->source;
-  }
-  auto* queue = dynamic_cast<DeliveryQueue*>(source.get());
+  // Set before the callback thread starts and never changed afterwards.
+  const std::shared_ptr<CallbackSource>& source = sdk.callbacks->source;
+  auto* queue = dynamic_cast<TestCallbackSource*>(source.get());
   if (queue == nullptr) fail(napi_invalid_arg, "CoreSdk has no test callback channel");
   return *queue;
 }
@@ -51,7 +64,8 @@ napi_value with_test_session(napi_env env, napi_callback_info info) {
   return method_frame(env, [&]() -> napi_value {
     const CallArgs call = call_args(env, info, 1);
     auto previous = replace_session_opener([](const CoreSdkSettings&) -> Result<Session> {
-      return Session{std::make_shared<ClientBox>(), std::make_shared<DeliveryQueue>()};
+      return Session{std::make_shared<ClientBox>(),
+                     std::make_shared<TestCallbackSource>(make_channel<Delivery>())};
     });
     napi_value undefined = take(make_undefined(env));
     napi_value result = nullptr;
@@ -66,7 +80,7 @@ napi_value with_test_session(napi_env env, napi_callback_info info) {
 napi_value inject_event(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 3);
-    DeliveryQueue& queue = test_queue(env, call.at(0));
+    TestCallbackSource& queue = test_queue(env, call.at(0));
     queue.push(deliver_event(take(read_string(env, call.at(1))),
                              take(read_string(env, call.at(2)))));
     return take(make_undefined(env));
@@ -77,7 +91,7 @@ napi_value inject_event(napi_env env, napi_callback_info info) {
 napi_value inject_error(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 3);
-    DeliveryQueue& queue = test_queue(env, call.at(0));
+    TestCallbackSource& queue = test_queue(env, call.at(0));
     queue.push(deliver_error(read_slot(env, call.at(1)), take(read_string(env, call.at(2)))));
     return take(make_undefined(env));
   });
@@ -88,7 +102,7 @@ napi_value inject_error(napi_env env, napi_callback_info info) {
 napi_value inject_texts(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 4);
-    DeliveryQueue& queue = test_queue(env, call.at(0));
+    TestCallbackSource& queue = test_queue(env, call.at(0));
     const CallbackSlot slot = read_slot(env, call.at(1));
     const std::string prefix = take(read_string(env, call.at(2)));
     const std::int32_t count = take(read_i32(env, call.at(3)));
@@ -107,7 +121,7 @@ napi_value inject_texts(napi_env env, napi_callback_info info) {
 napi_value inject_record(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 5);
-    DeliveryQueue& queue = test_queue(env, call.at(0));
+    TestCallbackSource& queue = test_queue(env, call.at(0));
     const CallbackSlot slot = read_slot(env, call.at(1));
     const std::string name = take(read_string(env, call.at(2)));
     auto error = take(optional_from_js<std::string>(env, call.at(4)));
