@@ -15,7 +15,8 @@ function runChild(body) {
     const { testing, testSdk } = require(${helpers});
     ${body}
   `;
-  return spawnSync(process.execPath, ['-e', script], { timeout: 15000, encoding: 'utf8' });
+  return spawnSync(process.execPath, ['--expose-gc', '-e', script],
+    { timeout: 15000, encoding: 'utf8' });
 }
 
 const SCENARIOS = {
@@ -38,6 +39,16 @@ const SCENARIOS = {
     sdk.innerSetOnEvent(() => {});
     sdk.logout();
     testing.injectTexts(sdk, 6, 'e', 5000);
+  `,
+  'after the engine released a CoreSdk with registered callbacks': `
+    (function () {
+      const sdk = testSdk();
+      sdk.innerSetOnEvent(() => {});
+      testing.injectTexts(sdk, 6, 'e', 20);
+      sdk.logout();
+    })();
+    setTimeout(() => { global.gc(); global.gc(); }, 50);
+    setTimeout(() => {}, 300);
   `,
   'with several CoreSdk objects and no shutdown of one': `
     const a = testSdk();

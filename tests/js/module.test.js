@@ -85,3 +85,15 @@ test('service classes constructed from JavaScript have no client', WATCHDOG, () 
     assert.ok(obj instanceof zelan[name]);
   }
 });
+
+test('the service classes carry their method tables', WATCHDOG, () => {
+  const counts = { Stock: 43, FutOpt: 29, Accounting: 7, FutOptAccounting: 4 };
+  for (const [name, count] of Object.entries(counts)) {
+    const methods = Object.getOwnPropertyNames(zelan[name].prototype).filter((n) => n !== 'constructor');
+    assert.strictEqual(methods.length, count, name);
+    assert.strictEqual(new Set(methods).size, count, `${name}: no name twice`);
+    for (const m of methods) assert.strictEqual(typeof zelan[name].prototype[m], 'function', `${name}.${m}`);
+  }
+  throwsExactly(() => zelan.Stock.prototype.placeOrder.call(new zelan.FutOpt()), 'InvalidArg',
+    'Failed to unwrap exclusive reference of `JsStock` type from napi value');
+});

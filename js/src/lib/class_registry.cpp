@@ -122,6 +122,7 @@ napi_value publish_module(napi_env env, napi_value exports) {
       napi_property_descriptor d{};
       d.utf8name = p.name;
       d.attributes = napi_default_jsproperty;
+      d.data = p.data;
       if (p.kind == PropertyKind::Method) {
         d.method = p.callback;
       } else {

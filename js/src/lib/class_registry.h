@@ -32,6 +32,7 @@ struct PropertySpec {
   const char* name;
   PropertyKind kind;
   napi_callback callback;
+  void* data = nullptr;  // handed to the callback (napi_get_cb_info)
 };
 
 // Names the class of a native type ("JsCoreSDK" -> "CoreSdk").

@@ -102,36 +102,28 @@ Conv<std::string> read_string(napi_env env, napi_value value) {
   return text;
 }
 
-Conv<std::int32_t> read_i32(napi_env env, napi_value value) {
-  int32_t number = 0;
-  const napi_status status = napi_get_value_int32(env, value, &number);
+template <class T>
+Conv<T> read_number(napi_env env, napi_value value,
+                    napi_status (*get)(napi_env, napi_value, T*), std::string_view target) {
+  T number{};
+  const napi_status status = get(env, value, &number);
   if (status != napi_ok) {
-    return make_napi_error(
-        status, fmt::format("expected a number for a 32-bit integer, received {}",
-                            type_name(env, value)));
+    return make_napi_error(status, fmt::format("expected a number for {}, received {}", target,
+                                               type_name(env, value)));
   }
   return number;
+}
+
+Conv<std::int32_t> read_i32(napi_env env, napi_value value) {
+  return read_number<std::int32_t>(env, value, napi_get_value_int32, "a 32-bit integer");
 }
 
 Conv<std::int64_t> read_i64(napi_env env, napi_value value) {
-  int64_t number = 0;
-  const napi_status status = napi_get_value_int64(env, value, &number);
-  if (status != napi_ok) {
-    return make_napi_error(
-        status, fmt::format("expected a number for a 64-bit integer, received {}",
-                            type_name(env, value)));
-  }
-  return number;
+  return read_number<std::int64_t>(env, value, napi_get_value_int64, "a 64-bit integer");
 }
 
 Conv<double> read_f64(napi_env env, napi_value value) {
-  double number = 0;
-  const napi_status status = napi_get_value_double(env, value, &number);
-  if (status != napi_ok) {
-    return make_napi_error(
-        status, fmt::format("expected a number for a double, received {}", type_name(env, value)));
-  }
-  return number;
+  return read_number<double>(env, value, napi_get_value_double, "a double");
 }
 
 Conv<bool> read_bool(napi_env env, napi_value value) {
@@ -148,25 +140,25 @@ Conv<napi_value> make_string(napi_env env, std::string_view text) {
   return out;
 }
 
-Conv<napi_value> make_i32(napi_env env, std::int32_t value) {
+template <class T>
+Conv<napi_value> create_number(napi_env env, T value,
+                               napi_status (*create)(napi_env, T, napi_value*)) {
   napi_value out = nullptr;
-  const napi_status status = napi_create_int32(env, value, &out);
+  const napi_status status = create(env, value, &out);
   if (status != napi_ok) return make_napi_error(status, "Failed to create a napi number");
   return out;
+}
+
+Conv<napi_value> make_i32(napi_env env, std::int32_t value) {
+  return create_number(env, value, napi_create_int32);
 }
 
 Conv<napi_value> make_i64(napi_env env, std::int64_t value) {
-  napi_value out = nullptr;
-  const napi_status status = napi_create_int64(env, value, &out);
-  if (status != napi_ok) return make_napi_error(status, "Failed to create a napi number");
-  return out;
+  return create_number(env, value, napi_create_int64);
 }
 
 Conv<napi_value> make_f64(napi_env env, double value) {
-  napi_value out = nullptr;
-  const napi_status status = napi_create_double(env, value, &out);
-  if (status != napi_ok) return make_napi_error(status, "Failed to create a napi number");
-  return out;
+  return create_number(env, value, napi_create_double);
 }
 
 Conv<napi_value> make_bool(napi_env env, bool value) {
