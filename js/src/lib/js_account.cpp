@@ -7,7 +7,7 @@
 namespace zelan::js {
 
 namespace {
-const bool registered = register_test_record("JsAccount", round_trip_of<JsAccount>);
+const bool registered = register_test_record("JsAccount", round_trip_of<Account>);
 }  // namespace
 
 }  // namespace zelan::js

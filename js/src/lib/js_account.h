@@ -2,39 +2,32 @@
 // methods and the elements of a login result.
 //
 //   {name, branchNo, account, accountType}: four required strings, read and
-//   written in this order; texts are taken as they are.
+//   written in this order; the texts are taken as they are. Reading failures
+//   name the object `JsAccount` ("... on JsAccount.branchNo").
 //
-// Thread rules: plain values.
+// Thread rules: JavaScript thread only.
 #pragma once
 
 #include <string>
 #include <tuple>
 
 #include "lib/record_codec.h"
+#include "zelan/models/request_account.h"
 
 namespace zelan::js {
 
-struct JsAccount {
-  std::string name;
-  std::string branch_no;
-  std::string account;
-  std::string account_type;
-};
-
 template <>
-struct RecordTable<JsAccount> {
+struct RecordTable<Account> {
   static constexpr std::string_view name = "JsAccount";
   static constexpr Absent absent = Absent::Omit;
   static constexpr auto fields =
-      std::make_tuple(field("name", &JsAccount::name), field("branchNo", &JsAccount::branch_no),
-                      field("account", &JsAccount::account),
-                      field("accountType", &JsAccount::account_type));
+      std::make_tuple(field("name", &Account::name), field("branchNo", &Account::branch_no),
+                      field("account", &Account::account),
+                      field("accountType", &Account::account_type));
 };
 
-// Reads an account argument; failures as the record rules give them
-// ("Missing field `name`", "... on JsAccount.branchNo").
-inline Conv<JsAccount> account_from_js(napi_env env, napi_value value) {
-  return read_record<JsAccount>(env, value);
+inline Conv<Account> account_from_js(napi_env env, napi_value value) {
+  return read_record<Account>(env, value);
 }
 
 }  // namespace zelan::js

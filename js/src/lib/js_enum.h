@@ -1,12 +1,9 @@
 // Exported string enumerations: JavaScript sees every variant as its own
-// name.
-//
-// An enumeration takes part once `JsEnumTraits<E>` names it and lists its
-// variant names in index order (the enumeration table of the SDK supplies
-// both; see enum_traits.h). From that alone come:
-//  - the reader: a JavaScript string that equals a variant name byte for byte;
-//  - the writer: the variant name as a JavaScript string;
-//  - the export object: one property per variant, name -> name, table order.
+// name. Everything here is generated from the SDK's enumeration table
+// (zelan/models/enums.h); no variant list is repeated.
+//  - reader: a JavaScript string equal to a variant name byte for byte;
+//  - writer: the variant name as a JavaScript string;
+//  - export object: one property per variant, name -> name, table order.
 //
 // Thread rules: JavaScript thread only.
 #pragma once
@@ -14,25 +11,16 @@
 #include <fmt/format.h>
 
 #include <cstddef>
-#include <span>
 #include <string_view>
 
-#include "base/error.h"
 #include "lib/binding_error.h"
 #include "lib/js_value.h"
+#include "zelan/models/enums.h"
 
 namespace zelan::js {
 
 template <class E>
-struct JsEnumTraits;  // name, variants(), from_index(), index()
-
-template <class E>
-concept JsEnum = requires(E e, std::size_t i) {
-  { JsEnumTraits<E>::name } -> std::convertible_to<std::string_view>;
-  { JsEnumTraits<E>::variants() } -> std::convertible_to<std::span<const std::string_view>>;
-  { JsEnumTraits<E>::from_index(i) } -> std::same_as<E>;
-  { JsEnumTraits<E>::index(e) } -> std::convertible_to<std::size_t>;
-};
+concept JsEnum = enums::Enumeration<E>;
 
 // Reads a variant by its exact name.
 // Not a string: the string reader's status and
@@ -41,42 +29,30 @@ concept JsEnum = requires(E e, std::size_t i) {
 //   "value `{debug-quoted text}` does not match any variant of enum `{E}`".
 template <JsEnum E>
 Conv<E> read_enum(napi_env env, napi_value value) {
-  constexpr std::string_view name = JsEnumTraits<E>::name;
+  constexpr std::string_view name = enum_name<E>();
   auto text = read_string(env, value);
   if (!text.ok()) {
     return make_napi_error(text.error().status,
                            fmt::format("Failed to convert napi value into enum `{}`. {}", name,
                                        nested_error_text(text.error())));
   }
-  const auto variants = JsEnumTraits<E>::variants();
-  for (std::size_t i = 0; i < variants.size(); ++i) {
-    if (variants[i] == text.value()) return JsEnumTraits<E>::from_index(i);
-  }
-  return make_napi_error(napi_invalid_arg,
-                         fmt::format("value `{}` does not match any variant of enum `{}`",
-                                     debug_quote(text.value()), name));
+  if (auto variant = variant_from_name<E>(text.value())) return *variant;
+  return make_napi_error(napi_invalid_arg, enums::mismatch_text(name, text.value()));
 }
 
 template <JsEnum E>
 Conv<napi_value> write_enum(napi_env env, E value) {
-  const auto variants = JsEnumTraits<E>::variants();
-  const std::size_t index = JsEnumTraits<E>::index(value);
-  if (index >= variants.size()) {
+  const std::string_view name = variant_name(value);
+  if (name.empty()) {
     return make_napi_error(napi_invalid_arg,
-                           fmt::format("no variant with index {} in enum `{}`", index,
-                                       JsEnumTraits<E>::name));
+                           fmt::format("no variant with index {} in enum `{}`",
+                                       static_cast<std::size_t>(value), enum_name<E>()));
   }
-  return make_string(env, variants[index]);
+  return make_string(env, name);
 }
 
-// The export object of an enumeration: "Failed to create napi object";
+// The export object of one enumeration: "Failed to create napi object";
 // a failed property set: "Failed to defined enum `{E}`".
-Conv<napi_value> build_enum_object(napi_env env, std::string_view enum_name,
-                                   std::span<const std::string_view> variants);
-
-template <JsEnum E>
-Conv<napi_value> build_enum_export(napi_env env) {
-  return build_enum_object(env, JsEnumTraits<E>::name, JsEnumTraits<E>::variants());
-}
+Conv<napi_value> build_enum_object(napi_env env, const enums::EnumInfo& info);
 
 }  // namespace zelan::js

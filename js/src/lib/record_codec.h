@@ -11,7 +11,7 @@
 //   };
 //
 // Field kinds follow the member's type: std::string (text), std::int32_t,
-// std::int64_t, double, bool, an exported enumeration (JsEnumTraits), another
+// std::int64_t, double, bool, an exported enumeration (zelan/models/enums.h), another
 // record with a table, std::vector of any of these (list). A member of type
 // std::optional<...> is an optional field, any other member is required.
 //

@@ -202,12 +202,12 @@ napi_value accounts_result(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 2);
     const bool success = take(read_bool(env, call.at(0)));
-    JsResult<std::vector<JsAccount>> result;
+    JsResult<std::vector<Account>> result;
     if (success) {
-      result = JsResult<std::vector<JsAccount>>::success(
-          take(from_js<std::vector<JsAccount>>(env, call.at(1))));
+      result = JsResult<std::vector<Account>>::success(
+          take(from_js<std::vector<Account>>(env, call.at(1))));
     } else {
-      result = JsResult<std::vector<JsAccount>>::failure(take(read_string(env, call.at(1))));
+      result = JsResult<std::vector<Account>>::failure(take(read_string(env, call.at(1))));
     }
     return take(js_result_to_js(env, result));
   });

@@ -46,7 +46,7 @@ template <JsEnum E>
 Conv<std::size_t> enum_index_of(napi_env env, napi_value value) {
   auto read = read_enum<E>(env, value);
   if (!read.ok()) return std::move(read).error();
-  return JsEnumTraits<E>::index(read.value());
+  return static_cast<std::size_t>(read.value());
 }
 
 template <JsEnum E>
