@@ -13,8 +13,28 @@ test('constructor arguments of the wrong type throw before connecting', WATCHDOG
     [['c', 30, 2, 7], 'StringExpected'],
   ];
   for (const [args, code] of cases) {
+    const before = testing.lastSessionSettings();
     assert.throws(() => testing.withTestSession(() => new zelan.CoreSdk(...args)),
       (err) => err.code === code, JSON.stringify(args));
+    assert.deepStrictEqual(testing.lastSessionSettings(), before, 'no session was opened');
+  }
+});
+
+test('constructor settings: defaults and the heartbeat rules', WATCHDOG, () => {
+  const gateway = new zelan.TovikRealtime().zelanWsUrl;
+  const cases = [
+    [['c'], 30, 2, gateway],
+    [['c', null, null, null], 30, 2, gateway],
+    [['c', -5, 0, ''], 30, 0, ''],
+    [['c', 0, -1, 'wss://gw.example:9443/x'], 0, -1, 'wss://gw.example:9443/x'],
+    [['c', 12.9, 3], 12, 3, gateway],
+  ];
+  for (const [args, ping, missed, url] of cases) {
+    const sdk = testing.withTestSession(() => new zelan.CoreSdk(...args));
+    const s = testing.lastSessionSettings();
+    assert.deepStrictEqual([s.clientText, s.pingInterval, s.missedPongLimit, s.gatewayUrl],
+      ['c', ping, missed, url], JSON.stringify(args));
+    sdk.shutdown();
   }
 });
 

@@ -58,12 +58,19 @@ CallbackSlot read_slot(napi_env env, napi_value value) {
   return static_cast<CallbackSlot>(slot);
 }
 
+// Settings of the test sessions opened so far (JavaScript thread only).
+std::vector<CoreSdkSettings>& opened_sessions() {
+  static std::vector<CoreSdkSettings> opened;
+  return opened;
+}
+
 // withTestSession(fn): runs fn with CoreSdk construction going to an
 // in-process callback channel instead of a gateway session.
 napi_value with_test_session(napi_env env, napi_callback_info info) {
   return method_frame(env, [&]() -> napi_value {
     const CallArgs call = call_args(env, info, 1);
-    auto previous = replace_session_opener([](const CoreSdkSettings&) -> Result<Session> {
+    auto previous = replace_session_opener([](const CoreSdkSettings& settings) -> Result<Session> {
+      opened_sessions().push_back(settings);
       return Session{std::make_shared<ClientBox>(),
                      std::make_shared<TestCallbackSource>(make_channel<Delivery>())};
     });
@@ -73,6 +80,23 @@ napi_value with_test_session(napi_env env, napi_callback_info info) {
     replace_session_opener(std::move(previous));
     if (status != napi_ok) fail(status, "withTestSession: the function failed");
     return result;
+  });
+}
+
+// lastSessionSettings(): the settings the last test session was opened with
+// (null before any), and how many were opened.
+napi_value last_session_settings(napi_env env, napi_callback_info /*info*/) {
+  return method_frame(env, [&]() -> napi_value {
+    if (opened_sessions().empty()) return take(make_null(env));
+    const CoreSdkSettings& s = opened_sessions().back();
+    napi_value out = take(make_object(env));
+    take(set_property(env, out, "count",
+                      take(make_i64(env, static_cast<std::int64_t>(opened_sessions().size())))));
+    take(set_property(env, out, "clientText", take(make_string(env, s.client_text))));
+    take(set_property(env, out, "pingInterval", take(make_i64(env, s.ping_interval))));
+    take(set_property(env, out, "missedPongLimit", take(make_i64(env, s.missed_pong_limit))));
+    take(set_property(env, out, "gatewayUrl", take(make_string(env, s.gateway_url))));
+    return out;
   });
 }
 
@@ -257,6 +281,8 @@ void attach_testing_exports(napi_env env, napi_value exports) {
   const napi_property_descriptor hooks[] = {
       {"withTestSession", nullptr, with_test_session, nullptr, nullptr, nullptr, napi_default,
        nullptr},
+      {"lastSessionSettings", nullptr, last_session_settings, nullptr, nullptr, nullptr,
+       napi_default, nullptr},
       {"injectEvent", nullptr, inject_event, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"injectError", nullptr, inject_error, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"injectTexts", nullptr, inject_texts, nullptr, nullptr, nullptr, napi_default, nullptr},
