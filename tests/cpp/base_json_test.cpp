@@ -159,6 +159,37 @@ TEST(JsonParse, DeepNestingIsRefusedNotACrash) {
   EXPECT_EQ(r.error().display(), "recursion limit exceeded at line 1 column 128");
 }
 
+TEST(JsonParse, MutatedTextsGiveValueOrErrorAndWrittenValuesReadBack) {
+  const std::string seed =
+      R"({"_requestID":"12","a":[1,-2,3.5e-3,true,false,null,"臺\u00e9\ud83d\ude00"],"b":{"c":{}}})";
+  std::uint32_t state = 12345;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  const std::string alphabet = "{}[],:\"\\-+.eE0123456789tfnu \n\x01\xff\xe8";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = seed;
+    for (int k = 0, edits = 1 + next() % 4; k < edits; ++k) {
+      const std::size_t at = next() % (text.size() + 1);
+      const char c = alphabet[next() % alphabet.size()];
+      switch (next() % 3) {
+        case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = c; break;
+      }
+    }
+    Result<Json> r = parse_json(text);
+    if (!r.ok()) {
+      const JsonError* e = r.error().get<JsonError>();
+      ASSERT_NE(e, nullptr);
+      EXPECT_GE(e->line, 1u);
+      continue;
+    }
+    const std::string written = write_json(*r);
+    Result<Json> again = parse_json(written);
+    ASSERT_TRUE(again.ok()) << written;
+    EXPECT_EQ(write_json(*again), written);
+  }
+}
+
 TEST(JsonFrame, HeaderThenBodyWithOrWithoutWhitespace) {
   const std::vector<std::string> texts = {
       R"({"_requestID":"1"}{"a":[1]})",

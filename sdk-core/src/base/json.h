@@ -26,7 +26,16 @@ using Json = nlohmann::json;
 std::string write_json(const Json& value);
 
 // One JSON value; only whitespace may follow it. A syntax error is a
-// JsonError with its message and position (line, column from 1).
+// JsonError with its message ("expected value", "EOF while parsing an
+// object", "trailing characters", "key must be a string", ...) and position:
+// the line from 1 and the byte column of the byte that stopped the reader
+// (0 when it stopped at the start of a line, e.g. on empty input). Numbers
+// without fraction or exponent are unsigned when non-negative and within
+// u64, signed when negative and within i64; every other number is a double
+// ("-0" is the double -0.0; one beyond the double range is "number out of
+// range"). A repeated key keeps its last value. Nesting deeper than 127
+// arrays/objects fails with "recursion limit exceeded", so hostile input
+// cannot exhaust the stack.
 Result<Json> parse_json(std::string_view text);
 
 // A gateway text frame: two JSON values back to back (header then body),

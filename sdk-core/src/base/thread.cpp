@@ -1,6 +1,7 @@
 // Platform thread calls live here only.
 #include "base/thread.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
