@@ -20,10 +20,24 @@ PendingReply::PendingReply(std::string request_id, Receiver<CallReply> receiver)
     : request_id_(std::move(request_id)), receiver_(std::move(receiver)) {}
 
 std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
-  auto received = receiver_.recv_timeout(timeout);
-  if (received.value) return std::move(*received.value);
-  if (received.disconnected) return CallReply(ConnectionClosed{});
-  return std::nullopt;
+  auto received = receiver_.receive_until(deadline_after(timeout));
+  switch (received.status) {
+    case RecvStatus::Ok:
+      return std::move(*received.value);
+    case RecvStatus::Disconnected:
+      return CallReply(ConnectionClosed{});
+    default:
+      return std::nullopt;
+  }
+}
+
+std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (timeout.count() <= 0) return now;
+  const auto room = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::max() - now);
+  if (timeout >= room) return Clock::time_point::max();
+  return now + std::chrono::duration_cast<Clock::duration>(timeout);
 }
 
 PendingReply WaitingCallRegistry::register_call(std::string request_id, std::uint64_t generation) {

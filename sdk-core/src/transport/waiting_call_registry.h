@@ -36,6 +36,10 @@ namespace zelan {
 // could not be read, ...).
 using CallReply = Result<Json>;
 
+// Now plus `timeout` on the monotonic clock; no deadline at all
+// (time_point::max()) when the sum does not fit.
+std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout);
+
 // The receiving end of one call's reply channel.
 class PendingReply {
  public:

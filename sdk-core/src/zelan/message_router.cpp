@@ -273,9 +273,9 @@ void handle_incoming_messages(RouterInputs in) {
       ZELAN_INFO(kTarget, "Transport incoming message loop received shutdown message");
       break;
     }
-    auto received = in.incoming.recv_timeout(in.receive_timeout);
-    if (!received.value) {
-      if (received.disconnected)
+    auto received = in.incoming.receive_until(deadline_after(in.receive_timeout));
+    if (received.status != RecvStatus::Ok) {
+      if (received.status == RecvStatus::Disconnected)
         ZELAN_ERROR(kTarget, "Transport loop got disconnected from WS's sender (Chrome #None)");
       else
         ZELAN_ERROR(kTarget, "Transport loop got a timeout while listening for messages (Chrome #None)");

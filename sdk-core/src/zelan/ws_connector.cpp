@@ -1,11 +1,11 @@
 #include "zelan/ws_connector.h"
 
-#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "base/thread.h"
 #include "zelan/types.h"
 
 namespace zelan {
@@ -83,16 +83,16 @@ Status WsConnector::connect() {
 
   std::this_thread::sleep_for(settings_.router_start_delay);
   ZELAN_TRACE(kTarget, "Starting handle_incoming_messages");
-  RouterInputs inputs{std::move(incoming_receiver), stop,  events_,    callbacks_,
-                      settings_.request_timeout,    registry_, link, connected_,
-                      generation};
-  try {
-    std::thread(handle_incoming_messages, std::move(inputs)).detach();
-  } catch (const std::system_error& e) {
-    ZELAN_ERROR(kTarget, "could not start handle_incoming_messages: {}", e.what());
+  auto inputs = std::make_shared<RouterInputs>(RouterInputs{
+      std::move(incoming_receiver), stop, events_, callbacks_, settings_.request_timeout,
+      registry_, link, connected_, generation});
+  Status started = start_detached_thread(
+      "", [inputs] { handle_incoming_messages(std::move(*inputs)); });
+  if (!started.ok()) {
+    ZELAN_ERROR(kTarget, "could not start handle_incoming_messages: {}", started.error().display());
     connected_->mark_disconnected(generation);
     link->shutdown();
-    return Error::message(fmt::format("could not start the incoming-message thread: {}", e.what()));
+    return started;
   }
   return ok_status();
 }
