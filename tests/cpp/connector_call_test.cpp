@@ -333,7 +333,8 @@ TEST_F(ConnectorTest, FailedConnectChangesNothingAndPostsNothing) {
 TEST_F(ConnectorTest, ReportsGoToTheCallbackChannel) {
   ASSERT_TRUE(connector().connect().ok());
   gateway_.push(TransportMessage::text_message(
-      R"({"_c":"c","_t":"X.XBFTXORD","U":"u"}{"domn":2,"_oxtp":15,"txen":"E","txec":"C"})"));
+      R"({"_c":"c","_t":"X.XBFTXORD","U":"u"})"
+      R"({"domn":2,"_oxtp":15,"txen":"E","txec":"C","date":"20261213","txse":"1","comp":6460,"sett":"1"})"));
   auto message = callbacks_.receive_until(std::chrono::steady_clock::now() + 2s);
   ASSERT_TRUE(message);
   EXPECT_EQ(message.value->kind, CallbackMessage::Kind::FutOptOrderChanged);

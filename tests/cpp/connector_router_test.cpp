@@ -8,6 +8,9 @@
 #include "base/channel.h"
 #include "transport/waiting_call_registry.h"
 #include "zelan/message_router.h"
+#include "zelan/models/fill_records.h"
+#include "zelan/models/futopt_order_records.h"
+#include "zelan/models/order_records.h"
 #include "zelan/order_report.h"
 
 namespace zelan {
@@ -192,13 +195,26 @@ TEST_F(RouterTest, UnusableRepliesFailTheirCall) {
   }
 }
 
+// Report bodies that fit their records, with extra keys merged in.
+std::string order_body(int domn, std::string_view extra = "") {
+  return std::string(R"({"domn":)") + std::to_string(domn) +
+         R"(,"date":"20261213","txse":"1","comp":6460,"sett":"0012345")" +
+         (extra.empty() ? "" : ",") + std::string(extra) + "}";
+}
+std::string fill_body(int domn, std::string_view extra = "") {
+  return std::string(R"({"domn":)") + std::to_string(domn) +
+         R"(,"date":"20261213","comp":6460,"sett":"0012345","comm":"A1","symb":"2330","losh":1,)"
+         R"("txtr":0,"fxse":"F1","agpr":500.5,"agsh":1000,"fxpr":500.5,"fxtm":"093000000")" +
+         (extra.empty() ? "" : ",") + std::string(extra) + "}";
+}
+
 TEST_F(RouterTest, ReportsReachTheCallbackChannelInOrderWithTheirKinds) {
-  route(notify("X.XBFTXORD", R"({"domn":1,"txen":"A","txec":"B"})"));
-  route(notify("X.XBFTXORD", R"({"domn":1,"_oxtp":15})"));
-  route(notify("X.XBFTXFIL", R"({"domn":1,"ttck":"9090"})"));
-  route(notify("X.XBFTXORD", R"({"domn":2})"));
-  route(notify("X.XBFTXORD", R"({"domn":2,"_oxtp":30})"));
-  route(notify("X.XBFTXFIL", R"({"domn":2})"));
+  route(notify("X.XBFTXORD", order_body(1, R"("txen":"A","txec":"B","ordn":"x")")));
+  route(notify("X.XBFTXORD", order_body(1, R"("_oxtp":15)")));
+  route(notify("X.XBFTXFIL", fill_body(1, R"("ttck":"9090")")));
+  route(notify("X.XBFTXORD", order_body(2)));
+  route(notify("X.XBFTXORD", order_body(2, R"("_oxtp":30,"tten":"T")")));
+  route(notify("X.XBFTXFIL", fill_body(2)));
   const CallbackMessage::Kind expected[] = {
       CallbackMessage::Kind::StockOrder,  CallbackMessage::Kind::StockOrderChanged,
       CallbackMessage::Kind::StockFilled, CallbackMessage::Kind::FutOptOrder,
@@ -210,6 +226,44 @@ TEST_F(RouterTest, ReportsReachTheCallbackChannelInOrderWithTheirKinds) {
   EXPECT_EQ(got[0].message, "[A]B");
   EXPECT_FALSE(got[1].message.has_value());
   EXPECT_EQ(got[2].message, std::string(kStabilityMechanismText));
+  EXPECT_EQ(got[4].message, "[T]");
+
+  const auto& stock = std::get<std::shared_ptr<const OrderResult>>(got[0].record);
+  EXPECT_EQ(stock->branch_no, "6460");
+  EXPECT_EQ(stock->account, "0012345");
+  EXPECT_EQ(std::get<std::shared_ptr<const OrderResult>>(got[1].record)->function_type, 15);
+  const auto& fill = std::get<std::shared_ptr<const FilledData>>(got[2].record);
+  EXPECT_EQ(fill->filled_qty, 1000);
+  EXPECT_EQ(fill->filled_price, 500.5);
+  EXPECT_EQ(std::get<std::shared_ptr<const FutOptOrderResult>>(got[3].record)->account, "0012345");
+  EXPECT_NE(std::get<std::shared_ptr<const FutOptOrderResult>>(got[4].record), nullptr);
+  EXPECT_EQ(std::get<std::shared_ptr<const FutOptFilledData>>(got[5].record)->filled_lot, 1000);
+}
+
+TEST_F(RouterTest, ReportsThatDoNotFitTheirRecordAreDropped) {
+  route(notify("X.XBFTXORD", R"({"domn":1,"txen":"A"})"));
+  route(notify("X.XBFTXORD", R"({"domn":2,"date":5})"));
+  route(notify("X.XBFTXFIL", fill_body(1, R"("agsh":"many")")));
+  route(notify("X.XBFTXFIL", R"([1,2,3])"));
+  EXPECT_FALSE(next_callback().has_value());
+  route(notify("X.XBFTXFIL", fill_body(0)));
+  auto message = next_callback();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->kind, CallbackMessage::Kind::FutOptFilled);
+}
+
+TEST(ParseReply, BothFormsReadTheRecordAndTheMessage) {
+  const Json stock = Json::parse(order_body(1, R"("tten":"E","ttec":"C")"));
+  auto parsed = parse_reply<OrderResult>(stock);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().display();
+  EXPECT_EQ(parsed->message, "[E]C");
+  EXPECT_EQ(parsed->record.seq_no, "1");
+  auto futopt = parse_reply<FutOptOrderResult>(Json::parse(order_body(2, R"("ttck":"9090")")));
+  ASSERT_TRUE(futopt.ok()) << futopt.error().display();
+  EXPECT_EQ(futopt->message, std::string(kStabilityMechanismText));
+  auto refused = parse_reply<OrderResult>(Json::parse(R"({"txen":"E"})"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().display(), "missing field `domn`");
 }
 
 TEST_F(RouterTest, ApiKeyNoticesPostTheirEvent) {
@@ -232,7 +286,7 @@ TEST_F(RouterTest, ApiKeyNoticesPostTheirEvent) {
 
 TEST_F(RouterTest, ClosedCallbackChannelLosesTheReportButNotTheRouter) {
   callback_rx_.reset();
-  route(notify("X.XBFTXORD", R"({"domn":1})"));
+  route(notify("X.XBFTXORD", order_body(1)));
   PendingReply pending = registry_.register_call("5", 1);
   route(R"({"_requestID":"5","Z":0,"_code":0}{"ok":1})");
   auto reply = pending.wait_for(1s);

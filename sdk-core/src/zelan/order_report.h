@@ -25,9 +25,22 @@ inline constexpr std::string_view kStabilityMechanismText =
 // A key counts only when its value is a JSON string. Never fails.
 std::optional<std::string> report_message(const Json& body);
 
+// An order or order-change report: its message and its order record.
+template <class Record>
+struct ParsedReport {
+  std::optional<std::string> message;
+  Record record;
+};
+
+// Reads an order or order-change report body: `Record` is OrderResult for a
+// stock report, FutOptOrderResult for a futures and options one. Fails with
+// the order-result reader's error when the body does not fit the record.
+template <class Record>
+Result<ParsedReport<Record>> parse_reply(const Json& body);
+
 // The callback message of kind `kind` (0 to 5) for a pushed report body: its
-// message and the record read from the body. Fails with the record reader's
-// error when the body does not fit the record.
+// message and the record read from the body (order result or fill). Fails
+// with the record reader's error when the body does not fit the record.
 Result<CallbackMessage> report_callback(CallbackMessage::Kind kind, const Json& body);
 
 }  // namespace zelan
