@@ -237,6 +237,17 @@ TEST_F(Connection, TextFragmentedAndBinaryFramesArriveAsTextInOrder) {
   wait_for("frames", {{"type", "pong"}, {"data", "01"}});
 }
 
+TEST_F(Connection, AFrameSentRightAfterTheHandshakeIsNotLost) {
+  sandbox_->must({{"cmd", "set"}, {"greeting", "welcome"}});
+  for (const std::string& url : {sandbox_->wss_url(), sandbox_->ws_url()}) {
+    SCOPED_TRACE(url);
+    ASSERT_NE(must_open(url), nullptr);
+    auto got = next_message(*rx_);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->text, "welcome");
+  }
+}
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(Connection, OurCloseIsAnsweredAndEndsTheConnection) {
@@ -438,10 +449,14 @@ TEST_F(Connection, PongsAndAnyOtherFrameCountAsAnswers) {
   for (int i = 0; i < 8; ++i) {
     sandbox_->must({{"cmd", "push"}, {"text", "tick"}});
     auto got = next_message(*rx_, 250ms);
-    if (got) EXPECT_EQ(got->kind, Kind::Text);
+    if (got) {
+      EXPECT_EQ(got->kind, Kind::Text);
+    }
     std::this_thread::sleep_for(200ms);
   }
-  while (auto got = next_message(*rx_, 10ms)) EXPECT_EQ(got->kind, Kind::Text);
+  while (auto got = next_message(*rx_, 10ms)) {
+    EXPECT_EQ(got->kind, Kind::Text);
+  }
   // Silence: the miss comes.
   EXPECT_TRUE(pong_missed(3s));
 }

@@ -28,6 +28,7 @@ const state = {
   frames: [],            // {conn, t, type: text|binary|ping|pong|close, data?, code?, reason?}
   scripts: new Map(),    // _oprn -> {header, body | bodyText, binary, delayMs, noReply}
   answerPings: true,
+  greeting: null,        // a text sent the moment a connection opens
   handshakeAnswers: [],  // queued non-101 answers: {status, headers, count}
   clients: new Map(),    // conn -> ws
   closed: [],            // conns whose TCP connection ended
@@ -122,6 +123,7 @@ function checkWaiters() {
 function onConnection(ws, conn) {
   state.clients.set(conn, ws);
   state.latest = conn;
+  if (state.greeting !== null) ws.send(state.greeting);
   ws.on('message', (data, isBinary) => {
     const text = data.toString('utf8');
     record(state.frames, isBinary ? { conn, type: 'binary', data: data.toString('hex') } : { conn, type: 'text', data: text });
@@ -160,7 +162,12 @@ function onUpgrade(listener) {
       socket.end(text);
       return;
     }
-    wsServer.handleUpgrade(req, socket, head, (ws) => onConnection(ws, conn));
+    // With a greeting, the 101 answer and the first frame leave in one write.
+    if (state.greeting !== null) socket.cork();
+    wsServer.handleUpgrade(req, socket, head, (ws) => {
+      onConnection(ws, conn);
+      if (state.greeting !== null) process.nextTick(() => socket.uncork());
+    });
   };
 }
 
@@ -201,8 +208,12 @@ const COMMANDS = {
   // Requests whose header's "_oprn" is X are answered with the header (plus
   // the request's "_requestID") immediately followed by the body.
   script: (cmd) => { state.scripts.set(cmd.oprn, cmd); return {}; },
-  // {"cmd":"set","answerPings":false}
-  set: (cmd) => { if ('answerPings' in cmd) state.answerPings = !!cmd.answerPings; return {}; },
+  // {"cmd":"set","answerPings":false,"greeting":"text"|null}
+  set: (cmd) => {
+    if ('answerPings' in cmd) state.answerPings = !!cmd.answerPings;
+    if ('greeting' in cmd) state.greeting = cmd.greeting;
+    return {};
+  },
   // {"cmd":"push","text":"...","binary":b,"conn":n}: one Text (or Binary) frame.
   push: (cmd) => { client(cmd).send(cmd.binary ? Buffer.from(cmd.text, 'utf8') : cmd.text, { binary: !!cmd.binary }); return {}; },
   // {"cmd":"push_hex","hex":"...","conn":n}: one Binary frame with these bytes.

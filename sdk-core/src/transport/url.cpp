@@ -96,7 +96,8 @@ Result<WsUrl> parse_ws_url(std::string_view text) {
   } else {
     url.port = url.tls ? 443 : 80;
   }
-  url.resource = tail.empty() || tail.front() != '/' ? "/" + std::string(tail) : std::string(tail);
+  if (tail.empty() || tail.front() != '/') url.resource.push_back('/');
+  url.resource.append(tail);
   return url;
 }
 
