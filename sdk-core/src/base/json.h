@@ -9,6 +9,7 @@
 // Thread rules: plain values; no shared state.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,18 +26,54 @@ using Json = nlohmann::json;
 std::string write_json(const Json& value);
 
 // One JSON value; only whitespace may follow it. A syntax error is a
-// JsonError with its message and position (line, column from 1).
+// JsonError with its message ("expected value", "EOF while parsing an
+// object", "trailing characters", "key must be a string", ...) and position:
+// the line from 1 and the byte column of the byte that stopped the reader
+// (0 when it stopped at the start of a line, e.g. on empty input). Numbers
+// without fraction or exponent are unsigned when non-negative and within
+// u64, signed when negative and within i64; every other number is a double
+// ("-0" is the double -0.0; one beyond the double range is "number out of
+// range"). A repeated key keeps its last value. Nesting deeper than 127
+// arrays/objects fails with "recursion limit exceeded", so hostile input
+// cannot exhaust the stack.
 Result<Json> parse_json(std::string_view text);
 
 // A gateway text frame: two JSON values back to back (header then body),
-// whitespace allowed between and after them. `has_body` is false when the
-// text ends after the header.
+// whitespace allowed before and between them. `has_body` is false when the
+// text ends after the header. What follows the body is not looked at. A text
+// holding no value fails with "EOF while parsing a value"; a broken header or
+// body fails with its JsonError (use JsonStream to tell which one broke).
 struct JsonFrame {
   Json header;
   Json body;
   bool has_body = false;
 };
 Result<JsonFrame> parse_frame(std::string_view text);
+
+// Reads JSON values written back to back in one text, one per call, as the
+// incoming-message router needs to tell a missing header or body from a
+// broken one. `next` gives the next value, an empty optional when only
+// whitespace is left, or the JsonError of the value that does not parse (its
+// position counts from the start of the whole text); after an error or the
+// end every further call gives an empty optional. A value that does not end
+// in a closing `}`, `]` or `"` must be followed by whitespace, a structural
+// character or the end ("trailing characters" otherwise). What follows a value
+// is not looked at until the next call. The text must outlive the stream.
+class JsonStream {
+ public:
+  explicit JsonStream(std::string_view text);
+  Result<std::optional<Json>> next();
+
+ private:
+  std::string_view text_;
+  std::size_t offset_ = 0;
+};
+
+// The writer's text of a double: the shortest text that reads back as the
+// same double; fixed notation with ".0" for whole values below 1e16, for
+// example "1.0", "1000.0", "0.5", "0.0001"; exponent notation beyond that,
+// "1e16", "1.5e-7"; "null" for NaN and infinities.
+std::string json_double_text(double value);
 
 // JSON-pointer lookup ("/a/b/0"); nullptr when the pointer names nothing.
 const Json* json_at(const Json& root, std::string_view pointer);

@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "base/local_time.h"
+
 namespace zelan::log {
 
 enum class Level : int { Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
@@ -22,17 +24,46 @@ enum class Level : int { Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
 // "ERROR", "WARN", "INFO", "DEBUG", "TRACE".
 std::string_view level_name(Level level);
 
+// Installs the process-wide logger once: creates `dir` (with parents) when
+// missing and from then on writes every record of level DEBUG or above to
+// three files in it, named "program.log.", "client.log." and "notify.log."
+// followed by the local date as "%Y%m%d" (one set of files per day, opened
+// for appending):
+//   program.log.*: every record whose target is not exactly "notify", as the
+//                  Base64 text of "[{time} {LEVEL} {target}] {message}";
+//   client.log.*:  target exactly "client", as "[{time} {LEVEL}] {message}";
+//   notify.log.*:  target exactly "notify", likewise.
+// When `dir` cannot be made nothing is installed and logging stays off. A
+// second install (after a successful one) changes nothing. Returns whether
+// logging is on. Messages pass through mask_secrets before they are written.
+bool install(const std::string& dir = "./log");
+
 // True when a record of this level would be written.
 bool enabled(Level level);
 
 // Writes one record (already formatted).
 void write(Level level, std::string_view target, std::string_view message);
 
+// As `write`, stamped (and filed by date) as if written at `t`. For tests.
+void write_at(Level level, std::string_view target, std::string_view message, const LocalTime& t);
+
 // Replaces secrets in a request or reply text by "***": the value of "auin"
 // (a password or an API key) and the market-data credential at
 // "/XPSAUTHN/auth". Every log line that shows a request or reply text goes
 // through this.
 std::string mask_secrets(std::string_view text);
+
+// Line formats (without the final line feed), as the installed logger writes
+// them at the time `t`.
+// "2025-01-31 09:30:15.123 +08:00": the fraction only when not zero, with 3,
+// 6 or 9 digits (the fewest that show it exactly); the offset gets ":SS" when
+// it has seconds.
+std::string time_stamp(const LocalTime& t);
+// "[{time} {LEVEL}] {message}" (client and notify files).
+std::string readable_line(Level level, std::string_view message, const LocalTime& t);
+// Base64 of "[{time} {LEVEL} {target}] {message}" (program file).
+std::string program_line(Level level, std::string_view target, std::string_view message,
+                         const LocalTime& t);
 
 }  // namespace zelan::log
 

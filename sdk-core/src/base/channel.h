@@ -1,0 +1,210 @@
+// A multi-producer, single-consumer channel.
+//
+// `make_channel<T>()` gives an unbounded channel, `make_channel<T>(n)` one
+// that holds at most n messages (a send on a full one waits for room). The
+// ends share the channel's state:
+// - Sender: copyable; every copy is one sending end. When the last one is
+//   released the receiver sees "disconnected" once the queue is empty.
+// - Receiver: move-only, the one receiving end. When it is released every
+//   send fails (and gives the message back to nobody).
+// Messages are received in the order in which they were sent.
+//
+// Thread rules: each end may be used from any thread; a Receiver is used by
+// one thread at a time (keep it behind a mutex to share it).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace zelan {
+
+enum class RecvStatus {
+  Ok,            // a message
+  Empty,         // nothing queued now (try_receive only)
+  Timeout,       // the deadline passed (receive_until only)
+  Disconnected,  // nothing queued and every sender released
+};
+
+template <class T>
+struct Received {
+  RecvStatus status = RecvStatus::Empty;
+  std::optional<T> value;  // set when status is Ok
+  explicit operator bool() const { return status == RecvStatus::Ok; }
+};
+
+namespace detail {
+template <class T>
+struct ChannelState {
+  explicit ChannelState(std::size_t cap) : capacity(cap) {}
+  std::mutex mutex;
+  std::condition_variable readable;  // a message arrived or the last sender left
+  std::condition_variable writable;  // room freed or the receiver left
+  std::deque<T> queue;
+  std::size_t capacity;  // 0: unbounded
+  std::size_t senders = 1;
+  bool receiver_alive = true;
+};
+}  // namespace detail
+
+template <class T>
+class Sender;
+template <class T>
+class Receiver;
+template <class T>
+std::pair<Sender<T>, Receiver<T>> make_channel(std::size_t capacity = 0);
+
+template <class T>
+class Sender {
+ public:
+  Sender() = default;  // no channel: every send fails
+  Sender(const Sender& other) : state_(other.state_) {
+    if (state_) {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      ++state_->senders;
+    }
+  }
+  Sender(Sender&& other) noexcept = default;
+  Sender& operator=(Sender other) noexcept {
+    std::swap(state_, other.state_);
+    return *this;
+  }
+  ~Sender() { release(); }
+
+  // Queues the message; waits for room on a full bounded channel. False when
+  // the receiver is gone (the message is dropped).
+  bool send(T message) {
+    if (!state_) return false;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->writable.wait(lock, [&] {
+      return !state_->receiver_alive || state_->capacity == 0 ||
+             state_->queue.size() < state_->capacity;
+    });
+    if (!state_->receiver_alive) return false;
+    state_->queue.push_back(std::move(message));
+    lock.unlock();
+    state_->readable.notify_one();
+    return true;
+  }
+
+  // Like send, but fails instead of waiting when a bounded channel is full.
+  bool try_send(T message) {
+    if (!state_) return false;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    if (!state_->receiver_alive ||
+        (state_->capacity != 0 && state_->queue.size() >= state_->capacity)) {
+      return false;
+    }
+    state_->queue.push_back(std::move(message));
+    lock.unlock();
+    state_->readable.notify_one();
+    return true;
+  }
+
+  // Releases this sending end now.
+  void release() {
+    if (!state_) return;
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      last = --state_->senders == 0;
+    }
+    if (last) state_->readable.notify_all();
+    state_.reset();
+  }
+
+  bool valid() const { return state_ != nullptr; }
+
+ private:
+  friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(std::size_t capacity);
+  explicit Sender(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
+
+  std::shared_ptr<detail::ChannelState<T>> state_;
+};
+
+template <class T>
+class Receiver {
+ public:
+  Receiver() = default;  // no channel: always disconnected
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+  Receiver(Receiver&&) noexcept = default;
+  Receiver& operator=(Receiver&& other) noexcept {
+    if (this != &other) {
+      release();
+      state_ = std::move(other.state_);
+    }
+    return *this;
+  }
+  ~Receiver() { release(); }
+
+  // Without waiting: Ok, Empty or Disconnected.
+  Received<T> try_receive() {
+    if (!state_) return {RecvStatus::Disconnected, std::nullopt};
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return take(lock, RecvStatus::Empty);
+  }
+
+  // Waits until a message, the release of every sender, or the deadline
+  // (time_point::max() waits without a deadline): Ok, Timeout or Disconnected.
+  Received<T> receive_until(std::chrono::steady_clock::time_point deadline) {
+    if (!state_) return {RecvStatus::Disconnected, std::nullopt};
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    auto ready = [&] { return !state_->queue.empty() || state_->senders == 0; };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+      state_->readable.wait(lock, ready);
+    } else {
+      state_->readable.wait_until(lock, deadline, ready);
+    }
+    return take(lock, RecvStatus::Timeout);
+  }
+
+  // Waits for a message: Ok or Disconnected.
+  Received<T> receive() { return receive_until(std::chrono::steady_clock::time_point::max()); }
+
+  // Releases the receiving end now: later sends fail, waiting senders wake.
+  void release() {
+    if (!state_) return;
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->receiver_alive = false;
+      state_->queue.clear();
+    }
+    state_->writable.notify_all();
+    state_.reset();
+  }
+
+  bool valid() const { return state_ != nullptr; }
+
+ private:
+  friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(std::size_t capacity);
+  explicit Receiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
+
+  Received<T> take(std::unique_lock<std::mutex>& lock, RecvStatus when_none) {
+    if (!state_->queue.empty()) {
+      Received<T> r{RecvStatus::Ok, std::move(state_->queue.front())};
+      state_->queue.pop_front();
+      lock.unlock();
+      state_->writable.notify_one();
+      return r;
+    }
+    return {state_->senders == 0 ? RecvStatus::Disconnected : when_none, std::nullopt};
+  }
+
+  std::shared_ptr<detail::ChannelState<T>> state_;
+};
+
+// A new channel: unbounded when `capacity` is 0, else holding at most
+// `capacity` messages.
+template <class T>
+std::pair<Sender<T>, Receiver<T>> make_channel(std::size_t capacity) {
+  auto state = std::make_shared<detail::ChannelState<T>>(capacity);
+  return {Sender<T>(state), Receiver<T>(state)};
+}
+
+}  // namespace zelan

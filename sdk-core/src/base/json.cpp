@@ -1,0 +1,613 @@
+// The JSON reader and writer.
+//
+// The reader is a depth-bounded recursive-descent parser. Its error messages
+// and positions follow one fixed scheme: the line counts from 1, the column is
+// the byte offset within the line of the byte that stopped the reader (counted
+// from 1; 0 when the line is empty up to the stop), so every error can be
+// shown as "{message} at line {L} column {C}".
+#include "base/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace zelan {
+namespace {
+
+constexpr int kMaxDepth = 128;  // nesting levels beyond 127 are refused
+
+// The short escapes of JSON strings: the letter after the backslash and the
+// character it stands for. The reader also takes "\/" for "/".
+constexpr std::pair<char, char> kShortEscapes[] = {
+    {'"', '"'}, {'\\', '\\'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'},
+};
+
+std::optional<char> unescape_letter(char letter) {
+  if (letter == '/') return '/';
+  for (const auto& [l, c] : kShortEscapes) {
+    if (l == letter) return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<char> escape_letter(char c) {
+  for (const auto& [l, ch] : kShortEscapes) {
+    if (ch == c) return l;
+  }
+  return std::nullopt;
+}
+
+bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// Length of the UTF-8 sequence at s[i], or 0 when it is not well formed.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return 1;
+  std::size_t len;
+  std::uint32_t cp;
+  if (b0 >= 0xc2 && b0 <= 0xdf) {
+    len = 2;
+    cp = b0 & 0x1f;
+  } else if (b0 >= 0xe0 && b0 <= 0xef) {
+    len = 3;
+    cp = b0 & 0x0f;
+  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+    len = 4;
+    cp = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xc0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3f);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
+      (cp >= 0xd800 && cp <= 0xdfff)) {
+    return 0;
+  }
+  return len;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xc0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xe0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  }
+}
+
+namespace msg {
+constexpr const char* kEofValue = "EOF while parsing a value";
+constexpr const char* kEofList = "EOF while parsing a list";
+constexpr const char* kEofObject = "EOF while parsing an object";
+constexpr const char* kEofString = "EOF while parsing a string";
+constexpr const char* kColon = "expected `:`";
+constexpr const char* kListCommaOrEnd = "expected `,` or `]`";
+constexpr const char* kObjectCommaOrEnd = "expected `,` or `}`";
+constexpr const char* kIdent = "expected ident";
+constexpr const char* kValue = "expected value";
+constexpr const char* kEscape = "invalid escape";
+constexpr const char* kNumber = "invalid number";
+constexpr const char* kNumberRange = "number out of range";
+constexpr const char* kCodePoint = "invalid unicode code point";
+constexpr const char* kControl = "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr const char* kKeyString = "key must be a string";
+constexpr const char* kLoneSurrogate = "lone leading surrogate in hex escape";
+constexpr const char* kTrailingComma = "trailing comma";
+constexpr const char* kTrailing = "trailing characters";
+constexpr const char* kRecursion = "recursion limit exceeded";
+}  // namespace msg
+
+// Thrown only inside this file; every entry point turns it into a value.
+struct ParseFailure {
+  JsonError error;
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : s_(text) {}
+
+  // Skips whitespace; the next byte, or nullopt at the end.
+  std::optional<char> skip_ws() {
+    while (i_ < s_.size() && is_ws(s_[i_])) ++i_;
+    if (i_ == s_.size()) return std::nullopt;
+    return s_[i_];
+  }
+
+  Json value() {
+    const std::optional<char> c = skip_ws();
+    if (!c) fail_peek(msg::kEofValue);
+    switch (*c) {
+      case 'n': ++i_; ident("ull"); return Json(nullptr);
+      case 't': ++i_; ident("rue"); return Json(true);
+      case 'f': ++i_; ident("alse"); return Json(false);
+      case '-': case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9':
+        return number();
+      case '"': ++i_; return Json(string());
+      case '[': return array();
+      case '{': return object();
+      default: fail_peek(msg::kValue);
+    }
+  }
+
+  // After a value that does not end in a closing byte, the next byte must be
+  // one that can end a value in a stream of values.
+  void end_of_streamed_value() {
+    if (i_ == s_.size()) return;
+    switch (s_[i_]) {
+      case ' ': case '\n': case '\t': case '\r': case '"': case '[': case ']':
+      case '{': case '}': case ',': case ':':
+        return;
+      default: fail_peek(msg::kTrailing);
+    }
+  }
+
+  void end() {
+    if (skip_ws()) fail_peek(msg::kTrailing);
+  }
+
+  void seek(std::size_t offset) { i_ = std::min(offset, s_.size()); }
+  std::size_t offset() const { return i_; }
+
+  [[noreturn]] void fail_at(const char* message, std::size_t index) const {
+    const std::size_t stop = std::min(index, s_.size());
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t k = 0; k < stop; ++k) {
+      if (s_[k] == '\n') {
+        ++line;
+        line_start = k + 1;
+      }
+    }
+    throw ParseFailure{JsonError{message, line, stop - line_start}};
+  }
+  // At the last consumed byte.
+  [[noreturn]] void fail(const char* message) const { fail_at(message, i_); }
+  // At the next, unconsumed byte.
+  [[noreturn]] void fail_peek(const char* message) const { fail_at(message, i_ + 1); }
+
+ private:
+  void ident(const char* rest) {
+    for (const char* p = rest; *p; ++p) {
+      if (i_ == s_.size()) fail(msg::kEofValue);
+      if (s_[i_++] != *p) fail(msg::kIdent);
+    }
+  }
+
+  bool peek_digit() const { return i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; }
+
+  Json number() {
+    const std::size_t start = i_;
+    const bool negative = s_[i_] == '-';
+    if (negative) ++i_;
+    if (i_ == s_.size()) fail(msg::kEofValue);
+    const char first = s_[i_++];
+    if (first == '0') {
+      if (peek_digit()) fail_peek(msg::kNumber);
+    } else if (first >= '1' && first <= '9') {
+      while (peek_digit()) ++i_;
+    } else {
+      fail(msg::kNumber);
+    }
+    bool is_float = false;
+    if (i_ < s_.size() && s_[i_] == '.') {
+      is_float = true;
+      ++i_;
+      if (!peek_digit()) fail_peek(i_ == s_.size() ? msg::kEofValue : msg::kNumber);
+      while (peek_digit()) ++i_;
+    }
+    if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+      is_float = true;
+      ++i_;
+      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+      if (i_ == s_.size()) fail(msg::kEofValue);
+      if (!peek_digit()) {
+        ++i_;
+        fail(msg::kNumber);
+      }
+      while (peek_digit()) ++i_;
+    }
+    const std::string_view text = s_.substr(start, i_ - start);
+    if (!is_float) {
+      if (!negative) {
+        std::uint64_t u = 0;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), u);
+        if (ec == std::errc() && p == text.data() + text.size()) return Json(u);
+      } else {
+        std::int64_t v = 0;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        // "-0" is the double -0.0, as a negative integer cannot be zero.
+        if (ec == std::errc() && p == text.data() + text.size() && v != 0) return Json(v);
+      }
+    }
+    return Json(to_double(text));
+  }
+
+  double to_double(std::string_view text) const {
+    double d = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (ec == std::errc()) return d;
+    // Out of range: a tiny magnitude reads as zero, a huge one is refused.
+    const bool negative = text.front() == '-';
+    const std::size_t e_at = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e_at);
+    long long exponent = 0;
+    if (e_at != std::string_view::npos) {
+      std::string_view e = text.substr(e_at + 1);
+      const bool e_negative = !e.empty() && e.front() == '-';
+      if (!e.empty() && (e.front() == '+' || e.front() == '-')) e.remove_prefix(1);
+      for (char c : e) {
+        exponent = std::min<long long>(exponent * 10 + (c - '0'), 100000000LL);
+      }
+      if (e_negative) exponent = -exponent;
+    }
+    const std::size_t dot = mantissa.find('.');
+    const std::size_t int_end = dot == std::string_view::npos ? mantissa.size() : dot;
+    const std::size_t first_nonzero = mantissa.find_first_of("123456789");
+    long long magnitude = 0;  // decimal exponent of the leading digit
+    if (first_nonzero < int_end) {
+      magnitude = static_cast<long long>(int_end - first_nonzero) - 1;
+    } else if (first_nonzero != std::string_view::npos) {
+      magnitude = -static_cast<long long>(first_nonzero - int_end);
+    }
+    if (exponent + magnitude < 0) return negative ? -0.0 : 0.0;
+    fail(msg::kNumberRange);
+  }
+
+  std::uint32_t hex4() {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (i_ == s_.size()) fail(msg::kEofString);
+      const char c = s_[i_++];
+      v <<= 4;
+      if (c >= '0' && c <= '9') v |= static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
+      else fail(msg::kEscape);
+    }
+    return v;
+  }
+
+  // After the opening quote; consumes the closing one.
+  std::string string() {
+    std::string out;
+    for (;;) {
+      std::size_t run = i_;
+      while (run < s_.size()) {
+        const auto b = static_cast<unsigned char>(s_[run]);
+        if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
+        ++run;
+      }
+      out.append(s_.substr(i_, run - i_));
+      i_ = run;
+      if (i_ == s_.size()) fail(msg::kEofString);
+      const auto b = static_cast<unsigned char>(s_[i_]);
+      if (b == '"') {
+        ++i_;
+        return out;
+      }
+      if (b < 0x20) fail_peek(msg::kControl);
+      if (b >= 0x80) {
+        const std::size_t len = utf8_length(s_, i_);
+        if (len == 0) fail_peek(msg::kCodePoint);
+        out.append(s_.substr(i_, len));
+        i_ += len;
+        continue;
+      }
+      ++i_;  // the backslash
+      if (i_ == s_.size()) fail(msg::kEofString);
+      const char e = s_[i_++];
+      if (const std::optional<char> c = unescape_letter(e)) {
+        out += *c;
+        continue;
+      }
+      if (e != 'u') fail(msg::kEscape);
+      std::uint32_t cp = hex4();
+      if (cp >= 0xdc00 && cp <= 0xdfff) fail(msg::kCodePoint);
+      if (cp >= 0xd800 && cp <= 0xdbff) {
+        if (i_ + 2 > s_.size()) fail(i_ == s_.size() ? msg::kEofString : msg::kLoneSurrogate);
+        if (s_[i_] != '\\' || s_[i_ + 1] != 'u') fail(msg::kLoneSurrogate);
+        i_ += 2;
+        const std::uint32_t low = hex4();
+        if (low < 0xdc00 || low > 0xdfff) fail(msg::kCodePoint);
+        cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+      }
+      append_utf8(out, cp);
+    }
+  }
+
+  void enter() {
+    if (--depth_left_ == 0) fail_peek(msg::kRecursion);
+    ++i_;
+  }
+
+  Json array() {
+    enter();
+    Json out = Json::array();
+    bool first = true;
+    for (;;) {
+      const std::optional<char> c = skip_ws();
+      if (!c) fail_peek(msg::kEofList);
+      if (*c == ']') break;
+      if (!first) {
+        if (*c != ',') fail_peek(msg::kListCommaOrEnd);
+        ++i_;
+        const std::optional<char> n = skip_ws();
+        if (!n) fail_peek(msg::kEofValue);
+        if (*n == ']') fail_peek(msg::kTrailingComma);
+      }
+      first = false;
+      out.push_back(value());
+    }
+    ++i_;
+    ++depth_left_;
+    return out;
+  }
+
+  Json object() {
+    enter();
+    Json out = Json::object();
+    bool first = true;
+    for (;;) {
+      std::optional<char> c = skip_ws();
+      if (!c) fail_peek(msg::kEofObject);
+      if (*c == '}') break;
+      if (!first) {
+        if (*c != ',') fail_peek(msg::kObjectCommaOrEnd);
+        ++i_;
+        c = skip_ws();
+        if (!c) fail_peek(msg::kEofValue);
+        if (*c == '}') fail_peek(msg::kTrailingComma);
+      }
+      if (*c != '"') fail_peek(msg::kKeyString);
+      first = false;
+      ++i_;
+      std::string key = string();
+      const std::optional<char> colon = skip_ws();
+      if (!colon) fail_peek(msg::kEofObject);
+      if (*colon != ':') fail_peek(msg::kColon);
+      ++i_;
+      out[std::move(key)] = value();  // a repeated key keeps its last value
+    }
+    ++i_;
+    ++depth_left_;
+    return out;
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  int depth_left_ = kMaxDepth;
+};
+
+// ------------------------------------------------------------------ writer
+
+void write_string(std::string& out, const std::string& s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x80) {
+      const std::size_t len = utf8_length(s, i);
+      if (len == 0) {
+        out += "\xef\xbf\xbd";  // U+FFFD for a byte that is not UTF-8
+        ++i;
+      } else {
+        out.append(s, i, len);
+        i += len;
+      }
+      continue;
+    }
+    if (const std::optional<char> letter = escape_letter(static_cast<char>(b))) {
+      out += '\\';
+      out += *letter;
+    } else if (b < 0x20) {
+      out += "\\u00";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xf];
+    } else {
+      out += static_cast<char>(b);
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+void write_value(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::binary:
+      out += "null";
+      return;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
+    case Json::value_t::number_float: out += json_double_text(v.get<double>()); return;
+    case Json::value_t::string: write_string(out, v.get_ref<const std::string&>()); return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& e : v) {
+        if (!first) out += ',';
+        first = false;
+        write_value(out, e);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, e] : v.items()) {
+        if (!first) out += ',';
+        first = false;
+        write_string(out, key);
+        out += ':';
+        write_value(out, e);
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string json_double_text(double d) {
+  if (!std::isfinite(d)) return "null";
+  // Shortest round-trip digits and the decimal exponent of the first digit.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  std::string out;
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const std::size_t e_at = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_at)) {
+    if (c != '.') digits += c;
+  }
+  int exp10 = 0;
+  std::string_view e = sci.substr(e_at + 1);
+  if (e.front() == '+') e.remove_prefix(1);
+  std::from_chars(e.data(), e.data() + e.size(), exp10);
+  const int length = static_cast<int>(digits.size());
+  const int kk = exp10 + 1;      // position of the decimal point
+  const int k = kk - length;     // power of ten after the digits
+  if (k >= 0 && kk <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    out += digits.substr(0, static_cast<std::size_t>(kk));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(kk));
+  } else if (kk > -5 && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(kk - 1);
+  }
+  return out;
+}
+
+std::string write_json(const Json& value) {
+  std::string out;
+  write_value(out, value);
+  return out;
+}
+
+Result<Json> parse_json(std::string_view text) {
+  try {
+    Parser p(text);
+    Json v = p.value();
+    p.end();
+    return v;
+  } catch (const ParseFailure& f) {
+    return f.error;
+  }
+}
+
+JsonStream::JsonStream(std::string_view text) : text_(text) {}
+
+Result<std::optional<Json>> JsonStream::next() {
+  // Positions count from the start of the whole text.
+  Parser p(text_);
+  p.seek(offset_);
+  try {
+    const std::optional<char> first = p.skip_ws();
+    if (!first) {
+      offset_ = text_.size();
+      return std::optional<Json>();
+    }
+    Json v = p.value();
+    if (*first != '{' && *first != '[' && *first != '"') p.end_of_streamed_value();
+    offset_ = p.offset();
+    return std::optional<Json>(std::move(v));
+  } catch (const ParseFailure& f) {
+    offset_ = text_.size();
+    return f.error;
+  }
+}
+
+Result<JsonFrame> parse_frame(std::string_view text) {
+  JsonStream stream(text);
+  Result<std::optional<Json>> header = stream.next();
+  if (!header.ok()) return std::move(header).error();
+  if (!header->has_value()) return JsonError{msg::kEofValue, 1, 0};
+  JsonFrame frame;
+  frame.header = std::move(**header);
+  Result<std::optional<Json>> body = stream.next();
+  if (!body.ok()) return std::move(body).error();
+  if (body->has_value()) {
+    frame.body = std::move(**body);
+    frame.has_body = true;
+  }
+  return frame;
+}
+
+const Json* json_at(const Json& root, std::string_view pointer) {
+  if (pointer.empty()) return &root;
+  if (pointer.front() != '/') return nullptr;
+  const Json* at = &root;
+  std::size_t pos = 1;
+  for (;;) {
+    const std::size_t slash = pointer.find('/', pos);
+    const std::string_view raw =
+        pointer.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+    std::string token;
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+      if (raw[k] == '~' && k + 1 < raw.size() && (raw[k + 1] == '0' || raw[k + 1] == '1')) {
+        token += raw[k + 1] == '0' ? '~' : '/';
+        ++k;
+      } else {
+        token += raw[k];
+      }
+    }
+    if (at->is_object()) {
+      auto it = at->find(token);
+      if (it == at->end()) return nullptr;
+      at = &*it;
+    } else if (at->is_array()) {
+      if (token.empty() || token.size() > 20 || (token.size() > 1 && token[0] == '0')) return nullptr;
+      std::size_t index = 0;
+      auto [p, ec] = std::from_chars(token.data(), token.data() + token.size(), index);
+      if (ec != std::errc() || p != token.data() + token.size() || index >= at->size()) {
+        return nullptr;
+      }
+      at = &(*at)[index];
+    } else {
+      return nullptr;
+    }
+    if (slash == std::string_view::npos) return at;
+    pos = slash + 1;
+  }
+}
+
+}  // namespace zelan

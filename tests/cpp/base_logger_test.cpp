@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/logger.h"
+
+namespace zelan {
+namespace {
+
+namespace fs = std::filesystem;
+using log::Level;
+
+LocalTime at(std::uint32_t nanos, int offset_seconds = 8 * 3600) {
+  LocalTime t;
+  t.year = 2025;
+  t.month = 1;
+  t.day = 31;
+  t.hour = 9;
+  t.minute = 30;
+  t.second = 15;
+  t.nanos = nanos;
+  t.offset_seconds = offset_seconds;
+  return t;
+}
+
+TEST(LogFormat, TimeStampFractionAndOffset) {
+  const std::vector<std::pair<LocalTime, std::string>> cases = {
+      {at(0), "2025-01-31 09:30:15 +08:00"},
+      {at(120000000), "2025-01-31 09:30:15.120 +08:00"},
+      {at(123456000), "2025-01-31 09:30:15.123456 +08:00"},
+      {at(123456789), "2025-01-31 09:30:15.123456789 +08:00"},
+      {at(1), "2025-01-31 09:30:15.000000001 +08:00"},
+      {at(0, 0), "2025-01-31 09:30:15 +00:00"},
+      {at(0, -(5 * 3600 + 30 * 60)), "2025-01-31 09:30:15 -05:30"},
+      {at(0, 3600 + 7), "2025-01-31 09:30:15 +01:00:07"},
+  };
+  for (const auto& [t, text] : cases) EXPECT_EQ(log::time_stamp(t), text);
+}
+
+TEST(LogFormat, ReadableAndProgramLines) {
+  EXPECT_EQ(log::readable_line(Level::Info, "登入成功\nsecond", at(0)),
+            "[2025-01-31 09:30:15 +08:00 INFO] 登入成功\nsecond");
+  const std::string line =
+      log::program_line(Level::Warn, "sdk_core::zelan::ws_connector", "a\nb", at(5000000));
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  Result<std::string> decoded = base64::decode(line);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(*decoded, "[2025-01-31 09:30:15.005 +08:00 WARN sdk_core::zelan::ws_connector] a\nb");
+}
+
+TEST(LogMask, SecretsBecomeStars) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"auin":"pa\"ss","user":"A1"})", R"({"auin":"***","user":"A1"})"},
+      {R"({"_oprn":"Login"}{"auin" : "secret", "x":1})", R"({"_oprn":"Login"}{"auin" : "***", "x":1})"},
+      {R"(LoginRequest { auin: "secret", id: "A1" })", R"(LoginRequest { auin: "***", id: "A1" })"},
+      {R"(ApiKeyLogin { auin: Some("key"), x: None })", R"(ApiKeyLogin { auin: Some("***"), x: None })"},
+      {R"(Req { auin: None })", R"(Req { auin: None })"},
+      {R"({"auin":12345,"a":1})", R"({"auin":***,"a":1})"},
+      {R"({"request":"{\"auin\":\"in\\\"ner\",\"k\":1}"})", R"({"request":"{\"auin\":\"***\",\"k\":1}"})"},
+      {R"({"XPSAUTHN":{"auth":"tok","name":"王"},"auth":"kept"})",
+       R"({"XPSAUTHN":{"auth":"***","name":"王"},"auth":"kept"})"},
+      {R"({"XPSAUTHN":{"info":{"x":"}"},"auth":"tok"}})", R"({"XPSAUTHN":{"info":{"x":"}"},"auth":"***"}})"},
+      {R"(AccountResponse { XPSAUTHN: Some(PersonalInfo { auth: "tok", name: "n" }) })",
+       R"(AccountResponse { XPSAUTHN: Some(PersonalInfo { auth: "***", name: "n" }) })"},
+      {R"({"auinx":"a","xauin":"b","author":"c","note":"auin"})",
+       R"({"auinx":"a","xauin":"b","author":"c","note":"auin"})"},
+      {R"({"auin":"unterminated)", R"({"auin":"***)"},
+      {"no secrets here", "no secrets here"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(log::mask_secrets(in), out) << in;
+}
+
+struct Counted {
+  int* formatted;
+};
+
+}  // namespace
+}  // namespace zelan
+
+template <>
+struct fmt::formatter<zelan::Counted> : fmt::formatter<std::string_view> {
+  auto format(const zelan::Counted& c, fmt::format_context& ctx) const {
+    ++*c.formatted;
+    return fmt::formatter<std::string_view>::format("counted", ctx);
+  }
+};
+
+namespace zelan {
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    out.push_back(text.substr(pos, nl - pos));
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+  }
+  return out;
+}
+
+// The one test that installs the process-wide logger.
+TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
+  int formatted = 0;
+  ZELAN_ERROR("client", "{}", Counted{&formatted});  // before install: nowhere
+  EXPECT_EQ(formatted, 0);
+
+  const fs::path base = fs::temp_directory_path() /
+                        ("zelan_log_test_" + std::to_string(std::chrono::steady_clock::now()
+                                                                .time_since_epoch()
+                                                                .count()));
+  fs::create_directories(base);
+  const fs::path blocked = base / "file";
+  std::ofstream(blocked) << "x";
+  EXPECT_FALSE(log::install(blocked.string()));  // a regular file: logging stays off
+  EXPECT_FALSE(log::enabled(Level::Error));
+
+  const fs::path dir = base / "nested" / "log";
+  ASSERT_TRUE(log::install(dir.string()));
+  EXPECT_TRUE(log::install((base / "other").string()));  // already on: unchanged
+  EXPECT_FALSE(fs::exists(base / "other"));
+  EXPECT_TRUE(log::enabled(Level::Debug));
+  EXPECT_FALSE(log::enabled(Level::Trace));
+
+  ZELAN_TRACE("client", "{}", Counted{&formatted});
+  EXPECT_EQ(formatted, 0);
+  ZELAN_INFO("client", "login {} ok\nnext", "A1");
+  ZELAN_INFO("notify", "[notify] body={}", R"({"auin":"pw"})");
+  ZELAN_DEBUG("sdk_core::zelan::ws_connector", "send {}", R"({"auin":"pw"})");
+  ZELAN_WARN("Notify", "case differs");
+
+  const std::string date = date_digits(to_local_time(std::chrono::system_clock::now()));
+  const std::string client = read_file(dir / ("client.log." + date));
+  const std::string notify = read_file(dir / ("notify.log." + date));
+  const std::vector<std::string> program = lines_of(read_file(dir / ("program.log." + date)));
+
+  EXPECT_NE(client.find(" INFO] login A1 ok\nnext\n"), std::string::npos) << client;
+  EXPECT_EQ(client.find("notify"), std::string::npos);
+  EXPECT_NE(notify.find(" INFO] [notify] body={\"auin\":\"***\"}\n"), std::string::npos) << notify;
+  EXPECT_EQ(lines_of(notify).size(), 1u);
+
+  std::vector<std::string> decoded;
+  for (const std::string& line : program) {
+    Result<std::string> d = base64::decode(line);
+    ASSERT_TRUE(d.ok()) << line;
+    decoded.push_back(*d);
+  }
+  ASSERT_EQ(decoded.size(), 3u);
+  EXPECT_NE(decoded[0].find(" INFO client] login A1 ok\nnext"), std::string::npos);
+  EXPECT_NE(decoded[1].find(" DEBUG sdk_core::zelan::ws_connector] send {\"auin\":\"***\"}"),
+            std::string::npos);
+  EXPECT_NE(decoded[2].find(" WARN Notify] case differs"), std::string::npos);
+  for (const std::string& d : decoded) {
+    EXPECT_EQ(d.find("pw"), std::string::npos);
+    EXPECT_EQ(d.rfind('[' + date.substr(0, 4) + '-', 0), 0u);
+  }
+
+  // Records are filed by the local date of their time: a new day, new files.
+  LocalTime next_day = at(0);
+  next_day.day = 1;
+  next_day.month = 2;
+  log::write_at(Level::Info, "client", "after midnight", next_day);
+  EXPECT_EQ(read_file(dir / "client.log.20250201"), "[2025-02-01 09:30:15 +08:00 INFO] after midnight\n");
+  EXPECT_TRUE(fs::exists(dir / "program.log.20250201"));
+  EXPECT_FALSE(fs::exists(dir / "notify.log.20250201"));
+  fs::remove_all(base);
+}
+
+}  // namespace
+}  // namespace zelan
