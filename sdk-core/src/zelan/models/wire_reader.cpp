@@ -103,6 +103,13 @@ std::string error_text(const Error& error) {
   return error.display();
 }
 
+Error reading_failure(const Error& reader_error, SdkError::Kind kind) {
+  if (kind == SdkError::Kind::ResponseParseError) {
+    return SdkError::response_parse(error_text(reader_error));
+  }
+  return SdkError::with_text(kind, error_text(reader_error));
+}
+
 // ------------------------------------------------------- basic field kinds
 
 std::optional<double> number_as_double(const Json& value) {

@@ -272,4 +272,54 @@ Result<std::optional<std::vector<Rec>>> read_opt_list(const Json& value) {
   return read_opt<&read_list<Rec>>(value);
 }
 
+// ------------------------------------------------------ records in a reply
+
+// The SdkError a reading failure becomes in an operation: `kind` is
+// ResponseParseError (err = the reader's text, no call identifier) or
+// OtherError (err = the bare text).
+Error reading_failure(const Error& reader_error,
+                      SdkError::Kind kind = SdkError::Kind::ResponseParseError);
+
+// The elements of `array` read by `FromValue`, in order; the first failure
+// ends the collection with `reading_failure(that failure, kind)`. A value
+// that is not an array fails with the "a sequence" type text, wrapped alike.
+template <auto FromValue>
+auto collect_records(const Json& array,
+                     SdkError::Kind kind = SdkError::Kind::ResponseParseError)
+    -> Result<std::vector<typename decltype(FromValue(array))::value_type>> {
+  using T = typename decltype(FromValue(array))::value_type;
+  if (!array.is_array()) return reading_failure(invalid_type(array, "a sequence"), kind);
+  std::vector<T> out;
+  out.reserve(array.size());
+  for (const Json& element : array) {
+    auto item = FromValue(element);
+    if (!item.ok()) return reading_failure(item.error(), kind);
+    out.push_back(std::move(item).value());
+  }
+  return out;
+}
+
+// The value at the JSON pointer `pointer` of `reply` read by `FromValue`:
+// EmptyTargetResponseError when the pointer names nothing,
+// ResponseParseError with the reader's text when it does not read.
+template <auto FromValue>
+auto read_reply_at(const Json& reply, std::string_view pointer) -> decltype(FromValue(reply)) {
+  const Json* target = json_at(reply, pointer);
+  if (target == nullptr) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  auto read = FromValue(*target);
+  if (!read.ok()) return reading_failure(read.error());
+  return read;
+}
+
+// The array at `pointer` of `reply`, every element read by `FromValue`:
+// EmptyTargetResponseError when the pointer names nothing, otherwise as
+// collect_records with ResponseParseError.
+template <auto FromValue>
+auto read_reply_list_at(const Json& reply, std::string_view pointer)
+    -> Result<std::vector<typename decltype(FromValue(reply))::value_type>> {
+  const Json* target = json_at(reply, pointer);
+  if (target == nullptr) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  return collect_records<FromValue>(*target);
+}
+
 }  // namespace zelan::wire
