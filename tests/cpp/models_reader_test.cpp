@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zelan/models/wire_reader.h"
+#include "zelan/models/wire_text_reader.h"
 
 namespace {
 
@@ -37,6 +38,18 @@ struct Sample {
 
 struct Single {
   std::vector<Inner> list;
+};
+
+struct Stream {
+  std::optional<std::string> speed;
+  std::optional<std::string> normal;
+};
+
+struct TokenLike {
+  std::string token;
+  std::optional<std::string> plan;
+  std::optional<Stream> streaming;
+  std::int32_t count = 0;
 };
 
 struct Aliased {
@@ -77,6 +90,24 @@ template <>
 struct WireRecord<Single> {
   static constexpr Field<Single> fields[] = {field<&Single::list, read_list<Inner>>("list")};
   static constexpr RecordSpec<Single> spec{"Single", fields};
+};
+template <>
+struct WireRecord<Stream> {
+  static constexpr Field<Stream> fields[] = {
+      field<&Stream::speed, read_opt_text>("speed"),
+      field<&Stream::normal, read_opt_text>("normal"),
+  };
+  static constexpr RecordSpec<Stream> spec{"Stream", fields};
+};
+template <>
+struct WireRecord<TokenLike> {
+  static constexpr Field<TokenLike> fields[] = {
+      field<&TokenLike::token, read_text>("token"),
+      field<&TokenLike::plan, read_opt_text>("plan"),
+      text_record_field<&TokenLike::streaming>("streaming"),
+      field<&TokenLike::count, read_i32>("count", Presence::Defaulted),
+  };
+  static constexpr RecordSpec<TokenLike> spec{"TokenLike", fields};
 };
 constexpr std::string_view kMainAliases[] = {"alt1", "alt2"};
 template <>
@@ -292,6 +323,50 @@ TEST(WireReader, ErrorHelpers) {
             "invalid value: integer `5`, expected i8");
   EXPECT_EQ(wire::error_text(wire::read_error("3 parse CallPut to Enum error")),
             "3 parse CallPut to Enum error");
+}
+
+TEST(WireTextReader, ReadsInTextOrderWithPositions) {
+  auto r = wire::read_wire_text<TokenLike>(
+      R"( {"zzz":[1,{"a":{}}],"streaming":{"speed":"wss://s","normal":null},"token":"t"} )");
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  EXPECT_EQ(r->token, "t");
+  ASSERT_TRUE(r->streaming.has_value());
+  EXPECT_EQ(r->streaming->speed, "wss://s");
+  EXPECT_FALSE(r->streaming->normal.has_value());
+  EXPECT_EQ(r->count, 0);
+
+  const ErrorCase cases[] = {
+      {R"({"token":"a","plan":null,"streaming":null})", "<read>"},
+      {R"(["a",null,null])", "<read>"},
+      {R"(["a",null])", "invalid length 2, expected struct TokenLike with 4 elements at line 1 column 10"},
+      {R"({})", "missing field `token` at line 1 column 2"},
+      {"{\n  \"plan\": \"p\"\n}", "missing field `token` at line 3 column 1"},
+      // text order, not byte order: "token" is met before "plan"
+      {R"({"token":5,"plan":7})", "invalid type: integer `5`, expected a string at line 1 column 10"},
+      {R"({"plan":7,"token":5})", "invalid type: integer `7`, expected a string at line 1 column 9"},
+      {R"({"token":"a","token":"b"})", "duplicate field `token` at line 1 column 20"},
+      {R"({"token":"a","streaming":{"speed":"x","speed":"y"}})",
+       "duplicate field `speed` at line 1 column 45"},
+      {R"({"token":"a","streaming":{"speed":1}})",
+       "invalid type: integer `1`, expected a string at line 1 column 35"},
+      {R"({"token":"a","streaming":"s"})",
+       "invalid type: string \"s\", expected struct Stream at line 1 column 28"},
+      {R"({"token":"a","count":1.5})", "invalid type: floating point `1.5`, expected i32 at line 1 column 24"},
+      {R"("x")", "invalid type: string \"x\", expected struct TokenLike at line 1 column 3"},
+      // unknown keys are not read, but repeated unknown keys are no error
+      {R"({"x":1,"x":{"y":2,"y":3},"token":"a"})", "<read>"},
+  };
+  for (const ErrorCase& c : cases) {
+    EXPECT_EQ(error_of(wire::read_wire_text<TokenLike>(c.json)), c.error) << c.json;
+  }
+  // syntax errors come from the JSON reader, with its position, wherever they are
+  for (const char* bad : {R"({"token":"a","x":[1,}})", R"({"token":"a"} x)", "", R"({"token")"}) {
+    auto r2 = wire::read_wire_text<TokenLike>(bad);
+    ASSERT_FALSE(r2.ok()) << bad;
+    auto direct = zelan::parse_json(bad);
+    ASSERT_FALSE(direct.ok());
+    EXPECT_EQ(r2.error(), direct.error()) << bad;
+  }
 }
 
 TEST(WireReader, PlainDoubleText) {

@@ -129,6 +129,9 @@ enum class Presence : std::uint8_t {
   Defaulted,  // object and array end: keeps its initial value
 };
 
+// A JSON value as the text reader sees it (wire_text_reader.h).
+struct TextValue;
+
 template <class Rec>
 struct Field {
   std::string_view key;
@@ -137,6 +140,9 @@ struct Field {
   Status (*read)(Rec& record, const Json& value) = nullptr;
   // Other keys that name this same field (at most one of them may be given).
   std::span<const std::string_view> aliases{};
+  // Reading from JSON text only: reads a nested record from its text, so
+  // that its repeated keys and positions are seen (nullptr: `read`).
+  Status (*read_text)(Rec& record, const TextValue& value) = nullptr;
 };
 
 template <class Rec>
