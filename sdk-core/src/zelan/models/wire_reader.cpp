@@ -2,6 +2,7 @@
 
 #include "zelan/models/wire_engine.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -65,8 +66,9 @@ std::string found_words(const Json& value) {
     case Json::value_t::number_unsigned:
       return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case Json::value_t::number_float: {
-      std::string text = plain_double_text(value.get<double>());
-      if (text.find('.') == std::string::npos) text += ".0";
+      const double d = value.get<double>();
+      std::string text = plain_double_text(d);
+      if (std::isfinite(d) && text.find('.') == std::string::npos) text += ".0";
       return fmt::format("floating point `{}`", text);
     }
     case Json::value_t::string:

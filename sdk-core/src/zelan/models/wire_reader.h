@@ -268,6 +268,15 @@ Result<std::vector<Rec>> read_list(const Json& value) {
   return out;
 }
 
+// Reads a `Wire` record and gives `Convert` of it; the reader's error
+// unchanged.
+template <class Wire, auto Convert>
+auto read_and_convert(const Json& value) -> Result<decltype(Convert(std::declval<Wire>()))> {
+  auto wire = read_wire<Wire>(value);
+  if (!wire.ok()) return std::move(wire).error();
+  return Convert(std::move(wire).value());
+}
+
 // Field-kind aliases for nested records and lists.
 template <class Rec>
 Result<std::optional<Rec>> read_opt_record(const Json& value) {
