@@ -1,5 +1,8 @@
 #include "zelan/models/wire_reader.h"
 
+#include "zelan/models/wire_engine.h"
+
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -63,8 +66,9 @@ std::string found_words(const Json& value) {
     case Json::value_t::number_unsigned:
       return fmt::format("integer `{}`", value.get<std::uint64_t>());
     case Json::value_t::number_float: {
-      std::string text = plain_double_text(value.get<double>());
-      if (text.find('.') == std::string::npos) text += ".0";
+      const double d = value.get<double>();
+      std::string text = plain_double_text(d);
+      if (std::isfinite(d) && text.find('.') == std::string::npos) text += ".0";
       return fmt::format("floating point `{}`", text);
     }
     case Json::value_t::string:
@@ -101,6 +105,13 @@ std::string error_text(const Error& error) {
     return json->message;
   }
   return error.display();
+}
+
+Error reading_failure(const Error& reader_error, SdkError::Kind kind) {
+  if (kind == SdkError::Kind::ResponseParseError) {
+    return SdkError::response_parse(error_text(reader_error));
+  }
+  return SdkError::with_text(kind, error_text(reader_error));
 }
 
 // ------------------------------------------------------- basic field kinds
@@ -182,9 +193,6 @@ Result<std::optional<Json>> read_opt_raw(const Json& value) {
 // ------------------------------------------------------------ the reader
 
 namespace detail {
-namespace {
-
-constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 
 std::size_t find_field(const RecordOps& ops, std::string_view key) {
   for (std::size_t i = 0; i < ops.count; ++i) {
@@ -197,43 +205,35 @@ std::size_t find_field(const RecordOps& ops, std::string_view key) {
   return kNoField;
 }
 
-Status read_object(const Json& value, const RecordOps& ops, void* record) {
-  std::vector<bool> seen(ops.count, false);
-  for (auto it = value.begin(); it != value.end(); ++it) {
-    const std::size_t index = find_field(ops, it.key());
-    if (index == kNoField) continue;  // unknown key: skipped unread
-    if (seen[index]) return duplicate_field(ops.info(ops.table, index).key);
-    seen[index] = true;
-    ZELAN_RETURN_IF_ERROR(ops.read(ops.table, index, record, it.value()));
-  }
-  for (std::size_t i = 0; i < ops.count; ++i) {
-    const ErasedField f = ops.info(ops.table, i);
-    if (!seen[i] && f.presence == Presence::Required) return missing_field(f.key);
-  }
-  return ok_status();
-}
+namespace {
 
-Status read_array(const Json& value, const RecordOps& ops, void* record) {
-  const std::size_t length = value.size();
-  for (std::size_t i = 0; i < ops.count; ++i) {
-    if (i < length) {
-      ZELAN_RETURN_IF_ERROR(ops.read(ops.table, i, record, value[i]));
-      continue;
+// How the value-tree reader looks at a Json node; its errors have no position.
+struct TreeAdapter {
+  static bool is_object(const Json& v) { return v.is_object(); }
+  static bool is_array(const Json& v) { return v.is_array(); }
+  template <class Fn>
+  static Status each_member(const Json& v, Fn&& fn) {
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      ZELAN_RETURN_IF_ERROR(fn(it.key(), it.value(), nullptr));
     }
-    if (ops.info(ops.table, i).presence == Presence::Defaulted) continue;
-    return invalid_length(i, fmt::format("struct {} with {} element{}", ops.name, ops.count,
-                                         ops.count == 1 ? "" : "s"));
+    return ok_status();
   }
-  if (length > ops.count) return invalid_length(length, "fewer elements in array");
-  return ok_status();
-}
+  static std::size_t size(const Json& v) { return v.size(); }
+  static const Json& element(const Json& v, std::size_t i) { return v[i]; }
+  static Status read_field(const RecordOps& ops, std::size_t index, void* record, const Json& v) {
+    return ops.read(ops.table, index, record, v);
+  }
+  static Error at_key(Error error, std::nullptr_t) { return error; }
+  static Error at_end(Error error, const Json&) { return error; }
+  static Error not_a_record(const Json& v, std::string_view expected) {
+    return invalid_type(v, expected);
+  }
+};
 
 }  // namespace
 
 Status read_record_into(const Json& value, const RecordOps& ops, void* record) {
-  if (value.is_object()) return read_object(value, ops, record);
-  if (value.is_array()) return read_array(value, ops, record);
-  return invalid_type(value, fmt::format("struct {}", ops.name));
+  return read_record_generic(value, ops, record, TreeAdapter{});
 }
 
 }  // namespace detail

@@ -129,6 +129,9 @@ enum class Presence : std::uint8_t {
   Defaulted,  // object and array end: keeps its initial value
 };
 
+// A JSON value as the text reader sees it (wire_text_reader.h).
+struct TextValue;
+
 template <class Rec>
 struct Field {
   std::string_view key;
@@ -137,6 +140,9 @@ struct Field {
   Status (*read)(Rec& record, const Json& value) = nullptr;
   // Other keys that name this same field (at most one of them may be given).
   std::span<const std::string_view> aliases{};
+  // Reading from JSON text only: reads a nested record from its text, so
+  // that its repeated keys and positions are seen (nullptr: `read`).
+  Status (*read_text)(Rec& record, const TextValue& value) = nullptr;
 };
 
 template <class Rec>
@@ -262,6 +268,15 @@ Result<std::vector<Rec>> read_list(const Json& value) {
   return out;
 }
 
+// Reads a `Wire` record and gives `Convert` of it; the reader's error
+// unchanged.
+template <class Wire, auto Convert>
+auto read_and_convert(const Json& value) -> Result<decltype(Convert(std::declval<Wire>()))> {
+  auto wire = read_wire<Wire>(value);
+  if (!wire.ok()) return std::move(wire).error();
+  return Convert(std::move(wire).value());
+}
+
 // Field-kind aliases for nested records and lists.
 template <class Rec>
 Result<std::optional<Rec>> read_opt_record(const Json& value) {
@@ -270,6 +285,56 @@ Result<std::optional<Rec>> read_opt_record(const Json& value) {
 template <class Rec>
 Result<std::optional<std::vector<Rec>>> read_opt_list(const Json& value) {
   return read_opt<&read_list<Rec>>(value);
+}
+
+// ------------------------------------------------------ records in a reply
+
+// The SdkError a reading failure becomes in an operation: `kind` is
+// ResponseParseError (err = the reader's text, no call identifier) or
+// OtherError (err = the bare text).
+Error reading_failure(const Error& reader_error,
+                      SdkError::Kind kind = SdkError::Kind::ResponseParseError);
+
+// The elements of `array` read by `FromValue`, in order; the first failure
+// ends the collection with `reading_failure(that failure, kind)`. A value
+// that is not an array fails with the "a sequence" type text, wrapped alike.
+template <auto FromValue>
+auto collect_records(const Json& array,
+                     SdkError::Kind kind = SdkError::Kind::ResponseParseError)
+    -> Result<std::vector<typename decltype(FromValue(array))::value_type>> {
+  using T = typename decltype(FromValue(array))::value_type;
+  if (!array.is_array()) return reading_failure(invalid_type(array, "a sequence"), kind);
+  std::vector<T> out;
+  out.reserve(array.size());
+  for (const Json& element : array) {
+    auto item = FromValue(element);
+    if (!item.ok()) return reading_failure(item.error(), kind);
+    out.push_back(std::move(item).value());
+  }
+  return out;
+}
+
+// The value at the JSON pointer `pointer` of `reply` read by `FromValue`:
+// EmptyTargetResponseError when the pointer names nothing,
+// ResponseParseError with the reader's text when it does not read.
+template <auto FromValue>
+auto read_reply_at(const Json& reply, std::string_view pointer) -> decltype(FromValue(reply)) {
+  const Json* target = json_at(reply, pointer);
+  if (target == nullptr) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  auto read = FromValue(*target);
+  if (!read.ok()) return reading_failure(read.error());
+  return read;
+}
+
+// The array at `pointer` of `reply`, every element read by `FromValue`:
+// EmptyTargetResponseError when the pointer names nothing, otherwise as
+// collect_records with ResponseParseError.
+template <auto FromValue>
+auto read_reply_list_at(const Json& reply, std::string_view pointer)
+    -> Result<std::vector<typename decltype(FromValue(reply))::value_type>> {
+  const Json* target = json_at(reply, pointer);
+  if (target == nullptr) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  return collect_records<FromValue>(*target);
 }
 
 }  // namespace zelan::wire
