@@ -54,6 +54,8 @@ TEST(RequestOrder, StockOrderPrintedForm) {
             "Order { oxtp: NewOrder, market_type: Common, sess: None, date: Some(\"20240105\"), "
             "buy_sell: Buy, stock_no: \"2330\", price_type: Limit, price: None, quantity: 1000, "
             "time_in_force: ROD, order_type: Stock, user_def: Some(\"備註\") }");
+  EXPECT_EQ(fmt::format("order={},is_async={}", o, false),
+            "order=" + printed_form(o) + ",is_async=false");
   EXPECT_EQ(printed_form(std::vector<Order>{}), "[]");
   const std::string one = printed_form(o);
   EXPECT_EQ(printed_form(std::vector<Order>{o, o}), "[" + one + ", " + one + "]");

@@ -26,6 +26,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/json.h"
 #include "zelan/models/request_text.h"
 #include "zelan/models/enums.h"
@@ -299,3 +301,12 @@ std::string printed_form(const std::vector<R>& list) {
 }
 
 }  // namespace zelan::req
+
+// A record in a log line prints as its printed form ("{}").
+template <zelan::req::Described R>
+struct fmt::formatter<R> : fmt::formatter<std::string_view> {
+  template <class FormatContext>
+  auto format(const R& rec, FormatContext& ctx) const {
+    return fmt::formatter<std::string_view>::format(zelan::req::printed_form(rec), ctx);
+  }
+};
