@@ -28,6 +28,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "cert/signing_certificate.h"
 #include "transport/waiting_call_registry.h"
 #include "transport/websocket_connection.h"
 #include "zelan/events.h"
@@ -96,6 +97,9 @@ class WsConnector {
 
   // Installs (or, with an empty function, removes) the request signer.
   void set_request_signer(RequestSigner signer);
+  // Signs the signed methods with `certificate` (sign_request); a null
+  // certificate removes the signer.
+  void set_signing_certificate(SharedCertificate certificate);
 
   const ConnectorSettings& settings() const { return settings_; }
   const std::shared_ptr<WaitingCallRegistry>& registry() const { return registry_; }
