@@ -91,6 +91,12 @@ class WsConnector {
   // error.
   Result<Json> call_method(const GatewayMethod& method, MethodRequest request);
 
+  // The certificate phase of a login: "AthMFAAUTHN" without interface,
+  // never signed.
+  Result<Json> call_method_login(MethodRequest request) {
+    return call_method(methods::kAuthenticatePhase2, std::move(request));
+  }
+
   // The same road up to the write; hands back the pending reply for the
   // caller to wait on after releasing its locks (see `await_reply`).
   Result<PendingReply> start_method_call(const GatewayMethod& method, MethodRequest request);
