@@ -147,6 +147,32 @@ TEST_F(ConnectorSandbox, GatewayClosingFailsWaitingCallsAndReconnectWorks) {
   sandbox_->must({{"cmd", "wait"}, {"kind", "frames"}, {"filter", {{"type", "close"}}}, {"count", 2}});
 }
 
+TEST_F(ConnectorSandbox, SilentGatewayIsGivenUpAfterTheMissedPongLimit) {
+  sandbox_->must({{"cmd", "set"}, {"answerPings", false}});
+  script("SetXBFTXOrd", Json::object(), {{"noReply", true}});
+  auto [event_sender, event_receiver] = make_channel<SdkEvent>();
+  ConnectorSettings settings;
+  settings.url = sandbox_->wss_url("/TASP/XCPXWS");
+  settings.ping_interval = 1;
+  settings.missed_pong_limit = 2;
+  WsConnector connector(settings, event_sender, CallbackSender());
+  ASSERT_TRUE(connector.connect().ok());
+  auto pending = connector.start_method_call(methods::kFutOptPlaceOrder, MethodRequest{Json::object(), "o"});
+  ASSERT_TRUE(pending.ok());
+  std::vector<SdkEvent::Kind> seen;
+  while (auto event = event_receiver.receive_until(std::chrono::steady_clock::now() + 15s).value) {
+    seen.push_back(event->kind);
+    if (event->kind == SdkEvent::Kind::Disconnected) break;
+  }
+  const std::vector<SdkEvent::Kind> expected = {SdkEvent::Kind::Connected, SdkEvent::Kind::PongMissed,
+                                                SdkEvent::Kind::PongMissed, SdkEvent::Kind::Disconnected};
+  EXPECT_EQ(seen, expected);
+  auto reply = await_reply(*pending, 10s);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_TRUE(reply.error().holds<ConnectionClosed>());
+  EXPECT_FALSE(connector.is_connected());
+}
+
 TEST_F(ConnectorSandbox, UnreachableGatewayFailsConnectWithoutEvents) {
   auto [event_sender, event_receiver] = make_channel<SdkEvent>();
   ConnectorSettings settings;
