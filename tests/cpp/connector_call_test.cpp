@@ -12,6 +12,8 @@
 
 #include "base/base64.h"
 #include "base/logger.h"
+#include "cert/load_certificate.h"
+#include "cert_der_builder.h"
 #include "zelan/ws_connector.h"
 
 namespace zelan {
@@ -242,6 +244,32 @@ TEST_F(ConnectorTest, OnlySignedMethodsAreSignedAndOnlyWithASigner) {
   EXPECT_EQ(frames[1].substr(frames[1].find("}{") + 1), R"({"_sigf":"a","_sign":"c2ln","_sigs":"99","a":1})");
   EXPECT_EQ(body_of(frames[2]), (Json{{"a", 1}}));
   EXPECT_EQ(connector().registry()->size(), 0U);
+}
+
+TEST_F(ConnectorTest, CertificateSignsTheBodyOfSignedMethodsOnly) {
+  auto certificate = load_certificate(certtest::fixture_path("aes256.p12"), certtest::kPassword, certtest::kUserId);
+  ASSERT_TRUE(certificate.ok()) << certificate.error().display();
+  gateway_.echo();
+  ASSERT_TRUE(connector().connect().ok());
+  connector().set_signing_certificate(certificate.value());
+  const Json body = {{"_json", 1}, {"comp", "6460"}, {"request", "{\"a\":1}"}};
+  ASSERT_TRUE(connector().call_method(methods::kConditionSet, request(body)).ok());
+  ASSERT_TRUE(connector().call_method(methods::kConditionGet, request(body)).ok());
+  connector().set_signing_certificate(nullptr);
+  ASSERT_TRUE(connector().call_method(methods::kConditionSet, request(body)).ok());
+
+  const auto frames = gateway_.frames();
+  ASSERT_EQ(frames.size(), 3U);
+  EXPECT_EQ(header_of(frames[0]), R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"0"})");
+  const Json signed_body = body_of(frames[0]);
+  EXPECT_EQ(signed_body["_sigf"], "_json,comp,request");
+  EXPECT_TRUE(signed_body["_sigs"].is_string());
+  EXPECT_FALSE(signed_body["_sign"].get<std::string>().empty());
+  Json stripped = signed_body;
+  for (const char* key : {"_sigf", "_sign", "_sigs"}) stripped.erase(key);
+  EXPECT_EQ(stripped, body);
+  EXPECT_EQ(body_of(frames[1]), body);
+  EXPECT_EQ(body_of(frames[2]), body);
 }
 
 TEST_F(ConnectorTest, TimedOutCallStaysRegistered) {

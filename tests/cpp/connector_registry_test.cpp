@@ -103,6 +103,17 @@ TEST(WaitingCallRegistry, CancelAllWithNothingWaiting) {
   EXPECT_EQ(registry.size(), 0U);
 }
 
+TEST(PendingReply, TryRecvTakesWithoutWaiting) {
+  WaitingCallRegistry registry;
+  PendingReply pending = registry.register_call("1", 1);
+  EXPECT_FALSE(pending.try_recv().has_value());
+  ASSERT_TRUE(registry.resolve_call("1", CallReply(Json(3))).ok());
+  auto reply = pending.try_recv();
+  ASSERT_TRUE(reply && reply->ok());
+  EXPECT_EQ(reply->value(), Json(3));
+  EXPECT_TRUE(is_connection_closed(pending.try_recv()));
+}
+
 TEST(PendingReply, WaitEndsWithTheTimeoutOrAsSoonAsTheReplyIsRouted) {
   WaitingCallRegistry registry;
   PendingReply pending = registry.register_call("9", 1);

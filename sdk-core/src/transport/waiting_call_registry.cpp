@@ -14,13 +14,7 @@ std::string reply_debug(const CallReply& reply) {
                     : fmt::format("Err({})", reply.error().debug());
 }
 
-}  // namespace
-
-PendingReply::PendingReply(std::string request_id, Receiver<CallReply> receiver)
-    : request_id_(std::move(request_id)), receiver_(std::move(receiver)) {}
-
-std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
-  auto received = receiver_.receive_until(deadline_after(timeout));
+std::optional<CallReply> reply_of(Received<CallReply> received) {
   switch (received.status) {
     case RecvStatus::Ok:
       return std::move(*received.value);
@@ -30,6 +24,17 @@ std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout
       return std::nullopt;
   }
 }
+
+}  // namespace
+
+PendingReply::PendingReply(std::string request_id, Receiver<CallReply> receiver)
+    : request_id_(std::move(request_id)), receiver_(std::move(receiver)) {}
+
+std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
+  return reply_of(receiver_.receive_until(deadline_after(timeout)));
+}
+
+std::optional<CallReply> PendingReply::try_recv() { return reply_of(receiver_.try_receive()); }
 
 std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout) {
   using Clock = std::chrono::steady_clock;

@@ -52,6 +52,10 @@ class PendingReply {
   // removed) ends the wait at once with ConnectionClosed.
   std::optional<CallReply> wait_for(std::chrono::nanoseconds timeout);
 
+  // Takes the reply without waiting: absent while none has come; a channel
+  // closed without a reply gives ConnectionClosed.
+  std::optional<CallReply> try_recv();
+
  private:
   std::string request_id_;
   Receiver<CallReply> receiver_;

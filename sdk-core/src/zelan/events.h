@@ -22,7 +22,9 @@ namespace zelan {
 enum class ApiKeyChangeKind : std::uint8_t { Modified, Revoked };
 
 // "Modified" / "Revoked".
-const char* api_key_change_kind_name(ApiKeyChangeKind kind);
+inline const char* api_key_change_kind_name(ApiKeyChangeKind kind) {
+  return kind == ApiKeyChangeKind::Revoked ? "Revoked" : "Modified";
+}
 
 struct SdkEvent {
   enum class Kind : std::uint8_t {

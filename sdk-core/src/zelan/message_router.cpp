@@ -123,49 +123,43 @@ void answer_call(RouterSinks& sinks, const std::string& request_id, CallReply re
     ZELAN_WARN(kTarget, "The zelan caller registered a call but then closed its receiving channel");
 }
 
-void post_report(RouterSinks& sinks, Kind kind, const Json& body, std::string_view text) {
-  CallbackMessage::Kind callback_kind = CallbackMessage::Kind::StockOrder;
-  bool fill = false;
-  switch (kind) {
-    case Kind::StockOrderReport:
-      ZELAN_INFO(kNotify, "[notify] body={}", body_text(body));
-      callback_kind = CallbackMessage::Kind::StockOrder;
-      break;
-    case Kind::StockOrderChangedReport:
-      ZELAN_INFO(kNotify, "[notify order_change] body={}", body_text(body));
-      callback_kind = CallbackMessage::Kind::StockOrderChanged;
-      break;
-    case Kind::FutOptOrderReport:
-      ZELAN_INFO(kNotify, "[notify] body={}", body_text(body));
-      callback_kind = CallbackMessage::Kind::FutOptOrder;
-      break;
-    case Kind::FutOptOrderChangedReport:
-      ZELAN_INFO(kNotify, "[notify order_change] body={}", body_text(body));
-      callback_kind = CallbackMessage::Kind::FutOptOrderChanged;
-      break;
-    case Kind::StockFillReport:
-      ZELAN_INFO(kNotify, "[notify filled] body={}", body_text(body));
-      callback_kind = CallbackMessage::Kind::StockFilled;
-      fill = true;
-      break;
-    case Kind::FutOptFillReport:
-      ZELAN_INFO(kNotify, "[notify filled] body={}", body_text(body));
-      callback_kind = CallbackMessage::Kind::FutOptFilled;
-      fill = true;
-      break;
-    default:
-      return;
-  }
-  auto message = report_callback(callback_kind, body);
+// How each pushed report is logged and posted.
+struct ReportRoute {
+  Kind kind;
+  CallbackMessage::Kind callback;
+  std::string_view notify_line;  // followed by the body
+  std::string_view send_error;
+};
+constexpr ReportRoute kReportRoutes[] = {
+    {Kind::StockOrderReport, CallbackMessage::Kind::StockOrder, "[notify] body=",
+     "send order response error"},
+    {Kind::StockOrderChangedReport, CallbackMessage::Kind::StockOrderChanged,
+     "[notify order_change] body=", "send order response error"},
+    {Kind::StockFillReport, CallbackMessage::Kind::StockFilled, "[notify filled] body=",
+     "send filled response error"},
+    {Kind::FutOptOrderReport, CallbackMessage::Kind::FutOptOrder, "[notify] body=",
+     "send order response error"},
+    {Kind::FutOptOrderChangedReport, CallbackMessage::Kind::FutOptOrderChanged,
+     "[notify order_change] body=", "send order response error"},
+    {Kind::FutOptFillReport, CallbackMessage::Kind::FutOptFilled, "[notify filled] body=",
+     "send filled response error"},
+};
+
+const ReportRoute* report_route(Kind kind) {
+  for (const ReportRoute& route : kReportRoutes)
+    if (route.kind == kind) return &route;
+  return nullptr;
+}
+
+void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body, std::string_view text) {
+  ZELAN_INFO(kNotify, "{}{}", route.notify_line, body_text(body));
+  auto message = report_callback(route.callback, body);
   if (!message.ok()) {
     ZELAN_ERROR(kTarget, "Report could not be read: {} for message: {}",
                 message.error().display(), log::mask_secrets(text));
     return;
   }
-  if (!sinks.callbacks.send(std::move(message).value())) {
-    if (fill) ZELAN_ERROR(kTarget, "send filled response error");
-    else ZELAN_ERROR(kTarget, "send order response error");
-  }
+  if (!sinks.callbacks.send(std::move(message).value())) ZELAN_ERROR(kTarget, "{}", route.send_error);
 }
 
 void post_api_key_change(RouterSinks& sinks, const Json& body) {
@@ -215,6 +209,10 @@ void route_text(RouterSinks& sinks, std::string_view text) {
     return;
   }
   auto& message = std::get<IncomingMessage>(classified);
+  if (const ReportRoute* report = report_route(message.kind)) {
+    post_report(sinks, *report, message.body, text);
+    return;
+  }
   switch (message.kind) {
     case Kind::MethodReply:
       answer_call(sinks, message.request_id, CallReply(std::move(message.body)));
@@ -223,15 +221,8 @@ void route_text(RouterSinks& sinks, std::string_view text) {
       ZELAN_INFO(kNotify, "[notify] systen body={}", body_text(message.body));
       ZELAN_WARN(kTarget, "[ws system body]{}", body_text(message.body));
       break;
-    case Kind::StockOrderReport:
-    case Kind::StockOrderChangedReport:
-    case Kind::StockFillReport:
-    case Kind::FutOptOrderReport:
-    case Kind::FutOptOrderChangedReport:
-    case Kind::FutOptFillReport:
-      post_report(sinks, message.kind, message.body, text);
-      break;
     case Kind::CalendarPush:
+    default:  // reports, routed above
       break;
     case Kind::ApiKeyChange:
       post_api_key_change(sinks, message.body);

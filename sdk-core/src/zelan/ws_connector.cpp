@@ -6,6 +6,7 @@
 
 #include "base/logger.h"
 #include "base/thread.h"
+#include "cert/sign_request.h"
 #include "zelan/types.h"
 
 namespace zelan {
@@ -108,6 +109,16 @@ void WsConnector::disconnect() {
 void WsConnector::set_request_signer(RequestSigner signer) {
   std::lock_guard lock(mutex_);
   signer_ = std::move(signer);
+}
+
+void WsConnector::set_signing_certificate(SharedCertificate certificate) {
+  if (!certificate) {
+    set_request_signer(nullptr);
+    return;
+  }
+  set_request_signer([certificate = std::move(certificate)](Json& body) {
+    return sign_request(certificate, body);
+  });
 }
 
 Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, MethodRequest& request,

@@ -28,6 +28,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "cert/signing_certificate.h"
 #include "transport/waiting_call_registry.h"
 #include "transport/websocket_connection.h"
 #include "zelan/events.h"
@@ -90,12 +91,21 @@ class WsConnector {
   // error.
   Result<Json> call_method(const GatewayMethod& method, MethodRequest request);
 
+  // The certificate phase of a login: "AthMFAAUTHN" without interface,
+  // never signed.
+  Result<Json> call_method_login(MethodRequest request) {
+    return call_method(methods::kAuthenticatePhase2, std::move(request));
+  }
+
   // The same road up to the write; hands back the pending reply for the
   // caller to wait on after releasing its locks (see `await_reply`).
   Result<PendingReply> start_method_call(const GatewayMethod& method, MethodRequest request);
 
   // Installs (or, with an empty function, removes) the request signer.
   void set_request_signer(RequestSigner signer);
+  // Signs the signed methods with `certificate` (sign_request); a null
+  // certificate removes the signer.
+  void set_signing_certificate(SharedCertificate certificate);
 
   const ConnectorSettings& settings() const { return settings_; }
   const std::shared_ptr<WaitingCallRegistry>& registry() const { return registry_; }
