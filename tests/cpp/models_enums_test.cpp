@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.h"
+
 namespace zelan {
 namespace {
 
@@ -178,6 +180,9 @@ TEST(EnumWire, TypedConversions) {
   EXPECT_EQ(to_wire(PriceType::UnSupported), "UnSupported");
   EXPECT_EQ(to_wire(FutOptMarketType::OptionNight), "32");
   EXPECT_EQ(to_wire(Oxtp::BatchOrderList), "120");
+  // Codes travel as JSON strings, never as numbers.
+  EXPECT_EQ(write_json(Json{{"buys", to_wire(BSAction::Buy)}, {"txpt", to_wire(PriceType::LimitUp)}}),
+            R"({"buys":"1","txpt":"1"})");
 
   // The first variant of a shared code comes back.
   EXPECT_EQ(from_wire<MarketType>("20"), MarketType::Odd);
