@@ -4,8 +4,10 @@
 
 #include "base/logger.h"
 #include "cert/load_certificate.h"
+#include "cert/signer.h"
 #include "cert/sign_request.h"
 #include "cert/signing_certificate.h"
+#include "zelan/models/request_login.h"
 #include "zelan/zelan_sdk/auth.h"
 
 namespace zelan::auth_detail {
@@ -45,9 +47,8 @@ Status ensure_connected(SdkClient& client) {
   return client.connector->connect();
 }
 
-Result<Json> login_exchange(SdkClient& client, const GatewayMethod& method, Json body,
-                            std::string printed) {
-  auto reply = client.connector->call_method(method, MethodRequest{std::move(body), std::move(printed)});
+Result<Json> login_exchange(SdkClient& client, const GatewayMethod& method, MethodRequest request) {
+  auto reply = client.connector->call_method(method, std::move(request));
   if (!reply.ok()) return login_error2_from(reply.error());
   return std::move(reply).value();
 }
@@ -88,18 +89,14 @@ Result<Json> certificate_exchange(SdkClient& client, const std::string& personal
   if (!signature.ok()) return login_error2_from(signature.error());
   auto serial = cert_serial_text(cert.serial_octets());
   if (!serial.ok()) return login_error2_from(serial.error());
-  Json body = Json::object();
-  body["domn"] = 0;
-  body["mode"] = 0;
-  body["auca"] = 100;
-  body["ptid"] = personal_id;
-  body["auno"] = 0;
-  body["auin"] = personal_id;
-  body["auth"] = signature.value();
-  body["clerk"] = kCertClerk;
-  body["ause"] = serial.value();
-  body["_json"] = 1;
-  auto reply = client.connector->call_method(kMfaAuth, MethodRequest{std::move(body), {}});
+  AuthenticatePhase2 request;
+  request.auca = 100;
+  request.personal_id = personal_id;
+  request.plaintext = personal_id;
+  request.signature = std::move(signature).value();
+  request.clerk = kCertClerk;
+  request.serial = std::move(serial).value();
+  auto reply = client.connector->call_method(kMfaAuth, method_request(request));
   if (!reply.ok()) {
     post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), target, "send login failed error");
     return login_error2_from(reply.error());

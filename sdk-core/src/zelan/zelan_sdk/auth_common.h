@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "zelan/methods.h"
 #include "zelan/models/auth_records.h"
+#include "zelan/models/request_fields.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 
 namespace zelan::auth_detail {
@@ -23,13 +24,18 @@ inline constexpr GatewayMethod kApiKeyAuth{"AthAPIAUTHN", "", false};
 inline constexpr const char* kCertClerk = "32800";
 inline constexpr const char* kDmaClerk = "32801";
 
+// A request record as the connector takes it: its body and printed form.
+template <class R>
+MethodRequest method_request(const R& record) {
+  return MethodRequest{request_body(record), printed_form(record)};
+}
+
 // Connects the connector when it is not connected.
 Status ensure_connected(SdkClient& client);
 
 // One login exchange: the checked reply, or LoginError2 carrying the
 // failure's display text.
-Result<Json> login_exchange(SdkClient& client, const GatewayMethod& method, Json body,
-                            std::string printed);
+Result<Json> login_exchange(SdkClient& client, const GatewayMethod& method, MethodRequest request);
 
 // Posts ChangePass and prints the notice when the personal block has one.
 void announce_password_change(SdkClient& client, const PersonalInfo& personal, const char* target);

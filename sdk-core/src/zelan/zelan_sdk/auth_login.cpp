@@ -8,6 +8,7 @@
 #include "base/logger.h"
 #include "cert/signing_certificate.h"
 #include "transport/utf8_text.h"
+#include "zelan/models/request_login.h"
 #include "zelan/zelan_sdk/auth.h"
 #include "zelan/zelan_sdk/auth_common.h"
 
@@ -22,26 +23,15 @@ constexpr const char* kDmaTarget = "sdk_core::zelan::zelan_sdk::auth::dma_auth";
 constexpr const char* kApiKeyTarget = "sdk_core::zelan::zelan_sdk::auth::apikey_auth::apikey_auth";
 constexpr const char* kDmaSettingPath = "./dma_setting.json";
 
-// Shown in place of a credential wherever a request is printed.
-constexpr const char* kMasked = "***";
-
-Json first_phase_body(const std::string& personal_id, const std::string& credential, int auca,
-                      const std::string& client_text) {
-  Json body = Json::object();
-  body["domn"] = 0;
-  body["mode"] = 0;
-  body["auca"] = auca;
-  body["ptid"] = personal_id;
-  body["auno"] = 0;
-  body["auin"] = credential;
-  body["_clid"] = client_identification(client_text);
-  body["clerk"] = kCertClerk;
-  body["_json"] = 1;
-  return body;
-}
-
-std::string printed_login(const char* record, const std::string& personal_id) {
-  return fmt::format("{} {{ personal_id: {}, auin: {} }}", record, debug_quote(personal_id), kMasked);
+AuthenticatePhase1 first_phase(const std::string& personal_id, const std::string& credential,
+                               std::int32_t auca, const std::string& client_text) {
+  AuthenticatePhase1 request;
+  request.auca = auca;
+  request.personal_id = personal_id;
+  request.password = credential;
+  request.version = client_identification(client_text);
+  request.clerk = kCertClerk;
+  return request;
 }
 
 // The DMA settings file must exist, be UTF-8 and hold exactly one JSON value.
@@ -98,9 +88,9 @@ Result<std::vector<Account>> login(SdkClient& client, const std::string& persona
   ZELAN_RETURN_IF_ERROR(take_certificate(client, cert_path, cert_password, personal_id));
   ZELAN_RETURN_IF_ERROR(ensure_connected(client));
   ZELAN_ASSIGN_OR_RETURN(
-      Json first, login_exchange(client, kMfaAuth,
-                                 first_phase_body(personal_id, password, 0, client.client_text),
-                                 printed_login("AuthenticatePhase1", personal_id)));
+      Json first,
+      login_exchange(client, kMfaAuth,
+                     method_request(first_phase(personal_id, password, 0, client.client_text))));
   ZELAN_ASSIGN_OR_RETURN(AccountResponse first_reply, read_login_reply(first));
   announce_password_change(client, first_reply.personal, kCertTarget);
   if (!client.certificate) return SdkError::of(SdkError::Kind::TwoFactorLoginError);
@@ -124,9 +114,9 @@ Result<std::vector<Account>> apikey_login(SdkClient& client, const std::string& 
   ZELAN_RETURN_IF_ERROR(take_certificate(client, cert_path, cert_password, personal_id));
   ZELAN_RETURN_IF_ERROR(ensure_connected(client));
   ZELAN_ASSIGN_OR_RETURN(
-      Json first, login_exchange(client, kMfaAuth,
-                                 first_phase_body(personal_id, api_key, 300, client.client_text),
-                                 printed_login("AuthenticatePhase1", personal_id)));
+      Json first,
+      login_exchange(client, kMfaAuth,
+                     method_request(first_phase(personal_id, api_key, 300, client.client_text))));
   ZELAN_ASSIGN_OR_RETURN(AccountResponse first_reply, read_login_reply(first));
   announce_password_change(client, first_reply.personal, kApiKeyTarget);
   ZELAN_INFO("client", "API Key account requires certificate validation");
@@ -151,15 +141,12 @@ Result<std::vector<Account>> dma_login(SdkClient& client, const std::string& per
   ZELAN_RETURN_IF_ERROR(check_dma_settings_file());
   release_certificate(client);
   ZELAN_RETURN_IF_ERROR(ensure_connected(client));
-  Json body = Json::object();
-  body["ptid"] = personal_id;
-  body["auin"] = password;
-  body["auno"] = 0;
-  body["clerk"] = kDmaClerk;
-  body["_clid"] = client_identification(client.client_text);
-  body["_json"] = 1;
-  auto reply = client.connector->call_method(
-      kPasswordAuth, MethodRequest{std::move(body), printed_login("DmaLogin", personal_id)});
+  DmaLoginRequest request;
+  request.personal_id = personal_id;
+  request.password = password;
+  request.clerk = kDmaClerk;
+  request.version = client_identification(client.client_text);
+  auto reply = client.connector->call_method(kPasswordAuth, method_request(request));
   if (!reply.ok()) {
     post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), kDmaTarget, "send login failed error");
     return login_error2_from(reply.error());
@@ -180,17 +167,12 @@ Result<std::vector<Account>> apikey_dma_login(SdkClient& client, const std::stri
   ZELAN_INFO("client", "[apikey_dma_login] personal_id={}", personal_id);
   release_certificate(client);
   ZELAN_RETURN_IF_ERROR(ensure_connected(client));
-  Json body = Json::object();
-  body["ptid"] = personal_id;
-  body["auin"] = api_key;
-  body["auno"] = 0;
-  body["domn"] = 0;
-  body["mode"] = 0;
-  body["clerk"] = kDmaClerk;
-  body["_clid"] = client_identification(client.client_text);
-  body["_json"] = 1;
-  auto reply = client.connector->call_method(
-      kApiKeyAuth, MethodRequest{std::move(body), printed_login("ApiKeyDmaLogin", personal_id)});
+  ApiKeyDmaLoginRequest request;
+  request.personal_id = personal_id;
+  request.api_key = api_key;
+  request.clerk = kDmaClerk;
+  request.version = client_identification(client.client_text);
+  auto reply = client.connector->call_method(kApiKeyAuth, method_request(request));
   if (!reply.ok()) {
     post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), kApiKeyTarget,
                "send login failed error");
@@ -211,7 +193,8 @@ Result<std::vector<Account>> apikey_dma_login(SdkClient& client, const std::stri
 }
 
 void logout(SdkClient& client) {
-  post_event(client, SdkEvent::of(SdkEvent::Kind::LogoutAttempt), kCertTarget, "send logout error");
+  ZELAN_INFO("client", "[logout] user manually logout");
+  post_event(client, SdkEvent::of(SdkEvent::Kind::LogoutAttempt), kCertTarget, "send logout info error");
   client.logged_in->store(false);
   client.personal_info.reset();
   clear_accounts(client);

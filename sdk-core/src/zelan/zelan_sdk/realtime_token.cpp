@@ -2,7 +2,9 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "zelan/models/request_login.h"
 #include "zelan/zelan_sdk/auth.h"
+#include "zelan/zelan_sdk/auth_common.h"
 #include "zelan/zelan_sdk/https_post.h"
 #include "zelan/zelan_sdk/realtime_endpoints.h"
 #include "zelan/zelan_sdk/token_reply.h"
@@ -22,11 +24,7 @@ std::string debug_optional(const std::optional<std::string>& value) {
 Result<std::string> exchange_realtime_token(SdkClient& client) {
   ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::MarketData));
   ZELAN_INFO(kTarget, "[login] exchange_realtime_token");
-  Json body = Json::object();
-  body["_json"] = 1;
-  body["auau"] = "TOVIK";
-  auto reply = client.connector->call_method(
-      kThirdPartyAuth, MethodRequest{std::move(body), R"(AuthEncrypt { code: "TOVIK", is_json: 1 })"});
+  auto reply = client.connector->call_method(kThirdPartyAuth, auth_detail::method_request(AuthEncrypt{"TOVIK", 1}));
   if (!reply.ok()) return login_error2_from(reply.error());
   const Json* credential = json_at(reply.value(), "/XPSAUTHN/auth");
   if (credential == nullptr || !credential->is_string())

@@ -6,7 +6,9 @@
 #include "base/duration_text.h"
 #include "base/logger.h"
 #include "zelan/models/request_envelope.h"
+#include "zelan/models/request_query.h"
 #include "zelan/zelan_sdk/auth.h"
+#include "zelan/zelan_sdk/auth_common.h"
 
 namespace zelan {
 namespace {
@@ -15,27 +17,6 @@ constexpr const char* kEventTarget = "sdk_core::zelan::zelan_sdk::event";
 constexpr const char* kStockInfoTarget = "sdk_core::zelan::zelan_sdk::stock::stock_info";
 constexpr GatewayMethod kRecover{"XCPRecover", "", false};
 constexpr GatewayMethod kSymbolMapping{"GetNFOMacomExt", "TAOBOConMgmt", false};
-
-const char* market_type_name(FutOptMarketType type) {
-  switch (type) {
-    case FutOptMarketType::Future: return "Future";
-    case FutOptMarketType::Option: return "Option";
-    case FutOptMarketType::FutureNight: return "FutureNight";
-    case FutOptMarketType::OptionNight: return "OptionNight";
-    case FutOptMarketType::UnSupported: return "UnSupported";
-    default: return "UnDefined";
-  }
-}
-
-const char* market_type_code(FutOptMarketType type) {
-  switch (type) {
-    case FutOptMarketType::Future: return "1";
-    case FutOptMarketType::Option: return "2";
-    case FutOptMarketType::FutureNight: return "31";
-    case FutOptMarketType::OptionNight: return "32";
-    default: return "";
-  }
-}
 
 // Both lists of a loader (day, then night), or the first failure.
 Result<std::vector<FutOptSymbolMeta>> day_and_night(SdkClient& client, FutOptMarketType day,
@@ -52,10 +33,10 @@ Result<std::vector<FutOptSymbolMeta>> day_and_night(SdkClient& client, FutOptMar
 Result<std::vector<RecoverRecord>> recover_event_data(SdkClient& client) {
   if (!client.logged_in->load()) return SdkError::of(SdkError::Kind::NotLoginError);
   ZELAN_DEBUG(kEventTarget, "[recover_event_data]");
-  Json body = Json::object();
-  client.stock_common.serialize(body);
-  body["_json"] = 1;
-  ZELAN_ASSIGN_OR_RETURN(Json reply, client.connector->call_method(kRecover, MethodRequest{std::move(body), {}}));
+  ZELAN_ASSIGN_OR_RETURN(
+      Json reply,
+      client.connector->call_method(
+          kRecover, auth_detail::method_request(make_command(std::nullopt, client.stock_common, RecoverEvent{}))));
 
   // The "RECs" holder: an object's member, or the one element of a list.
   const Json* holder = nullptr;
@@ -77,13 +58,11 @@ Result<std::vector<RecoverRecord>> recover_event_data(SdkClient& client) {
 Result<std::vector<FutOptSymbolMeta>> future_option_mapping(SdkClient& client,
                                                             FutOptMarketType market_type) {
   if (!client.logged_in->load()) return SdkError::of(SdkError::Kind::NotLoginError);
-  ZELAN_DEBUG(kStockInfoTarget, "[future_option_mapping] {}", market_type_name(market_type));
+  ZELAN_DEBUG(kStockInfoTarget, "[future_option_mapping] {}", variant_name(market_type));
   const auto start = std::chrono::steady_clock::now();
-  Json body = Json::object();
-  body["lino"] = market_type_code(market_type);
-  body["mark"] = "TAIMEX";
-  body["_json"] = 1;
-  auto reply = client.connector->call_method(kSymbolMapping, MethodRequest{std::move(body), {}});
+  auto reply = client.connector->call_method(
+      kSymbolMapping, auth_detail::method_request(make_command(std::nullopt, std::nullopt,
+                                                               FutOptItems{market_type, "TAIMEX"})));
   ZELAN_INFO("client", "[future_option_mapping]: {}",
              duration_text(std::chrono::steady_clock::now() - start));
   if (!reply.ok()) return std::move(reply).error();
