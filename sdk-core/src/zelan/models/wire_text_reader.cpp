@@ -6,69 +6,92 @@ namespace zelan::wire {
 namespace {
 
 // Builds the TextValue of a text that the JSON reader has already accepted,
-// so it only has to find where each value, key and member ends.
+// so it only has to find where each value, key and member ends. It still
+// never reads past the text: anything it cannot take apart sets `failed`.
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : s_(text) {}
 
-  TextValue value() {
+  bool failed() const { return failed_; }
+
+  TextValue value(int depth = 0) {
+    TextValue v;
     skip_ws();
     const std::size_t start = i_;
-    TextValue v;
-    switch (s_[i_]) {
+    if (depth > kMaxDepth) return fail(v);
+    switch (peek()) {
       case '{':
         v.kind = TextValue::Kind::Object;
         ++i_;
-        while (true) {
+        while (!failed_) {
           skip_ws();
-          if (s_[i_] == '}') break;
-          if (s_[i_] == ',') {
+          if (peek() == '}' || peek() == '\0') break;
+          if (peek() == ',') {
             ++i_;
             continue;
           }
           const std::size_t key_start = i_;
           skip_string();
+          auto key = parse_json(s_.substr(key_start, i_ - key_start));
+          if (!key.ok() || !key.value().is_string()) return fail(v);
           TextValue::Member m;
-          m.key = parse_json(s_.substr(key_start, i_ - key_start)).value().get<std::string>();
+          m.key = key.value().get<std::string>();
           m.key_end = position(i_ - 1);
           skip_ws();
-          ++i_;  // ':'
-          m.value = value();
+          if (peek() != ':') return fail(v);
+          ++i_;
+          m.value = value(depth + 1);
           v.members.push_back(std::move(m));
         }
-        ++i_;
-        break;
+        return close(v, start, '}');
       case '[':
         v.kind = TextValue::Kind::Array;
         ++i_;
-        while (true) {
+        while (!failed_) {
           skip_ws();
-          if (s_[i_] == ']') break;
-          if (s_[i_] == ',') {
+          if (peek() == ']' || peek() == '\0') break;
+          if (peek() == ',') {
             ++i_;
             continue;
           }
-          v.elements.push_back(value());
+          v.elements.push_back(value(depth + 1));
         }
-        ++i_;
-        break;
+        return close(v, start, ']');
       case '"':
         skip_string();
         break;
       default:  // number or literal
-        while (i_ < s_.size() && s_[i_] != ',' && s_[i_] != ']' && s_[i_] != '}' &&
-               s_[i_] != ' ' && s_[i_] != '\t' && s_[i_] != '\n' && s_[i_] != '\r') {
+        while (i_ < s_.size() && std::string_view(",]} \t\n\r").find(s_[i_]) == std::string_view::npos) {
           ++i_;
         }
         break;
     }
+    auto scalar = parse_json(s_.substr(start, i_ - start));
+    if (!scalar.ok() || i_ == start) return fail(v);
+    v.scalar = std::move(scalar).value();
     v.text = s_.substr(start, i_ - start);
-    if (v.kind == TextValue::Kind::Scalar) v.scalar = parse_json(v.text).value();
     v.end = position(i_ - 1);
     return v;
   }
 
  private:
+  static constexpr int kMaxDepth = 128;  // the JSON reader stops at 127
+
+  char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
+
+  TextValue fail(TextValue v) {
+    failed_ = true;
+    return v;
+  }
+
+  TextValue close(TextValue v, std::size_t start, char closing) {
+    if (peek() != closing) return fail(std::move(v));
+    ++i_;
+    v.text = s_.substr(start, i_ - start);
+    v.end = position(i_ - 1);
+    return v;
+  }
+
   void skip_ws() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) {
       if (s_[i_] == '\n') {
@@ -78,25 +101,34 @@ class Scanner {
       ++i_;
     }
   }
+
   void skip_string() {
     ++i_;  // opening quote
-    while (s_[i_] != '"') i_ += s_[i_] == '\\' ? 2 : 1;
+    while (i_ < s_.size() && s_[i_] != '"') i_ += s_[i_] == '\\' ? 2 : 1;
+    if (i_ >= s_.size()) {
+      i_ = s_.size();
+      failed_ = true;
+      return;
+    }
     ++i_;
   }
+
   // The position of the byte at `index` (newlines only occur in whitespace).
   TextPosition position(std::size_t index) const {
-    return TextPosition{line_, index - line_start_ + 1};
+    return TextPosition{line_, index + 1 - line_start_};
   }
 
   std::string_view s_;
   std::size_t i_ = 0;
   std::size_t line_ = 1;
   std::size_t line_start_ = 0;
+  bool failed_ = false;
 };
 
 Json to_json(const TextValue& v) {
   if (v.kind == TextValue::Kind::Scalar) return v.scalar;
-  return parse_json(v.text).value();
+  auto tree = parse_json(v.text);  // accepted before, as part of the whole text
+  return tree.ok() ? std::move(tree).value() : Json();
 }
 
 // How the text reader looks at a TextValue; every error gets a position.
@@ -134,7 +166,10 @@ struct TextAdapter {
 Result<TextValue> parse_text_value(std::string_view text) {
   auto checked = parse_json(text);  // syntax errors, with their positions
   if (!checked.ok()) return std::move(checked).error();
-  return Scanner(text).value();
+  Scanner scanner(text);
+  TextValue value = scanner.value();
+  if (scanner.failed()) return Error(JsonError{"expected value", 1, 1});
+  return value;
 }
 
 Error at_position(Error error, TextPosition at) {
