@@ -3,6 +3,8 @@
 
 #include "base/json.h"
 #include "zelan/methods.h"
+#include "zelan/models/request_envelope.h"
+#include "zelan/models/request_query.h"
 #include "zelan/order_report.h"
 #include "zelan/types.h"
 
@@ -38,6 +40,15 @@ TEST(RequestFrame, TextsAreEscapedOnlyWhereJsonRequires) {
   body["clor"] = "a\"b\\c\nd\x01 測試";
   EXPECT_EQ(request_frame(request_header({"X", "", false}, "1"), body),
             "{\"_oprn\":\"X\",\"_requestID\":\"1\"}{\"clor\":\"a\\\"b\\\\c\\nd\\u0001 測試\"}");
+}
+
+TEST(RequestFrame, CommandRecordsBecomeSortedFlatBodies) {
+  const MethodRequest request = method_request(
+      make_command(std::optional<Account>(), std::optional<StockCommon>(StockCommon::stock_default()),
+                   RecoverEvent{}));
+  EXPECT_EQ(request_frame(request_header({"XCPRecover", "", false}, "4"), request.body),
+            R"({"_oprn":"XCPRecover","_requestID":"4"}{"_json":1,"domn":"1","sbdm":"0"})");
+  EXPECT_NE(request.printed.find("Command"), std::string::npos) << request.printed;
 }
 
 TEST(RequestFrame, RequestIdentifiersAreDecimalTexts) {

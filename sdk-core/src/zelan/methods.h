@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "zelan/models/request_fields.h"
 
 namespace zelan {
 
@@ -42,6 +43,12 @@ struct MethodRequest {
   Json body;
   std::string printed;
 };
+
+// The request of a request record (a Command, or a login phase record).
+template <req::Described R>
+MethodRequest method_request(const R& record) {
+  return MethodRequest{req::request_body(record), req::printed_form(record)};
+}
 
 // Decimal text of a request counter value: "0", "1", ... "4294967295".
 std::string request_id_text(std::uint32_t counter_value);
