@@ -27,9 +27,10 @@ const std::string kFixtures = std::string(ZELAN_SOURCE_DIR) + "/tests/fixtures/c
 constexpr const char* kPersonalId = "A123456789";
 constexpr const char* kCertPass = "zelan-pass";
 
+// "comp" travels as a number; the account carries its text.
 Json account_entry(const std::string& comp, const std::string& ptid, int domn, Json chst = 0,
                    int mode = 0) {
-  Json e = {{"comp", comp}, {"ptid", ptid}, {"name", "Wang"}, {"domn", domn}, {"mode", mode}};
+  Json e = {{"comp", std::stoll(comp)}, {"ptid", ptid}, {"name", "Wang"}, {"domn", domn}, {"mode", mode}};
   if (!chst.is_null()) e["chst_25"] = chst;
   e["chmm_21"] = "1.2.3.4";
   return e;
@@ -161,7 +162,9 @@ TEST_F(SessionTest, FailedLoginsLeaveNoHalfSession) {
     script("AthMFAAUTHN", c.reply);
     auto result = login(*client_, kPersonalId, "pw", kFixtures + c.cert, std::string(kCertPass));
     ASSERT_FALSE(result.ok()) << c.name;
-    if (!c.expected.empty()) EXPECT_EQ(result.error().display(), c.expected) << c.name;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(result.error().display(), c.expected) << c.name;
+    }
     EXPECT_FALSE(client_->logged_in->load()) << c.name;
     EXPECT_FALSE(client_->stock_common.clerk.has_value()) << c.name;
     EXPECT_EQ(check_account(*client_, stock_account(), AccountKind::Stock).error().display(), "帳號類別錯誤")

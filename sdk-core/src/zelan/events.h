@@ -83,6 +83,8 @@ struct CallbackMessage {
   // "9090"); absent when the report carries none.
   std::optional<std::string> message;
   Record record;
+  // The session event of a kind-6 message.
+  SdkEvent event = SdkEvent::of(SdkEvent::Kind::Error);
 };
 
 using CallbackSender = Sender<CallbackMessage>;

@@ -27,7 +27,7 @@ inline constexpr const char* kDmaClerk = "32801";
 // A request record as the connector takes it: its body and printed form.
 template <class R>
 MethodRequest method_request(const R& record) {
-  return MethodRequest{request_body(record), printed_form(record)};
+  return MethodRequest{req::request_body(record), req::printed_form(record)};
 }
 
 // Connects the connector when it is not connected.

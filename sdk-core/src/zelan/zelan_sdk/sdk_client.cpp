@@ -56,7 +56,7 @@ Status check_permission(const SdkClient& client, Scope required) {
   return SdkError::permission_denied(required);
 }
 
-void post_event(const SdkClient& client, SdkEvent event, const char* target,
+void post_event(SdkClient& client, SdkEvent event, const char* target,
                 const char* failure_text) {
   if (!client.event_sender.send(std::move(event))) ZELAN_ERROR(target, "{}", failure_text);
 }

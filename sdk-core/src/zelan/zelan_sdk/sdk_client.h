@@ -126,7 +126,7 @@ Status check_permission(const SdkClient& client, Scope required);
 
 // Posts an event without waiting; a failed post is logged at ERROR under
 // `target` with `failure_text`.
-void post_event(const SdkClient& client, SdkEvent event, const char* target,
+void post_event(SdkClient& client, SdkEvent event, const char* target,
                 const char* failure_text);
 
 }  // namespace zelan
