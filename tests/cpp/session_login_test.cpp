@@ -58,7 +58,8 @@ class SessionTest : public ::testing::Test {
     options.client_text = "abc";
     options.connector.url = sandbox_->wss_url("/TASP/XCPXWS");
     options.connector.router_start_delay = 0ms;
-    options.market_data = {"https://127.0.0.1:1/marketdata", "md.example"};
+    options.market_data = {"https://localhost:" + std::to_string(sandbox_->wss_port()) + "/marketdata",
+                           "md.example"};
     auto client = create_sdk_client(std::move(options), std::move(tx));
     ASSERT_TRUE(client.ok()) << client.error().display();
     client_ = std::move(client).value();
@@ -285,6 +286,45 @@ TEST_F(SessionTest, RecoveryReadsTheNestedList) {
   auto first = recover_event_data(*client_);
   const auto sent = requests();
   EXPECT_EQ(write_json(sent.back().second), R"({"_json":1,"clerk":"32800","domn":"1","sbdm":"0"})");
+}
+
+TEST_F(SessionTest, TokenExchangePostsTheCredentialAndKeepsAcceptedEndpoints) {
+  const std::string url = client_->market_data.rest_base + "/v1.0/zelan/auth/sdk-token";
+  script("Ath3rdAUTHN", {{"XPSAUTHN", {{"auth", "cred-1"}}}});
+  sandbox_->must({{"cmd", "http_reply"}, {"status", 200},
+                  {"body", R"({"token":"tok","plan":"basic","streaming":{"speed":"wss://s.md.example/rt","normal":"ws://n.md.example/rt"}})"}});
+  auto token = exchange_realtime_token(*client_);
+  ASSERT_TRUE(token.ok()) << token.error().display();
+  EXPECT_EQ(token.value(), "tok");
+  EXPECT_EQ(client_->streaming_speed_url, std::optional<std::string>("wss://s.md.example/rt"));
+  EXPECT_FALSE(client_->streaming_normal_url.has_value());  // ws is refused
+  Json posted = sandbox_->must({{"cmd", "http_requests"}})["requests"];
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0]["method"], "POST");
+  EXPECT_EQ(posted[0]["url"], "/marketdata/v1.0/zelan/auth/sdk-token");
+  EXPECT_EQ(posted[0]["body"], R"({"payload":"cred-1"})");
+  EXPECT_EQ(write_json(requests().back().second), R"({"_json":1,"auau":"TOVIK"})");
+
+  const struct {
+    Json gateway_reply;
+    int status;
+    std::string body;
+    std::string prefix;
+  } failures[] = {
+      {{{"XPSAUTHN", {{"auth", 5}}}}, 200, "", "Realtime Token error, missing XPSAUTHN/auth in response"},
+      {status_failure("no"), 200, "", "Login Error, no"},
+      {{{"XPSAUTHN", {{"auth", "c"}}}}, 401, "", "Realtime Token error, " + url + ": status code 401"},
+      {{{"XPSAUTHN", {{"auth", "c"}}}}, 200, R"({"plan":"x"})", "Failed to read JSON: missing field `token`"},
+  };
+  for (const auto& f : failures) {
+    script("Ath3rdAUTHN", f.gateway_reply);
+    sandbox_->must({{"cmd", "http_reply"}, {"status", f.status}, {"body", f.body}});
+    auto failed = exchange_realtime_token(*client_);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().display().rfind(f.prefix, 0), 0u) << failed.error().display();
+  }
+  // Failed exchanges keep the stored endpoints.
+  EXPECT_EQ(client_->streaming_speed_url, std::optional<std::string>("wss://s.md.example/rt"));
 }
 
 TEST(SessionEvents, ListenerReportsDisconnectionsByTheirCause) {

@@ -1,37 +1,19 @@
 #include "zelan/zelan_sdk/realtime_endpoints.h"
 
+#include <algorithm>
 #include <cctype>
-#include <memory>
-
-#include <curl/curl.h>
 
 #include "base/logger.h"
+#include "transport/url.h"
 
 namespace zelan {
 namespace {
 
 constexpr const char* kTarget = "sdk_core::zelan::zelan_sdk::auth::auth";
 
-struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
-
-struct CurlText {
-  char* p = nullptr;
-  ~CurlText() { curl_free(p); }
-};
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-// One part of a parsed URL, or nothing when the URL has no such part.
-std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
-  CurlText text;
-  if (curl_url_get(url, part, &text.p, 0) != CURLUE_OK || text.p == nullptr) return std::nullopt;
-  return std::string(text.p);
 }
 
 bool all_digits(std::string_view s) {
@@ -53,31 +35,33 @@ bool is_version_segment(std::string_view segment) {
 
 std::optional<std::string> realtime_endpoint_filter(const std::string& endpoint,
                                                     std::string_view domain) {
-  UrlHandle url(curl_url());
-  if (!url) {
-    ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: {}", endpoint, "out of memory");
-    return std::nullopt;
-  }
-  const CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, endpoint.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  if (rc != CURLUE_OK) {
-    ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: {}", endpoint, curl_url_strerror(rc));
-    return std::nullopt;
-  }
-  const auto scheme = url_part(url.get(), CURLUPART_SCHEME);
-  if (!scheme || lower(*scheme) != "wss") {
+  // A URL with another scheme is refused for its scheme, not as unparsable.
+  const auto colon = endpoint.find(':');
+  if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(endpoint[0])) &&
+      std::all_of(endpoint.begin(), endpoint.begin() + colon, [](unsigned char c) {
+        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+      }) &&
+      lower(endpoint.substr(0, colon)) != "wss") {
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: scheme is not wss", endpoint);
     return std::nullopt;
   }
-  const auto host = url_part(url.get(), CURLUPART_HOST);
+  auto url = transport::parse_ws_url(endpoint);
+  if (!url.ok()) {
+    ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: {}", endpoint, url.error().display());
+    return std::nullopt;
+  }
+  if (!url.value().tls) {
+    ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: scheme is not wss", endpoint);
+    return std::nullopt;
+  }
+  const std::string host = lower(url.value().host);
   const std::string suffix = "." + std::string(domain);
-  const std::string host_text = host ? lower(*host) : std::string();
-  if (host_text.size() <= suffix.size() ||
-      host_text.compare(host_text.size() - suffix.size(), suffix.size(), suffix) != 0) {
+  if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) {
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: host is not *.{}", endpoint, domain);
     return std::nullopt;
   }
-  const std::string path = url_part(url.get(), CURLUPART_PATH).value_or("/");
-  std::string_view segments(path);
+  std::string_view segments(url.value().resource);
+  segments = segments.substr(0, segments.find('?'));
   if (!segments.empty() && segments.front() == '/') segments.remove_prefix(1);
   while (true) {
     const auto slash = segments.find('/');
