@@ -113,3 +113,38 @@ test('the callback thread ends when the channel loses its senders', WATCHDOG, ()
   assert.strictEqual(testing.callbackThreadFinished(sdk, 2000), true);
   sdk.shutdown();
 });
+
+// SdkEvent kinds in their declaration order.
+const KIND = {
+  LoggedIn: 0, LoginFailed: 1, LogoutAttempt: 2, Connected: 3, Disconnected: 4,
+  ManualDisconnect: 5, PongMissed: 6, Error: 7, ChangePass: 8, UserDefTooLong: 9,
+  UserDefInvalid: 10, ApiKeyChanged: 11,
+};
+
+test('session events become their [code, message] pairs', WATCHDOG, async () => {
+  const sdk = testSdk();
+  const seen = [];
+  sdk.innerSetOnEvent((err, value) => seen.push(value));
+  const cases = [
+    [KIND.LoggedIn, '', 0, ['200', 'logged in']],
+    [KIND.LogoutAttempt, '', 0, null],
+    [KIND.Error, '', 0, null],
+    [KIND.LoginFailed, '', 0, ['303', 'login failed']],
+    [KIND.Connected, '', 0, ['100', 'connected']],
+    [KIND.Disconnected, '', 0, ['300', 'disconnect']],
+    [KIND.ManualDisconnect, '', 0, ['302', 'manual disconnect']],
+    [KIND.PongMissed, '', 0, ['301', 'pong missed']],
+    [KIND.ChangePass, '請變更密碼', 0, ['201', '請變更密碼']],
+    [KIND.UserDefTooLong, 'ABCDEFGHIJKL', 0, ['400',
+      '[委託單資訊] 自訂欄位長度超過10位元，您的文字[ABCDEFGHIJKL]，系統將進行自動截取；請檢視自訂欄位的長度。']],
+    [KIND.UserDefInvalid, 'a b', 0, ['401',
+      '[委託單資訊] 自訂欄位包含無效字元[a b]，已清空該欄位；請使用英數字 (a-z, A-Z, 0-9)。']],
+    [KIND.ApiKeyChanged, '', 1, ['304', 'API Key 異動 (Revoked)，已強制登出']],
+    [KIND.ApiKeyChanged, '', 0, ['304', 'API Key 異動 (Modified)，已強制登出']],
+  ];
+  for (const [kind, text, change] of cases) testing.injectSdkEvent(sdk, kind, text, change);
+  const expected = cases.map((c) => c[3]).filter((p) => p !== null);
+  await until(() => seen.length === expected.length, 'the events');
+  assert.deepStrictEqual(seen, expected);
+  sdk.shutdown();
+});

@@ -11,6 +11,7 @@
 
 #include "base/channel.h"
 #include "callback/channel_source.h"
+#include "callback/callback_messages.h"
 #include "lib/binding_error.h"
 #include "lib/core_sdk.h"
 #include "lib/js_account.h"
@@ -107,6 +108,24 @@ napi_value inject_event(napi_env env, napi_callback_info info) {
     TestCallbackSource& queue = test_queue(env, call.at(0));
     queue.push(deliver_event(take(read_string(env, call.at(1))),
                              take(read_string(env, call.at(2)))));
+    return take(make_undefined(env));
+  });
+}
+
+// injectSdkEvent(sdk, kindIndex, text, changeIndex): a session event as the
+// event listener forwards it (kinds in SdkEvent::Kind order).
+napi_value inject_sdk_event(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 4);
+    TestCallbackSource& queue = test_queue(env, call.at(0));
+    SdkEvent event;
+    event.kind = static_cast<SdkEvent::Kind>(take(read_i32(env, call.at(1))));
+    event.text = take(read_string(env, call.at(2)));
+    event.change = static_cast<ApiKeyChangeKind>(take(read_i32(env, call.at(3))));
+    CallbackMessage message;
+    message.kind = CallbackMessage::Kind::Event;
+    message.event = std::move(event);
+    if (auto delivery = callback_delivery(std::move(message))) queue.push(std::move(*delivery));
     return take(make_undefined(env));
   });
 }
@@ -284,6 +303,8 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"lastSessionSettings", nullptr, last_session_settings, nullptr, nullptr, nullptr,
        napi_default, nullptr},
       {"injectEvent", nullptr, inject_event, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"injectSdkEvent", nullptr, inject_sdk_event, nullptr, nullptr, nullptr, napi_default,
+       nullptr},
       {"injectError", nullptr, inject_error, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"injectTexts", nullptr, inject_texts, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"injectRecord", nullptr, inject_record, nullptr, nullptr, nullptr, napi_default, nullptr},
