@@ -111,22 +111,22 @@ test('optional positional arguments: undefined and null are absent', WATCHDOG, (
 });
 
 test('result objects: isSuccess then data, or isSuccess then message', WATCHDOG, () => {
-  const ok = testing.accountsResult(true, [ACCOUNT, { ...ACCOUNT, name: '' }]);
+  const ok = testing.jsResult('Account[]', true, [ACCOUNT, { ...ACCOUNT, name: '' }]);
   assert.deepStrictEqual(Object.keys(ok), ['isSuccess', 'data']);
   assert.strictEqual(JSON.stringify(ok),
     '{"isSuccess":true,"data":[{"name":"n","branchNo":"6460","account":"26","accountType":"stock"},' +
     '{"name":"","branchNo":"6460","account":"26","accountType":"stock"}]}');
-  const empty = testing.accountsResult(true, []);
+  const empty = testing.jsResult('Account[]', true, []);
   assert.deepStrictEqual(empty, { isSuccess: true, data: [] });
-  const failed = testing.accountsResult(false, 'Login Error');
+  const failed = testing.jsResult('Account[]', false, 'Login Error');
   assert.strictEqual(JSON.stringify(failed), '{"isSuccess":false,"message":"Login Error"}');
   assert.ok(!('data' in failed) && !('message' in ok));
 });
 
 test('a list given as an object with a length is not an array', WATCHDOG, () => {
-  throwsExactly(() => testing.accountsResult(true, { length: 1, 0: ACCOUNT }), 'InvalidArg',
+  throwsExactly(() => testing.jsResult('Account[]', true, { length: 1, 0: ACCOUNT }), 'InvalidArg',
     'Given napi value is not an array');
-  throwsExactly(() => testing.accountsResult(true, [ACCOUNT, without(ACCOUNT, 'name')]), 'InvalidArg',
+  throwsExactly(() => testing.jsResult('Account[]', true, [ACCOUNT, without(ACCOUNT, 'name')]), 'InvalidArg',
     'Missing field `name`');
 });
 

@@ -1,5 +1,8 @@
-// Test registrations of the order-result and fill conversions.
+// Test registrations of the order-result, fill and conditional-order
+// conversions.
 #include "lib/order_result_js.h"
+
+#include "lib/condition_result_js.h"
 
 #include <memory>
 
@@ -35,7 +38,19 @@ bool register_record(std::string_view name) {
 const bool registered = register_record<OrderResult>("OrderResult") &&
                         register_record<FutOptOrderResult>("FutOptOrderResult") &&
                         register_record<FilledData>("FilledData") &&
-                        register_record<FutOptFilledData>("FutOptFilledData");
+                        register_record<FutOptFilledData>("FutOptFilledData") &&
+                        register_test_record("ConditionOrderResult",
+                                             round_trip_of<ConditionOrderResult>) &&
+                        register_test_record("ConditionDetail", round_trip_of<ConditionDetail>) &&
+                        register_test_result("OrderResult", success_result_of<OrderResult>) &&
+                        register_test_result("OrderResult[]",
+                                             success_result_of<std::vector<OrderResult>>) &&
+                        register_test_result("FutOptFilledData[]",
+                                             success_result_of<std::vector<FutOptFilledData>>) &&
+                        register_test_result("ConditionOrderResult",
+                                             success_result_of<ConditionOrderResult>) &&
+                        register_test_result("ConditionDetail[]",
+                                             success_result_of<std::vector<ConditionDetail>>);
 
 }  // namespace
 

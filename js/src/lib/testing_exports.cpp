@@ -240,19 +240,15 @@ napi_value optional_arg(napi_env env, napi_callback_info info) {
   });
 }
 
-// accountsResult(isSuccess, accountsOrMessage): the login result object.
-napi_value accounts_result(napi_env env, napi_callback_info info) {
+// jsResult(dataName, isSuccess, dataOrMessage): the result object of a
+// method, with data read by the named conversion or the failure text.
+napi_value js_result(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 2);
-    const bool success = take(read_bool(env, call.at(0)));
-    JsResult<std::vector<Account>> result;
-    if (success) {
-      result = JsResult<std::vector<Account>>::success(
-          take(from_js<std::vector<Account>>(env, call.at(1))));
-    } else {
-      result = JsResult<std::vector<Account>>::failure(take(read_string(env, call.at(1))));
-    }
-    return take(js_result_to_js(env, result));
+    const CallArgs call = call_args(env, info, 3);
+    const std::string name = take(read_string(env, call.at(0)));
+    if (take(read_bool(env, call.at(1)))) return take(test_result(env, name, call.at(2)));
+    return take(js_result_to_js(
+        env, JsResult<std::string>::failure(take(read_string(env, call.at(2))))));
   });
 }
 
@@ -314,8 +310,7 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"roundTrip", nullptr, round_trip, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"readEnum", nullptr, read_enum_hook, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"optionalArg", nullptr, optional_arg, nullptr, nullptr, nullptr, napi_default, nullptr},
-      {"accountsResult", nullptr, accounts_result, nullptr, nullptr, nullptr, napi_default,
-       nullptr},
+      {"jsResult", nullptr, js_result, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"waitReply", nullptr, wait_reply_hook, nullptr, nullptr, nullptr, napi_default, nullptr},
   };
   napi_value object = nullptr;

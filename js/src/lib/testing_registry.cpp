@@ -19,6 +19,7 @@ struct TestRegistry {
   std::map<std::string, RoundTripFn, std::less<>> records;
   std::map<std::string, EnumEntry, std::less<>> enums;
   std::map<std::string, TestDeliveryFn, std::less<>> deliveries;
+  std::map<std::string, RoundTripFn, std::less<>> results;
 };
 
 TestRegistry& registry() {
@@ -55,6 +56,18 @@ bool register_test_delivery(std::string_view name, TestDeliveryFn fn) {
   std::lock_guard lock(registry().mutex);
   registry().deliveries.emplace(std::string(name), fn);
   return true;
+}
+
+bool register_test_result(std::string_view name, RoundTripFn fn) {
+  std::lock_guard lock(registry().mutex);
+  registry().results.emplace(std::string(name), fn);
+  return true;
+}
+
+Conv<napi_value> test_result(napi_env env, std::string_view name, napi_value value) {
+  const auto* fn = find_entry(registry().results, name);
+  if (fn == nullptr) return unknown("result", name);
+  return (*fn)(env, value);
 }
 
 Conv<napi_value> test_round_trip(napi_env env, std::string_view name, napi_value value) {

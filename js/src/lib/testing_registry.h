@@ -15,6 +15,7 @@
 #include "callback/delivery.h"
 #include "lib/binding_error.h"
 #include "lib/js_enum.h"
+#include "lib/js_result.h"
 #include "lib/record_codec.h"
 
 namespace zelan::js {
@@ -28,10 +29,14 @@ using TestDeliveryFn = Conv<Delivery> (*)(napi_env, CallbackSlot, napi_value,
 bool register_test_record(std::string_view name, RoundTripFn fn);
 bool register_test_enum(std::string_view name, EnumReadFn read, OptionalEnumFn read_optional);
 bool register_test_delivery(std::string_view name, TestDeliveryFn fn);
+// Result builders: the success result object of the data read from the
+// value with the type's conversion.
+bool register_test_result(std::string_view name, RoundTripFn fn);
 
 Conv<napi_value> test_round_trip(napi_env env, std::string_view name, napi_value value);
 Conv<std::size_t> test_read_enum(napi_env env, std::string_view name, napi_value value);
 Conv<napi_value> test_optional_enum(napi_env env, std::string_view name, napi_value value);
+Conv<napi_value> test_result(napi_env env, std::string_view name, napi_value value);
 Conv<Delivery> make_test_delivery(napi_env env, CallbackSlot slot, std::string_view name,
                                   napi_value value, std::optional<std::string> error);
 
@@ -40,6 +45,13 @@ Conv<napi_value> round_trip_of(napi_env env, napi_value value) {
   auto read = from_js<T>(env, value);
   if (!read.ok()) return std::move(read).error();
   return to_js<T>(env, read.value());
+}
+
+template <class T>
+Conv<napi_value> success_result_of(napi_env env, napi_value value) {
+  auto read = from_js<T>(env, value);
+  if (!read.ok()) return std::move(read).error();
+  return js_result_to_js(env, JsResult<T>::success(std::move(read).value()));
 }
 
 template <JsEnum E>
