@@ -141,3 +141,25 @@ test('futures/options fills reach setOnFutoptFilled; absent optional fields are 
     'filledTime', 'callPutLeg2']);
   sdk.shutdown();
 });
+
+test('a full futures/options order result keeps its 39 keys in table order', WATCHDOG, () => {
+  const full = {
+    functionType: 0, date: 'd', seqNo: 's', branchNo: 'b', account: 'a', orderNo: 'o', assetType: 1,
+    market: 'TAIMEX', marketType: 'Option', symbol: 'TXO', unit: 1, currency: 'TWD', expiryDate: '202401',
+    strikePrice: 17000, callPut: 'Call', buySell: 'Buy', symbolLeg2: 'TXO', expiryDateLeg2: '202402',
+    strikePriceLeg2: 17100, callPutLeg2: 'Put', buySellLeg2: 'Sell', priceType: 'Limit', price: 10.5,
+    afterPrice: 11, lot: 2, afterLot: 2, timeInForce: 'ROD', orderType: 'New', status: 10,
+    isPreOrder: false, afterPriceType: 'RangeMarket', filledLot: 0, filledMoney: 0.5, beforeLot: 2,
+    beforePrice: 10.5, userDef: 'u', lastTime: 't',
+    details: [{ functionType: 10, modifiedTime: 'm', beforeLot: 2, afterLot: 1, beforePrice: 1,
+      afterPrice: 2, filledMoney: 3, errorMessage: 'e', status: 4, errMsg: 'x' }],
+    errorMessage: 'none',
+  };
+  assert.strictEqual(Object.keys(full).length, 39);
+  const out = testing.roundTrip('FutOptOrderResult', full);
+  assert.deepStrictEqual(out, full);
+  assert.deepStrictEqual(Object.keys(out), Object.keys(full));
+  assert.deepStrictEqual(Object.keys(out.details[0]), Object.keys(full.details[0]));
+  const onlyErrMsg = testing.roundTrip('FutOptOrderResult', { ...full, details: [{ modifiedTime: 'm', errMsg: 'x' }] });
+  assert.deepStrictEqual(onlyErrMsg.details, [{ modifiedTime: 'm', errMsg: 'x' }]);
+});

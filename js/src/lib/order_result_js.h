@@ -18,17 +18,43 @@
 
 namespace zelan::js {
 
+// Fields the stock and the futures and options records share, in the same
+// place of both tables.
+template <class R>
+constexpr auto order_result_head() {
+  return std::make_tuple(
+      field("functionType", &R::function_type), field("date", &R::date),
+      field("seqNo", &R::seq_no), field("branchNo", &R::branch_no),
+      field("account", &R::account), field("orderNo", &R::order_no),
+      field("assetType", &R::asset_type), field("market", &R::market),
+      field("marketType", &R::market_type));
+}
+
+template <class R>
+constexpr auto order_result_tail() {
+  return std::make_tuple(field("beforePrice", &R::before_price), field("userDef", &R::user_def),
+                         field("lastTime", &R::last_time), field("details", &R::details),
+                         field("errorMessage", &R::error_message));
+}
+
+template <class R>
+constexpr auto order_step_prices() {
+  return std::make_tuple(field("beforePrice", &R::before_price),
+                         field("afterPrice", &R::after_price),
+                         field("filledMoney", &R::filled_money));
+}
+
 template <>
 struct RecordTable<OrderDetail> {
   using R = OrderDetail;
   static constexpr std::string_view name = "OrderDetail";
   static constexpr Absent absent = Absent::Omit;
-  static constexpr auto fields = std::make_tuple(
-      field("functionType", &R::function_type), field("modifiedTime", &R::modified_time),
-      field("beforeQty", &R::before_qty), field("afterQty", &R::after_qty),
-      field("beforePrice", &R::before_price), field("afterPrice", &R::after_price),
-      field("filledMoney", &R::filled_money), field("status", &R::status),
-      field("errMsg", &R::err_msg));
+  static constexpr auto fields = std::tuple_cat(
+      std::make_tuple(field("functionType", &R::function_type),
+                      field("modifiedTime", &R::modified_time),
+                      field("beforeQty", &R::before_qty), field("afterQty", &R::after_qty)),
+      order_step_prices<R>(),
+      std::make_tuple(field("status", &R::status), field("errMsg", &R::err_msg)));
 };
 
 template <>
@@ -36,22 +62,18 @@ struct RecordTable<OrderResult> {
   using R = OrderResult;
   static constexpr std::string_view name = "OrderResult";
   static constexpr Absent absent = Absent::Omit;
-  static constexpr auto fields = std::make_tuple(
-      field("functionType", &R::function_type), field("date", &R::date),
-      field("seqNo", &R::seq_no), field("branchNo", &R::branch_no),
-      field("account", &R::account), field("orderNo", &R::order_no),
-      field("assetType", &R::asset_type), field("market", &R::market),
-      field("marketType", &R::market_type), field("stockNo", &R::stock_no),
-      field("buySell", &R::buy_sell), field("priceType", &R::price_type),
-      field("price", &R::price), field("quantity", &R::quantity),
-      field("timeInForce", &R::time_in_force), field("orderType", &R::order_type),
-      field("isPreOrder", &R::is_pre_order), field("status", &R::status),
-      field("afterPriceType", &R::after_price_type), field("afterPrice", &R::after_price),
-      field("unit", &R::unit), field("afterQty", &R::after_qty),
-      field("filledQty", &R::filled_qty), field("filledMoney", &R::filled_money),
-      field("beforeQty", &R::before_qty), field("beforePrice", &R::before_price),
-      field("userDef", &R::user_def), field("lastTime", &R::last_time),
-      field("details", &R::details), field("errorMessage", &R::error_message));
+  static constexpr auto fields = std::tuple_cat(
+      order_result_head<R>(),
+      std::make_tuple(
+          field("stockNo", &R::stock_no), field("buySell", &R::buy_sell),
+          field("priceType", &R::price_type), field("price", &R::price),
+          field("quantity", &R::quantity), field("timeInForce", &R::time_in_force),
+          field("orderType", &R::order_type), field("isPreOrder", &R::is_pre_order),
+          field("status", &R::status), field("afterPriceType", &R::after_price_type),
+          field("afterPrice", &R::after_price), field("unit", &R::unit),
+          field("afterQty", &R::after_qty), field("filledQty", &R::filled_qty),
+          field("filledMoney", &R::filled_money), field("beforeQty", &R::before_qty)),
+      order_result_tail<R>());
 };
 
 template <>
@@ -59,12 +81,13 @@ struct RecordTable<FutOptOrderDetail> {
   using R = FutOptOrderDetail;
   static constexpr std::string_view name = "FutOptOrderDetail";
   static constexpr Absent absent = Absent::Omit;
-  static constexpr auto fields = std::make_tuple(
-      field("functionType", &R::function_type), field("modifiedTime", &R::modified_time),
-      field("beforeLot", &R::before_lot), field("afterLot", &R::after_lot),
-      field("beforePrice", &R::before_price), field("afterPrice", &R::after_price),
-      field("filledMoney", &R::filled_money), field("errorMessage", &R::error_message),
-      field("status", &R::status), field("errMsg", &R::err_msg));
+  static constexpr auto fields = std::tuple_cat(
+      std::make_tuple(field("functionType", &R::function_type),
+                      field("modifiedTime", &R::modified_time),
+                      field("beforeLot", &R::before_lot), field("afterLot", &R::after_lot)),
+      order_step_prices<R>(),
+      std::make_tuple(field("errorMessage", &R::error_message), field("status", &R::status),
+                      field("errMsg", &R::err_msg)));
 };
 
 template <>
@@ -72,12 +95,10 @@ struct RecordTable<FutOptOrderResult> {
   using R = FutOptOrderResult;
   static constexpr std::string_view name = "FutOptOrderResult";
   static constexpr Absent absent = Absent::Omit;
-  static constexpr auto fields = std::make_tuple(
-      field("functionType", &R::function_type), field("date", &R::date),
-      field("seqNo", &R::seq_no), field("branchNo", &R::branch_no),
-      field("account", &R::account), field("orderNo", &R::order_no),
-      field("assetType", &R::asset_type), field("market", &R::market),
-      field("marketType", &R::market_type), field("symbol", &R::symbol),
+  static constexpr auto fields = std::tuple_cat(
+      order_result_head<R>(),
+      std::make_tuple(
+      field("symbol", &R::symbol),
       field("unit", &R::unit), field("currency", &R::currency),
       field("expiryDate", &R::expiry_date), field("strikePrice", &R::strike_price),
       field("callPut", &R::call_put), field("buySell", &R::buy_sell),
@@ -89,9 +110,8 @@ struct RecordTable<FutOptOrderResult> {
       field("orderType", &R::order_type), field("status", &R::status),
       field("isPreOrder", &R::is_pre_order), field("afterPriceType", &R::after_price_type),
       field("filledLot", &R::filled_lot), field("filledMoney", &R::filled_money),
-      field("beforeLot", &R::before_lot), field("beforePrice", &R::before_price),
-      field("userDef", &R::user_def), field("lastTime", &R::last_time),
-      field("details", &R::details), field("errorMessage", &R::error_message));
+      field("beforeLot", &R::before_lot)),
+      order_result_tail<R>());
 };
 
 template <>
