@@ -102,6 +102,8 @@ Conv<std::string> read_string(napi_env env, napi_value value) {
   return text;
 }
 
+namespace {
+
 template <class T>
 Conv<T> read_number(napi_env env, napi_value value,
                     napi_status (*get)(napi_env, napi_value, T*), std::string_view target) {
@@ -113,6 +115,8 @@ Conv<T> read_number(napi_env env, napi_value value,
   }
   return number;
 }
+
+}  // namespace
 
 Conv<std::int32_t> read_i32(napi_env env, napi_value value) {
   return read_number<std::int32_t>(env, value, napi_get_value_int32, "a 32-bit integer");
@@ -140,6 +144,8 @@ Conv<napi_value> make_string(napi_env env, std::string_view text) {
   return out;
 }
 
+namespace {
+
 template <class T>
 Conv<napi_value> create_number(napi_env env, T value,
                                napi_status (*create)(napi_env, T, napi_value*)) {
@@ -148,6 +154,8 @@ Conv<napi_value> create_number(napi_env env, T value,
   if (status != napi_ok) return make_napi_error(status, "Failed to create a napi number");
   return out;
 }
+
+}  // namespace
 
 Conv<napi_value> make_i32(napi_env env, std::int32_t value) {
   return create_number(env, value, napi_create_int32);
