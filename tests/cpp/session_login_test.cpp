@@ -268,7 +268,8 @@ TEST_F(SessionTest, RecoveryReadsTheNestedList) {
       {{{"other", 1}}, "查無資料", 0},
       {{{"RECs", nullptr}}, "查無資料", 0},
       {{{"RECs", {{"RECs", "text"}}}}, "查無資料", 0},
-      {"just text", "", 0},
+      {"just text", "回傳格式解析失敗: 原因 invalid type: string \"just text\", expected struct RecoverResponse 請洽所屬營業員", 0},
+      {Json::array({{{"RECs", Json::array()}}}), "", 0},  // a list holding the one field
       {{{"RECs", {{"RECs", Json::array({{{"ptid", "1"}, {"comp", "6460"}, {"domn", 1}, {"mode", 0}, {"subj", "x"}, {"count", 1}}})}}}},
        "回傳格式解析失敗: 原因 invalid type: string \"6460\", expected f64 請洽所屬營業員", 0},
   };
