@@ -36,7 +36,7 @@ Result<std::vector<RecoverRecord>> recover_event_data(SdkClient& client) {
   ZELAN_ASSIGN_OR_RETURN(
       Json reply,
       client.connector->call_method(
-          kRecover, auth_detail::method_request(make_command(std::nullopt, client.stock_common, RecoverEvent{}))));
+          kRecover, method_request(make_command(std::nullopt, client.stock_common, RecoverEvent{}))));
 
   // The reply is read as RecoverResponse; one that does not read (not an
   // object, nor a list of its one field) is a parse error, never an empty
@@ -57,7 +57,7 @@ Result<std::vector<FutOptSymbolMeta>> future_option_mapping(SdkClient& client,
   ZELAN_DEBUG(kStockInfoTarget, "[future_option_mapping] {}", variant_name(market_type));
   const auto start = std::chrono::steady_clock::now();
   auto reply = client.connector->call_method(
-      kSymbolMapping, auth_detail::method_request(make_command(std::nullopt, std::nullopt,
+      kSymbolMapping, method_request(make_command(std::nullopt, std::nullopt,
                                                                FutOptItems{market_type, "TAIMEX"})));
   ZELAN_INFO("client", "[future_option_mapping]: {}",
              duration_text(std::chrono::steady_clock::now() - start));
