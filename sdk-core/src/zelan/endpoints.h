@@ -13,11 +13,22 @@
 
 namespace zelan::endpoints {
 
-// Hosts.
+// Hosts. The three market-data hosts lie in the market-data service's own
+// domain, which is also the domain that the token exchange accepts streaming
+// endpoints from.
+inline constexpr std::string_view kMarketDataDomain = "tovik.example";
 inline constexpr std::string_view kGatewayHost = "trade.zelan.example";
 inline constexpr std::string_view kMarketDataRestHost = "api.tovik.example";
 inline constexpr std::string_view kMarketDataNormalHost = "stream.tovik.example";
 inline constexpr std::string_view kMarketDataSpeedHost = "speed.tovik.example";
+
+constexpr bool in_market_data_domain(std::string_view host) {
+  return host.size() > kMarketDataDomain.size() + 1 && host.ends_with(kMarketDataDomain) &&
+         host[host.size() - kMarketDataDomain.size() - 1] == '.';
+}
+static_assert(in_market_data_domain(kMarketDataRestHost) &&
+              in_market_data_domain(kMarketDataNormalHost) &&
+              in_market_data_domain(kMarketDataSpeedHost));
 
 // Paths.
 inline constexpr std::string_view kGatewayPath = "/TASP/XCPXWS";
