@@ -64,7 +64,7 @@ async function measureFloor({ url, caFile, user, key, order, count, warmup }) {
     reply = await rpc.call('AthMFAAUTHN', null, wire.loginPhaseTwo(user, key));
     if (failed(reply)) throw new Error(`floor login (certificate): ${failed(reply)}`);
     const account = reply.body.XPPPARTYS.XPPPARTYS.find((a) => a.domn === 1);
-    const body = wire.signBody(wire.stockOrderBody({ branchNo: account.comp, account: account.ptid }, order),
+    const body = wire.signBody(wire.stockOrderBody({ branchNo: String(account.comp), account: account.ptid }, order),
       key, user.serial);
     const bodyText = JSON.stringify(Object.fromEntries(Object.entries(body).sort()));
     const samples = [];

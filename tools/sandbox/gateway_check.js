@@ -93,7 +93,7 @@ async function main() {
       assert.ok(okStatus(body));
       const list = body.XPPPARTYS.XPPPARTYS;
       assert.deepStrictEqual(list.map((a) => a.domn), [1, 2]);
-      account = { branchNo: list[0].comp, account: list[0].ptid };
+      account = { branchNo: String(list[0].comp), account: list[0].ptid };
     });
     await check('the series lists answer for the four market types', async () => {
       for (const lino of ['1', '2', '31', '32']) {

@@ -26,8 +26,9 @@
 const crypto = require('crypto');
 const { ensureUser } = require('./user_cert');
 
-const STOCK_ACCOUNT = { comp: '6460', ptid: '0012345', name: '測試帳戶', domn: 1, mode: 0, chst_25: 0 };
-const FUTOPT_ACCOUNT = { comp: 'F020000', ptid: '9876543', name: '測試帳戶', domn: 2, mode: 0, chst_25: 0 };
+// Login account entries: "comp" (the branch number) is a JSON number there.
+const STOCK_ACCOUNT = { comp: 6460, ptid: '0012345', name: '測試帳戶', domn: 1, mode: 0, chst_25: 0 };
+const FUTOPT_ACCOUNT = { comp: 1590, ptid: '9876543', name: '測試帳戶', domn: 2, mode: 0, chst_25: 0 };
 const REFERENCE_PRICES = { 2330: 580, 2317: 105, 2454: 1100, '0050': 150, 2881: 70 };
 const STATUS_WORKING = 10;
 const STATUS_CANCELLED = 30;
@@ -192,7 +193,7 @@ function createGateway(options = {}) {
   function guard(ws, oprn, body, signedMethod) {
     const s = session(ws);
     if (!s.loggedIn) return failure(oprn, '尚未登入');
-    if (String(body.comp) !== STOCK_ACCOUNT.comp || body.sett !== STOCK_ACCOUNT.ptid) return failure(oprn, '帳號錯誤');
+    if (String(body.comp) !== String(STOCK_ACCOUNT.comp) || body.sett !== STOCK_ACCOUNT.ptid) return failure(oprn, '帳號錯誤');
     if (signedMethod && s.signed && settings.verifySignatures) {
       const { keys, text } = signedText(body);
       if (body._sigs !== user.serial) return failure(oprn, '簽章憑證序號不符');
@@ -212,7 +213,7 @@ function createGateway(options = {}) {
     const lino = int(body.lino, 0);
     const order = {
       _oxtp: 0, domn: 1, date, lino, sess: int(body.sess, 0), txse: seq,
-      comp: Number(STOCK_ACCOUNT.comp), sett: STOCK_ACCOUNT.ptid, comm: `S${seq.slice(-4)}`, asty: 1,
+      comp: STOCK_ACCOUNT.comp, sett: STOCK_ACCOUNT.ptid, comm: `S${seq.slice(-4)}`, asty: 1,
       mark: 'TAISEC', symb: body.symb, losh: int(body.losh, 1), txpt: int(body.txpt, 0), txpr: limit,
       txsh: quantity, txcn: int(body.txcn, 0), txst: STATUS_WORKING, txtr: int(body.txtr, 0),
       txun: lino === 0 || lino === 30 ? 1000 : 1, txvs: quantity, txex: 0, txem: 0,
@@ -353,7 +354,7 @@ function createGateway(options = {}) {
       const end = Math.min(count, sent + 256);
       for (; sent < end; sent++) {
         const fill = {
-          date, comp: Number(STOCK_ACCOUNT.comp), sett: STOCK_ACCOUNT.ptid, comm: 'B0001', symb: '2330',
+          date, comp: STOCK_ACCOUNT.comp, sett: STOCK_ACCOUNT.ptid, comm: 'B0001', symb: '2330',
           losh: 1, txtr: 0, txse: '99999999', fxse: `B${String(sent + 1).padStart(8, '0')}`,
           agpr: 580, agsh: 1, fxpr: 580, fxtm: clock, clor: null, domn: 1,
         };
