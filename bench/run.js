@@ -154,7 +154,7 @@ function print(r) {
   if (r.memory) {
     rows.push(['(5) RSS after 1,000 / all orders', `${mib(r.memory.rssAfter1000)} / ${mib(r.memory.rssAfterAll)} after ${r.memory.orders.toLocaleString('en')}   growth ${mib(r.memory.growth)}`]);
   }
-  if (r.sdkError) rows.push(['CoreSdk figures', `not measured: ${r.sdkError}`]);
+  if (r.sdkError) rows.push(['not measured', r.sdkError]);
   lines.push(table(rows), '', 'targets:');
   for (const v of r.verdicts) lines.push(`  ${v.pass ? 'PASS' : 'FAIL'}  ${v.target}: ${v.value}`);
   process.stdout.write(`${lines.join('\n')}\n\nwritten to ${path.relative(process.cwd(), OUT) || OUT}\n`);
@@ -198,17 +198,25 @@ async function main() {
       r.sdkError = worker.error;
     } else {
       const w = worker.result;
-      const sdk = stats(w.orders.samplesUs);
       const floor = r.roundTrip.floor;
-      r.roundTrip.sdk = sdk;
-      r.roundTrip.ratio = { p50: sdk.p50 / floor.p50, p99: sdk.p99 / floor.p99, mean: sdk.mean / floor.mean };
-      r.roundTrip.overheadP50 = sdk.p50 - floor.p50 - r.signature.p50;
-      r.signature.shareOfRoundTrip = r.signature.p50 / sdk.p50;
-      const cpuMs = (w.idle.userUs + w.idle.systemUs) / 1000;
-      r.idle = { cpuMs, wallMs: w.idle.ms, percentOfCore: (100 * cpuMs) / w.idle.ms };
-      const span = (w.fills.lastMs || 0) / 1000;
-      r.fills = { ...w.fills, ratePerSecond: span > 0 ? w.fills.delivered / span : 0 };
-      r.memory = { ...w.memory, growth: w.memory.rssAfterAll - w.memory.rssAfter1000 };
+      if (w.orders) {
+        const sdk = stats(w.orders.samplesUs);
+        r.roundTrip.sdk = sdk;
+        r.roundTrip.ratio = { p50: sdk.p50 / floor.p50, p99: sdk.p99 / floor.p99, mean: sdk.mean / floor.mean };
+        r.roundTrip.overheadP50 = sdk.p50 - floor.p50 - r.signature.p50;
+        r.signature.shareOfRoundTrip = r.signature.p50 / sdk.p50;
+      }
+      if (w.idle) {
+        const cpuMs = (w.idle.userUs + w.idle.systemUs) / 1000;
+        r.idle = { cpuMs, wallMs: w.idle.ms, percentOfCore: (100 * cpuMs) / w.idle.ms };
+      }
+      if (w.fills) {
+        const span = (w.fills.lastMs || 0) / 1000;
+        r.fills = { ...w.fills, ratePerSecond: span > 0 ? w.fills.delivered / span : 0 };
+      }
+      if (w.memory) r.memory = { ...w.memory, growth: w.memory.rssAfterAll - w.memory.rssAfter1000 };
+      const failed = Object.entries(w.errors || {});
+      if (failed.length > 0) r.sdkError = failed.map(([name, text]) => `${name}: ${text}`).join('; ');
     }
   } finally {
     await sandbox.stop();
@@ -217,7 +225,7 @@ async function main() {
   r.seconds = (performance.now() - startedAt) / 1000;
   fs.writeFileSync(OUT, `${JSON.stringify(r, null, 2)}\n`);
   print(r);
-  // A run that could not measure CoreSdk did not finish its job.
+  // A run that could not measure everything did not finish its job.
   if (r.sdkError) process.exitCode = 1;
 }
 

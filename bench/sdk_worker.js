@@ -41,7 +41,7 @@ function rssAfterGc() {
 async function main() {
   const { CoreSdk } = require('..');
   if (typeof CoreSdk !== 'function') throw new Error('the addon has no CoreSdk class yet');
-  const result = { orders: {}, memory: {}, idle: {}, fills: {} };
+  const result = {};
 
   const sdk = new CoreSdk('bench', undefined, undefined, env.ZELAN_GATEWAY_URL);
   const fills = { count: 0, errors: 0, first: 0, last: 0, ids: new Set() };
@@ -66,49 +66,68 @@ async function main() {
     marketType: 'Common', priceType: 'Limit', timeInForce: 'ROD', orderType: 'Stock',
   };
 
-  // (1) and (5): order round trips; RSS after the warm-up and at the end.
-  result.memory.rssStart = rssAfterGc();
-  const samples = new Float64Array(ORDER_COUNT - WARMUP);
-  for (let i = 0; i < ORDER_COUNT; i++) {
-    const started = process.hrtime.bigint();
-    const placed = sdk.stock.placeOrder(account, order);
-    const elapsed = Number(process.hrtime.bigint() - started) / 1e3;
-    if (!placed.isSuccess) throw new Error(`placeOrder ${i} failed: ${placed.message}`);
-    if (i >= WARMUP) samples[i - WARMUP] = elapsed;
-    if (i + 1 === 1000) result.memory.rssAfter1000 = rssAfterGc();
-    // Let the event loop turn now and then, as a program's would.
-    if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
-  }
-  result.memory.rssAfterAll = rssAfterGc();
-  result.memory.orders = ORDER_COUNT;
-  result.orders.samplesUs = Array.from(samples);
+  // Each measurement runs on its own: one that fails is reported and the
+  // others still run.
+  const errors = {};
+  const measure = async (name, fn) => {
+    try {
+      await fn();
+    } catch (e) {
+      errors[name] = e.message;
+    }
+  };
 
   // (4) idle cost: a logged-in CoreSdk with nothing to do.
-  await sleep(500);
-  const cpu0 = process.cpuUsage();
-  const t0 = performance.now();
-  await sleep(IDLE_MS);
-  const cpu = process.cpuUsage(cpu0);
-  result.idle = { ms: performance.now() - t0, userUs: cpu.user, systemUs: cpu.system };
+  await measure('idle', async () => {
+    await sleep(500);
+    const cpu0 = process.cpuUsage();
+    const t0 = performance.now();
+    await sleep(IDLE_MS);
+    const cpu = process.cpuUsage(cpu0);
+    result.idle = { ms: performance.now() - t0, userUs: cpu.user, systemUs: cpu.system };
+  });
 
   // (3) event delivery: the sandbox pushes fills back to back.
-  const started = performance.now();
-  const burst = await sandbox({ cmd: 'gateway_fills', count: FILL_COUNT });
-  let seen = -1;
-  let changed = performance.now();
-  while (fills.count < FILL_COUNT) {
-    await sleep(50);
-    if (fills.count !== seen) {
-      seen = fills.count;
-      changed = performance.now();
-    } else if (performance.now() - changed > 3000) {
-      break;  // no progress for 3 s: the rest is not coming
+  await measure('fills', async () => {
+    const started = performance.now();
+    const burst = await sandbox({ cmd: 'gateway_fills', count: FILL_COUNT });
+    let seen = -1;
+    let changed = performance.now();
+    while (fills.count < FILL_COUNT) {
+      await sleep(50);
+      if (fills.count !== seen) {
+        seen = fills.count;
+        changed = performance.now();
+      } else if (performance.now() - changed > 3000) {
+        break;  // no progress for 3 s: the rest is not coming
+      }
     }
-  }
-  result.fills = {
-    pushed: burst.sent, pushMs: burst.ms, delivered: fills.count, distinct: fills.ids.size,
-    errors: fills.errors, firstMs: fills.first - started, lastMs: fills.last - started,
-  };
+    result.fills = {
+      pushed: burst.sent, pushMs: burst.ms, delivered: fills.count, distinct: fills.ids.size,
+      errors: fills.errors, firstMs: fills.first - started, lastMs: fills.last - started,
+    };
+  });
+
+  // (1) and (5): order round trips; RSS after the first 1,000 orders and at the end.
+  await measure('orders', async () => {
+    const samples = new Float64Array(ORDER_COUNT - WARMUP);
+    const memory = { rssStart: rssAfterGc() };
+    for (let i = 0; i < ORDER_COUNT; i++) {
+      const started = process.hrtime.bigint();
+      const placed = sdk.stock.placeOrder(account, order);
+      const elapsed = Number(process.hrtime.bigint() - started) / 1e3;
+      if (!placed.isSuccess) throw new Error(`placeOrder ${i} failed: ${placed.message}`);
+      if (i >= WARMUP) samples[i - WARMUP] = elapsed;
+      if (i + 1 === 1000) memory.rssAfter1000 = rssAfterGc();
+      // Let the event loop turn now and then, as a program's would.
+      if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
+    }
+    memory.rssAfterAll = rssAfterGc();
+    memory.orders = ORDER_COUNT;
+    result.memory = memory;
+    result.orders = { samplesUs: Array.from(samples) };
+  });
+  result.errors = errors;
 
   sdk.logout();
   sdk.shutdown();
