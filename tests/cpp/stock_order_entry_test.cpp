@@ -2,8 +2,12 @@
 // headers sent, the checks that stop a call before anything is sent, the
 // user-defined-text events, and the road of the reply.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,7 +17,10 @@
 #include "base/json.h"
 #include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/sdk_client.h"
+#include "base/local_time.h"
+#include "base/logger.h"
 #include "zelan/zelan_sdk/stock/order.h"
+#include "zelan/zelan_sdk/stock/order_wait.h"
 
 namespace zelan {
 namespace {
@@ -70,6 +77,26 @@ class FakeGateway {
  private:
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// The process's log directory (the logger is installed once per process).
+const std::filesystem::path& log_dir() {
+  static const std::filesystem::path dir = [] {
+    auto path = std::filesystem::temp_directory_path() /
+                ("zelan_stock_order_entry_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path);
+    EXPECT_TRUE(log::install(path.string()));
+    return path;
+  }();
+  return dir;
+}
+
+// The client log written so far.
+std::string client_log() {
+  std::ifstream in(log_dir() / ("client.log." + date_digits(to_local_time(std::chrono::system_clock::now()))));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 Json parse(std::string_view text) {
   auto parsed = parse_json(text);
@@ -458,6 +485,81 @@ TEST_F(StockOrderEntryTest, GatewayRefusalAndLostConnectionReachTheWaiter) {
   ASSERT_FALSE(closed.ok());
   EXPECT_EQ(closed.error().display(),
             "Unable to make method calls because underlying connection is closed");
+}
+
+}  // namespace
+}  // namespace zelan
+
+namespace zelan {
+namespace {
+
+TEST_F(StockOrderEntryTest, FinishReadsTheResultAndLogsTheElapsedTime) {
+  log_dir();
+  const auto started = std::chrono::steady_clock::now();
+  auto sent = place_order(client_, stock_account(), limit_order(), false);
+  ASSERT_TRUE(sent.ok());
+  gateway_.reply("0", parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,"txse":"00007",
+      "comp":6460,"sett":"1234567","symb":"2881","txcn":0}})"));
+  auto result = finish_order_entry(std::move(sent), "[place_order]: ", started);
+  ASSERT_TRUE(result.ok()) << result.error().display();
+  EXPECT_EQ(result->seq_no, "00007");
+
+  // Nothing comes: Timeout, and still the elapsed-time line.
+  auto silent = cancel_order(client_, stock_account(), working_order(), false);
+  ASSERT_TRUE(silent.ok());
+  auto timed_out = finish_order_entry(std::move(silent), "[cancel_order]: ", started, 20ms);
+  ASSERT_FALSE(timed_out.ok());
+  EXPECT_EQ(timed_out.error().display(), "The event waited for never came");
+
+  // Refused before sending: the same error, and the line.
+  ModifyPrice nothing;
+  auto refused = finish_order_entry(modify_price(client_, stock_account(), nothing, false),
+                                    "[modify_price]: ", started);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().display(), "Not enough parameter to modify price");
+
+  // A reply that is not an order result.
+  auto odd = modify_quantity(client_, stock_account(), ModifyQuantity{}, false);
+  ASSERT_TRUE(odd.ok());
+  gateway_.reply(odd->reply.request_id(), parse(R"({"XBFTXORD":{"date":7}})"));
+  auto unreadable = finish_order_entry(std::move(odd), "[modify_quantity]: ", started);
+  ASSERT_FALSE(unreadable.ok());
+
+  const std::string log = client_log();
+  for (const char* tag : {"[place_order]: ", "[cancel_order]: ", "[modify_price]: ",
+                          "[modify_quantity]: "}) {
+    EXPECT_NE(log.find(std::string("INFO] ") + tag), std::string::npos) << tag;
+  }
+}
+
+TEST_F(StockOrderEntryTest, EntryLogLines) {
+  log_dir();
+  Order order = limit_order();
+  order.user_def = "a_b";
+  ASSERT_TRUE(place_order(client_, stock_account(), order, true).ok());
+  ModifyPrice change;
+  change.new_price_type = PriceType::Reference;
+  ASSERT_TRUE(modify_price(client_, stock_account(), change, false).ok());
+  ASSERT_TRUE(modify_quantity(client_, stock_account(), ModifyQuantity{}, true).ok());
+  ASSERT_TRUE(cancel_order(client_, stock_account(), working_order(), false).ok());
+
+  const std::string log = client_log();
+  const char* expected[] = {
+      R"(INFO] [place_order] account=Account { branch_no: "6460", account: "1234567", )"
+      R"(account_type: "stock", name: "Tester" },order=Order { oxtp: NewOrder, market_type: )"
+      R"(Common, sess: None, date: None, buy_sell: Buy, stock_no: "2881", price_type: Limit, )"
+      R"(price: Some("66.5"), quantity: 2000, time_in_force: ROD, order_type: Stock, )"
+      R"(user_def: Some("a_b") }, is_async=true)",
+      "WARN] [place_order] user_def contains invalid characters: '_'",
+      R"(INFO] [modify_price] order=ModifyPrice { txse: "", order_no: "", date: "", asty: "", )"
+      R"(price_type: Limit, stock_no: "", new_price: None, new_price_type: Some(Reference), )"
+      R"(market_type: Common },is_async=false)",
+      R"(INFO] [modify_quantity] order=ModifyQuantity { txse: "", order_no: "", date: "", )"
+      R"(asty: "", market_type: Common, stock_no: "", new_quantity: 0 }, is_async=true)",
+      R"(INFO] [cancel_order] order=OrderResult { function_type: None, date: "2026/12/13", )"
+      R"(seq_no: "00000000001", branch_no: "9999", account: "7654321", order_no: Some("x0001"), )",
+  };
+  for (const char* line : expected) EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 }  // namespace
