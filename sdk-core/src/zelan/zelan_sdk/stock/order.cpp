@@ -44,6 +44,15 @@ Result<PendingCall> send_order_entry(SdkClient& client, const Account& account,
   return PendingCall{std::move(printed), std::move(reply)};
 }
 
+// The common steps of a price or quantity change after its entry log.
+template <class Change>
+Result<PendingCall> send_change(SdkClient& client, const Account& account, const Change& change,
+                                bool is_async, Oxtp oxtp, Status (*check)(const Change&)) {
+  ZELAN_RETURN_IF_ERROR(check_stock_trading(client, account));
+  ZELAN_RETURN_IF_ERROR(check(change));
+  return send_order_entry(client, account, order_common(client, oxtp, is_async), change);
+}
+
 }  // namespace
 
 Result<PendingCall> place_order(SdkClient& client, const Account& account, Order order,
@@ -88,20 +97,15 @@ Result<PendingCall> modify_price(SdkClient& client, const Account& account,
                                  const ModifyPrice& change, bool is_async) {
   ZELAN_INFO(kClientTarget, "[modify_price] order={},is_async={}", req::printed_form(change),
              bool_text(is_async));
-  ZELAN_RETURN_IF_ERROR(check_stock_trading(client, account));
-  ZELAN_RETURN_IF_ERROR(check_modify_price(change));
-  return send_order_entry(client, account, order_common(client, Oxtp::ModifyPrice, is_async),
-                          change);
+  return send_change(client, account, change, is_async, Oxtp::ModifyPrice, check_modify_price);
 }
 
 Result<PendingCall> modify_quantity(SdkClient& client, const Account& account,
                                     const ModifyQuantity& change, bool is_async) {
   ZELAN_INFO(kClientTarget, "[modify_quantity] order={}, is_async={}", req::printed_form(change),
              bool_text(is_async));
-  ZELAN_RETURN_IF_ERROR(check_stock_trading(client, account));
-  ZELAN_RETURN_IF_ERROR(check_modify_quantity(change));
-  return send_order_entry(client, account, order_common(client, Oxtp::ModifyQuantity, is_async),
-                          change);
+  return send_change(client, account, change, is_async, Oxtp::ModifyQuantity,
+                     check_modify_quantity);
 }
 
 }  // namespace zelan

@@ -22,6 +22,16 @@ bool is_unknown(E value) {
   return value == E::UnSupported || value == E::UnDefined;
 }
 
+bool is_odd_lot_market(MarketType market) {
+  return market == MarketType::Odd || market == MarketType::IntradayOdd ||
+         market == MarketType::EmgOdd;
+}
+
+Status check_odd_lot_quantity(std::int64_t quantity) {
+  if (quantity > kOddLotMax) return fail_value(Kind::OddQuantityGreaterThan999Error, quantity);
+  return ok_status();
+}
+
 Status check_lot_quantity(std::int64_t quantity) {
   if (quantity % kLot != 0) return fail_value(Kind::QuantityUnitError, quantity);
   if (quantity > kQuantityMax) return fail_value(Kind::QuantityExceedMax, quantity);
@@ -29,12 +39,8 @@ Status check_lot_quantity(std::int64_t quantity) {
 }
 
 Status check_order_quantity(MarketType market, std::int64_t quantity) {
+  if (is_odd_lot_market(market)) return check_odd_lot_quantity(quantity);
   switch (market) {
-    case MarketType::Odd:
-    case MarketType::IntradayOdd:
-    case MarketType::EmgOdd:
-      if (quantity > kOddLotMax) return fail_value(Kind::OddQuantityGreaterThan999Error, quantity);
-      return ok_status();
     case MarketType::Emg:
       if (quantity < kLot) return ok_status();
       return check_lot_quantity(quantity);
@@ -127,19 +133,13 @@ Status check_modify_price(const ModifyPrice& change) {
 
 Status check_modify_quantity(const ModifyQuantity& change) {
   const std::int64_t quantity = change.new_quantity;
-  switch (change.market_type) {
-    case MarketType::Odd:
-    case MarketType::IntradayOdd:
-    case MarketType::EmgOdd:
-      if (quantity > kOddLotMax) return fail_value(Kind::OddQuantityGreaterThan999Error, quantity);
-      return ok_status();
-    case MarketType::Emg:
-      if (quantity < kLot || quantity % kLot == 0) return ok_status();
-      return fail_value(Kind::OddQuantityGreaterThan999Error, quantity);
-    default:
-      if (quantity % kLot != 0) return fail_value(Kind::QuantityUnitError, quantity);
-      return ok_status();
+  if (is_odd_lot_market(change.market_type)) return check_odd_lot_quantity(quantity);
+  if (change.market_type == MarketType::Emg) {
+    if (quantity < kLot || quantity % kLot == 0) return ok_status();
+    return fail_value(Kind::OddQuantityGreaterThan999Error, quantity);
   }
+  if (quantity % kLot != 0) return fail_value(Kind::QuantityUnitError, quantity);
+  return ok_status();
 }
 
 std::optional<std::string> clear_invalid_order_user_def(Order& order) {
