@@ -1,0 +1,65 @@
+// A TCP stream, plain or wrapped in TLS (OpenSSL), driven over a non-blocking
+// socket.
+//
+// TLS always verifies the server: its chain against the default trust store
+// (OpenSSL's default verify paths) and its certificate against the host name
+// of the URL (a DNS name or an IP address literal); the host name is sent as
+// SNI unless it is an IP literal. There is no way to turn verification off.
+//
+// Thread rules: one thread at a time (the connection's socket mutex).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "transport/socket_platform.h"
+
+namespace zelan::transport {
+
+// The outcome of one non-blocking transfer.
+struct StreamIo {
+  enum class Kind : std::uint8_t {
+    Done,       // `bytes` moved (> 0)
+    WantRead,   // nothing possible until the socket is readable
+    WantWrite,  // nothing possible until the socket is writable
+    Closed,     // the peer ended the stream (TCP end of stream or TLS close_notify)
+    Failed,     // `error` tells why
+  };
+  Kind kind = Kind::Failed;
+  std::size_t bytes = 0;
+  std::string error;
+};
+
+class Stream {
+ public:
+  // A plain stream over a connected socket (switched to non-blocking mode).
+  static Result<Stream> plain(Socket socket);
+  // Runs the TLS client handshake with `host` as the name to verify (and as
+  // SNI for DNS names). Waits as long as the peer takes.
+  static Result<Stream> tls(Socket socket, const std::string& host);
+
+  Stream(Stream&&) noexcept;
+  Stream& operator=(Stream&&) noexcept;
+  ~Stream();
+
+  StreamIo read(char* data, std::size_t size);
+  StreamIo write(const char* data, std::size_t size);
+
+  // Best-effort close_notify (TLS), then ends both directions of the TCP
+  // connection. Later transfers report Closed or Failed.
+  void close();
+
+  const Socket& socket() const { return *socket_; }
+
+ private:
+  struct Tls;
+  Stream(std::unique_ptr<Socket> socket, std::unique_ptr<Tls> tls);
+  std::unique_ptr<Socket> socket_;  // heap-held: the TLS session refers to it
+  std::unique_ptr<Tls> tls_;        // destroyed before the socket
+};
+
+}  // namespace zelan::transport

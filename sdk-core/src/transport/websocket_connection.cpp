@@ -1,0 +1,526 @@
+#include "transport/websocket_connection.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "base/logger.h"
+#include "base/thread.h"
+#include "transport/socket_platform.h"
+#include "transport/tls_stream.h"
+#include "transport/url.h"
+#include "transport/utf8_text.h"
+#include "transport/ws_frame.h"
+#include "transport/ws_handshake.h"
+
+namespace zelan::transport {
+namespace {
+
+constexpr const char* kTarget = "sdk_core::transport::websocket_connection";
+
+// Redirects followed at the most; a redirect answer to the attempt after the
+// last one fails the connect.
+constexpr int kMaxRedirects = 254;
+// A frame write that makes no progress for this long ends the connection.
+constexpr std::chrono::seconds kWriteStall{10};
+// How long the peer has to answer our Close before its TCP connection is closed.
+constexpr std::chrono::seconds kCloseAnswerWait{2};
+// The heartbeat's first Ping goes out this long after opening.
+constexpr std::chrono::seconds kFirstPingDelay{2};
+// The dispatch thread holds the socket mutex for at most this many bytes read
+// in a row before letting writers in.
+constexpr std::size_t kReadBurst = 1u << 20;
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string debug_id(std::optional<std::uint32_t> id) {
+  return id ? fmt::format("Some({})", *id) : std::string("None");
+}
+
+std::string debug_close(const CloseFrame& frame) {
+  if (!frame.code) return "None";
+  return fmt::format("Some(CloseFrame {{ code: {}, reason: {} }})", *frame.code, debug_quote(frame.reason));
+}
+
+// Writes all of `data`, waiting out a full socket. `stall` bounds the time
+// without progress (nullopt: no bound).
+Status write_all(Stream& stream, std::string_view data, std::optional<std::chrono::milliseconds> stall) {
+  while (!data.empty()) {
+    StreamIo io = stream.write(data.data(), data.size());
+    switch (io.kind) {
+      case StreamIo::Kind::Done:
+        data.remove_prefix(io.bytes);
+        break;
+      case StreamIo::Kind::WantRead:
+      case StreamIo::Kind::WantWrite: {
+        WaitFor what = io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write;
+        WaitOutcome outcome = wait_socket(stream.socket(), what, nullptr, stall);
+        if (outcome == WaitOutcome::TimedOut) {
+          return Error::message("IO error: write stalled: the peer took no data for 10 seconds");
+        }
+        if (outcome == WaitOutcome::Failed) return Error::message("IO error: " + last_socket_error_text());
+        break;
+      }
+      case StreamIo::Kind::Closed:
+        return Error::message("Trying to work with closed connection");
+      case StreamIo::Kind::Failed:
+        return Error::message("IO error: " + io.error);
+    }
+  }
+  return {};
+}
+
+struct HandshakeHead {
+  std::string head;
+  std::string leftover;  // bytes after the head: the first frames
+};
+
+Result<HandshakeHead> read_head(Stream& stream) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    if (auto end = find_head_end(bytes)) return HandshakeHead{bytes.substr(0, *end), bytes.substr(*end)};
+    if (bytes.size() > kMaxHandshakeHead) return Error::message("HTTP error: the answer's head is too large");
+    StreamIo io = stream.read(buffer, sizeof buffer);
+    switch (io.kind) {
+      case StreamIo::Kind::Done:
+        bytes.append(buffer, io.bytes);
+        break;
+      case StreamIo::Kind::WantRead:
+      case StreamIo::Kind::WantWrite:
+        if (wait_socket(stream.socket(), io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write,
+                        nullptr, std::nullopt) == WaitOutcome::Failed) {
+          return Error::message("IO error: " + last_socket_error_text());
+        }
+        break;
+      case StreamIo::Kind::Closed:
+        return Error::message("Connection closed during the WebSocket handshake");
+      case StreamIo::Kind::Failed:
+        return Error::message("IO error: " + io.error);
+    }
+  }
+}
+
+struct OpenedWebSocket {
+  Stream stream;
+  std::string leftover;
+};
+
+// The opening sequence: TCP, TLS for "wss", the WebSocket handshake and its
+// redirects. Every attempt sends the same headers (the first Host value and
+// the same key included).
+Result<OpenedWebSocket> open_websocket(std::string_view url_text) {
+  ZELAN_ASSIGN_OR_RETURN(WsUrl url, parse_ws_url(url_text));
+  ZELAN_ASSIGN_OR_RETURN(std::string key, make_handshake_key());
+  const std::string request_host = url.host_header;
+  for (int attempt = 1;; ++attempt) {
+    ZELAN_ASSIGN_OR_RETURN(Socket socket, connect_tcp(url.host, url.port));
+    ZELAN_RETURN_IF_ERROR(set_tcp_nodelay(socket));
+    ZELAN_ASSIGN_OR_RETURN(Stream stream, url.tls ? Stream::tls(std::move(socket), url.host)
+                                                  : Stream::plain(std::move(socket)));
+    ZELAN_RETURN_IF_ERROR(
+        write_all(stream, build_handshake_request(url.resource, request_host, key), std::nullopt));
+    ZELAN_ASSIGN_OR_RETURN(HandshakeHead head, read_head(stream));
+    ZELAN_ASSIGN_OR_RETURN(HandshakeAnswer answer, parse_handshake_answer(head.head));
+    if (answer.status >= 300 && answer.status <= 399) {
+      if (attempt > kMaxRedirects) return Error::message("HTTP error: " + std::to_string(answer.status));
+      auto location = answer.header("Location");
+      if (!location) {
+        ZELAN_WARN(kTarget, "No `Location` found in redirect");
+        return Error::message("HTTP error: " + std::to_string(answer.status));
+      }
+      ZELAN_ASSIGN_OR_RETURN(WsUrl next, parse_ws_url(*location));
+      if (url.tls && !next.tls) {
+        return Error::message("URL error: a redirect may not leave TLS: " + *location);
+      }
+      url = std::move(next);
+      continue;
+    }
+    ZELAN_RETURN_IF_ERROR(check_upgrade(answer, key));
+    return OpenedWebSocket{std::move(stream), std::move(head.leftover)};
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared state
+
+struct ConnectionState {
+  ConnectionState(Stream s, WakeSignal w, std::optional<std::uint32_t> id)
+      : sdk_id(id), stream(std::move(s)), wake(std::move(w)) {}
+
+  const std::optional<std::uint32_t> sdk_id;
+
+  std::mutex socket_mutex;
+  // Guarded by socket_mutex.
+  Stream stream;
+  MessageReader reader;
+  bool close_sent = false;   // our Close went out
+  bool finished = false;     // the TCP connection has been ended
+  std::optional<SteadyClock::time_point> close_deadline;
+
+  WakeSignal wake;                       // wakes the dispatch thread
+  std::atomic<std::int64_t> last_seen{0};
+  std::atomic<bool> stop{false};
+  std::mutex heartbeat_mutex;            // with heartbeat_cv: the heartbeat's waits
+  std::condition_variable heartbeat_cv;
+  std::atomic<int> threads_running{0};
+};
+
+namespace {
+
+// Ends the TCP connection (close_notify first under TLS) and wakes the
+// dispatch thread. Caller holds socket_mutex.
+void finish_locked(ConnectionState& s) {
+  if (s.finished) return;
+  s.finished = true;
+  s.stream.close();
+  s.wake.notify();
+}
+
+// Writes one whole frame. Caller holds socket_mutex. A failed or stalled write
+// ends the connection: a frame is never left half-sent on a live stream.
+Status write_frame_locked(ConnectionState& s, Opcode opcode, std::string_view payload) {
+  if (s.finished) return Error::message("Trying to work with closed connection");
+  if (s.close_sent) return Error::message("Sending after closing is not allowed");
+  std::array<unsigned char, 4> mask{};
+  if (RAND_bytes(mask.data(), static_cast<int>(mask.size())) != 1) {
+    return Error::message("random generator failed");
+  }
+  Status written = write_all(s.stream, encode_client_frame(opcode, payload, mask), kWriteStall);
+  if (!written) {
+    finish_locked(s);
+    return written;
+  }
+  if (opcode == Opcode::Close) {
+    s.close_sent = true;
+    s.close_deadline = SteadyClock::now() + kCloseAnswerWait;
+  }
+  return {};
+}
+
+// Answers the peer's refused data with a Close carrying `code` and ends the
+// connection. Caller holds socket_mutex.
+void refuse_locked(ConnectionState& s, std::uint16_t code, std::string_view reason) {
+  if (!s.close_sent && !s.finished) (void)write_frame_locked(s, Opcode::Close, close_payload(code, reason));
+  finish_locked(s);
+}
+
+// What one turn of the dispatch thread found, in arrival order.
+struct DispatchEvent {
+  enum class Kind : std::uint8_t { Message, Violation, IoError, Ended };
+  Kind kind = Kind::Message;
+  WsMessage message;
+  std::string text;  // Violation, IoError, Ended
+};
+
+struct PumpResult {
+  std::vector<DispatchEvent> events;
+  bool stop = false;                   // the loop ends after these events
+  std::optional<WaitFor> wait;         // nothing more to read yet
+  std::optional<SteadyClock::time_point> close_deadline;
+};
+
+// Takes every whole message out of the reader, answering Pings and the
+// peer's Close on the way. Returns false when reading must stop. Caller holds
+// socket_mutex.
+bool drain_reader_locked(ConnectionState& s, PumpResult& out) {
+  for (;;) {
+    ReadStep step = s.reader.next();
+    if (step.kind == ReadStep::Kind::NeedMore) return true;
+    if (step.kind == ReadStep::Kind::Violation) {
+      refuse_locked(s, step.violation.close_code,
+                    step.violation.close_code == kCloseProtocolError ? "Protocol violation" : "");
+      out.events.push_back({DispatchEvent::Kind::Violation, {}, step.violation.text});
+      return false;
+    }
+    WsMessage& message = step.message;
+    if (message.opcode == Opcode::Ping && !s.close_sent) {
+      (void)write_frame_locked(s, Opcode::Pong, message.payload);
+    }
+    if (message.opcode == Opcode::Close) {
+      if (!s.close_sent && !s.finished) {
+        bool allowed = !message.close.code || is_sendable_close_code(*message.close.code);
+        std::string reply = !message.close.code ? std::string()
+                            : allowed           ? close_payload(*message.close.code, "")
+                                                : close_payload(kCloseProtocolError, "Protocol violation");
+        (void)write_frame_locked(s, Opcode::Close, reply);
+      }
+      // The closing handshake is complete: end the TCP connection.
+      finish_locked(s);
+      out.events.push_back({DispatchEvent::Kind::Message, std::move(message), {}});
+      return false;
+    }
+    out.events.push_back({DispatchEvent::Kind::Message, std::move(message), {}});
+  }
+}
+
+// One turn of reading under socket_mutex.
+PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
+  PumpResult out;
+  std::lock_guard lock(s.socket_mutex);
+  out.close_deadline = s.close_deadline;
+  if (!drain_reader_locked(s, out)) {
+    out.stop = true;
+    return out;
+  }
+  std::size_t read_total = 0;
+  while (read_total < kReadBurst) {
+    if (s.finished) {
+      out.events.push_back({DispatchEvent::Kind::Ended, {}, "Trying to work with closed connection"});
+      out.stop = true;
+      return out;
+    }
+    StreamIo io = s.stream.read(buffer.data(), buffer.size());
+    switch (io.kind) {
+      case StreamIo::Kind::Done:
+        read_total += io.bytes;
+        s.reader.feed(buffer.data(), io.bytes);
+        if (!drain_reader_locked(s, out)) {
+          out.stop = true;
+          return out;
+        }
+        break;
+      case StreamIo::Kind::WantRead:
+        out.wait = WaitFor::Read;
+        return out;
+      case StreamIo::Kind::WantWrite:
+        out.wait = WaitFor::Write;
+        return out;
+      case StreamIo::Kind::Closed:
+        finish_locked(s);
+        out.events.push_back({DispatchEvent::Kind::Ended, {}, "Connection reset without closing handshake"});
+        out.stop = true;
+        return out;
+      case StreamIo::Kind::Failed:
+        finish_locked(s);
+        out.events.push_back({DispatchEvent::Kind::IoError, {}, io.error});
+        out.stop = true;
+        return out;
+    }
+  }
+  return out;  // a long burst: let writers in, then read on
+}
+
+// Acts on one event; false when the loop ends.
+bool handle_event(ConnectionState& s, IncomingSender& sender, DispatchEvent& event) {
+  switch (event.kind) {
+    case DispatchEvent::Kind::Violation:
+      ZELAN_ERROR(kTarget, "Unhandled WebSocket error for Chrome #{}: {}", debug_id(s.sdk_id), event.text);
+      return false;
+    case DispatchEvent::Kind::IoError:
+      ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), event.text);
+      return false;
+    case DispatchEvent::Kind::Ended:
+      ZELAN_DEBUG(kTarget, "{}", event.text);
+      return false;
+    case DispatchEvent::Kind::Message:
+      break;
+  }
+  WsMessage& message = event.message;
+  switch (message.opcode) {
+    case Opcode::Text:
+    case Opcode::Binary: {
+      ZELAN_TRACE(kTarget, "received message = {}({} bytes)",
+                  message.opcode == Opcode::Text ? "Text" : "Binary", message.payload.size());
+      s.last_seen.store(now_seconds());
+      std::string text = message.opcode == Opcode::Text ? std::move(message.payload)
+                                                        : utf8_lossy(message.payload);
+      return static_cast<bool>(sender.send(TransportMessage::text_message(std::move(text))));
+    }
+    case Opcode::Ping:
+      s.last_seen.store(now_seconds());
+      ZELAN_TRACE(kTarget, "received ping = {}", debug_quote(message.payload));
+      ZELAN_TRACE(kTarget, "done ping");
+      return true;
+    case Opcode::Pong:
+      s.last_seen.store(now_seconds());
+      ZELAN_TRACE(kTarget, "received pong = {}", debug_quote(message.payload));
+      return true;
+    case Opcode::Close:
+      ZELAN_TRACE(kTarget, "received close = {}", debug_close(message.close));
+      return false;
+    case Opcode::Continuation:
+      break;
+  }
+  return true;
+}
+
+// The dispatch thread: reads every frame and forwards texts until the
+// connection ends, then sends Shutdown.
+void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender) {
+  ConnectionState& s = *state;
+  ZELAN_TRACE(kTarget, "Starting msg dispatching loop");
+  std::vector<char> buffer(64 * 1024);
+  bool running = true;
+  while (running) {
+    PumpResult turn = pump(s, buffer);
+    for (DispatchEvent& event : turn.events) {
+      if (!handle_event(s, sender, event)) {
+        running = false;
+        break;
+      }
+    }
+    if (!running || turn.stop) break;
+    if (!turn.wait) continue;
+    std::optional<std::chrono::milliseconds> timeout;
+    if (turn.close_deadline) {
+      timeout = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           *turn.close_deadline - SteadyClock::now()));
+    }
+    WaitOutcome outcome = wait_socket(s.stream.socket(), *turn.wait, &s.wake, timeout);
+    if (outcome == WaitOutcome::Woken) s.wake.drain();
+    if (outcome == WaitOutcome::TimedOut) {
+      ZELAN_DEBUG(kTarget, "The peer did not answer the Close frame within 2 seconds; closing the TCP connection");
+      break;
+    }
+    if (outcome == WaitOutcome::Failed) {
+      ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), last_socket_error_text());
+      break;
+    }
+  }
+  {
+    // However the loop ended, the TCP connection ends with it.
+    std::lock_guard lock(s.socket_mutex);
+    finish_locked(s);
+  }
+  ZELAN_INFO(kTarget, "Sending shutdown message to message handling loop");
+  if (!sender.send(TransportMessage::shutdown())) {
+    ZELAN_WARN(kTarget, "Couldn't send message to transport loop telling it to shut down");
+  }
+  ZELAN_TRACE(kTarget, "Quit loop msg dispatching loop");
+  s.threads_running.fetch_sub(1);
+}
+
+// Waits `duration` or until the stop flag is set; true when stopped.
+bool wait_for_stop(ConnectionState& s, std::chrono::seconds duration) {
+  std::unique_lock lock(s.heartbeat_mutex);
+  return s.heartbeat_cv.wait_for(lock, duration, [&] { return s.stop.load(); });
+}
+
+// The heartbeat thread: a Ping 2 seconds after opening, then one per
+// interval; PongMissed for each interval without any frame, Shutdown at the
+// miss limit (when above 0).
+void ping_pong_schedule(std::shared_ptr<ConnectionState> state, IncomingSender sender,
+                        std::uint64_t ping_interval, std::int64_t missed_pong_limit) {
+  ConnectionState& s = *state;
+  ZELAN_INFO(kTarget, "====start ping pong schedule with pong_inteval={}, and {} ====", ping_interval,
+             missed_pong_limit);
+  // An interval of 0 is taken as 1 second (no Ping flood); a huge one is capped
+  // far beyond any useful value so the clock arithmetic cannot overflow.
+  constexpr std::uint64_t kMaxInterval = 100ull * 365 * 24 * 3600;
+  const std::chrono::seconds interval(
+      static_cast<std::int64_t>(std::clamp<std::uint64_t>(ping_interval, 1, kMaxInterval)));
+  std::int64_t misses = 0;
+  bool stopped = wait_for_stop(s, kFirstPingDelay);
+  for (;;) {
+    if (stopped || s.stop.load()) {
+      ZELAN_INFO(kTarget, "====stop ping pong schedule====");
+      break;
+    }
+    {
+      std::lock_guard lock(s.socket_mutex);
+      (void)write_frame_locked(s, Opcode::Ping, "");  // a failure shows as silence
+    }
+    const std::int64_t t0 = now_seconds();
+    stopped = wait_for_stop(s, interval);
+    if (stopped) continue;
+    if (s.last_seen.load() >= t0) {
+      misses = 0;
+      continue;
+    }
+    if (!sender.send(TransportMessage::pong_missed())) {
+      ZELAN_WARN(kTarget, "Couldn't send message to transport loop telling it pong missed");
+    }
+    ++misses;
+    if (missed_pong_limit <= 0 || misses < missed_pong_limit) continue;
+    ZELAN_WARN(kTarget, "decide to be disconnect");
+    if (!sender.send(TransportMessage::shutdown())) {
+      ZELAN_WARN(kTarget, "Couldn't send message to transport loop telling it to shut down");
+    }
+    break;
+  }
+  s.threads_running.fetch_sub(1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the record
+
+WebSocketConnection::WebSocketConnection(std::shared_ptr<ConnectionState> state,
+                                         std::optional<std::uint32_t> sdk_id)
+    : state_(std::move(state)), sdk_id_(sdk_id) {}
+
+WebSocketConnection::~WebSocketConnection() { ZELAN_INFO(kTarget, "dropping websocket connection"); }
+
+std::int64_t WebSocketConnection::last_seen() const { return state_->last_seen.load(); }
+bool WebSocketConnection::stop_requested() const { return state_->stop.load(); }
+bool WebSocketConnection::threads_running() const { return state_->threads_running.load() > 0; }
+
+Result<std::shared_ptr<WebSocketConnection>> transport_connect(
+    std::string_view url, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit) {
+  ZELAN_ASSIGN_OR_RETURN(OpenedWebSocket opened, open_websocket(url));
+  ZELAN_ASSIGN_OR_RETURN(WakeSignal wake, WakeSignal::create());
+  ZELAN_INFO(kTarget, "Successfully connected to WebSocket: {}", url);
+
+  auto state = std::make_shared<ConnectionState>(std::move(opened.stream), std::move(wake), sdk_id);
+  state->reader.feed(opened.leftover.data(), opened.leftover.size());
+  state->last_seen.store(now_seconds());
+
+  state->threads_running.store(2);
+  Status dispatch_started = start_detached_thread(
+      "", [state, sender = incoming]() mutable { dispatch_loop(std::move(state), std::move(sender)); });
+  if (!dispatch_started) return std::move(dispatch_started).error();
+  Status heartbeat_started = start_detached_thread(
+      "", [state, sender = std::move(incoming), ping_interval, missed_pong_limit]() mutable {
+        ping_pong_schedule(std::move(state), std::move(sender), ping_interval, missed_pong_limit);
+      });
+  if (!heartbeat_started) {
+    state->threads_running.fetch_sub(1);
+    std::lock_guard lock(state->socket_mutex);
+    finish_locked(*state);  // the dispatch thread ends and sends Shutdown
+    return std::move(heartbeat_started).error();
+  }
+  return std::make_shared<WebSocketConnection>(std::move(state), sdk_id);
+}
+
+Status send_message(WebSocketConnection& connection, std::string_view text) {
+  ConnectionState& s = connection.state();
+  std::lock_guard lock(s.socket_mutex);
+  return write_frame_locked(s, Opcode::Text, text);
+}
+
+void shutdown_connection(WebSocketConnection& connection) {
+  ConnectionState& s = connection.state();
+  ZELAN_TRACE(kTarget, "Shutting down WebSocket connection for SDK {}", debug_id(connection.sdk_id()));
+  {
+    std::lock_guard lock(s.socket_mutex);
+    Status sent = write_frame_locked(s, Opcode::Close, "");
+    if (!sent) {
+      ZELAN_DEBUG(kTarget, "Couldn't shut down WS connection for SDK {}: {}", debug_id(connection.sdk_id()),
+                  sent.error().display());
+    }
+  }
+  {
+    std::lock_guard lock(s.heartbeat_mutex);
+    s.stop.store(true);
+  }
+  s.heartbeat_cv.notify_all();
+  s.wake.notify();
+}
+
+}  // namespace zelan::transport

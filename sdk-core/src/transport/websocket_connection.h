@@ -1,0 +1,114 @@
+// WebSocketConnection: the one live link to the trading gateway.
+//
+// A WebSocket (RFC 6455 client) over TCP, with TLS for "wss" URLs. Opening it
+// (`transport_connect`) starts two background threads that live as long as
+// the connection does:
+//   - the dispatch thread reads every frame and forwards Text frames (and
+//     Binary frames decoded as UTF-8) as TransportMessage::Text on the
+//     incoming channel; when its loop ends (the peer's Close, a read error, a
+//     protocol violation, a lost TCP connection, a failed forward) it sends
+//     TransportMessage::Shutdown;
+//   - the heartbeat thread sends a Ping 2 seconds after opening and then one
+//     every `ping_interval` seconds; an interval in which no frame at all
+//     arrived sends TransportMessage::PongMissed, and `missed_pong_limit`
+//     consecutive misses (when above 0) send Shutdown and end it.
+// Everything the connection receives reaches the rest of the system only
+// through the incoming channel. Both threads are detached and never joined;
+// they hold their own shares of the connection's state, so the record may be
+// released while they finish.
+//
+// Thread rules: `send_message` and `shutdown_connection` may be called from
+// any thread. The socket state is guarded by one mutex, held for one
+// non-blocking read or one whole frame write at a time; callers of
+// `send_message` may hold the connector's mutex (lock order: connector, then
+// socket). `last_seen` and the stop flag are atomic.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/channel.h"
+#include "base/result.h"
+
+namespace zelan::transport {
+
+// The message of a connection's incoming channel.
+struct TransportMessage {
+  enum class Kind : std::uint8_t {
+    Text,        // one received Text frame, or a Binary frame read as UTF-8
+    PongMissed,  // the heartbeat saw no frame at all during one interval
+    Shutdown,    // the connection is finished
+  };
+  Kind kind = Kind::Shutdown;
+  std::string text;  // Kind::Text only
+
+  static TransportMessage text_message(std::string text) {
+    return TransportMessage{Kind::Text, std::move(text)};
+  }
+  static TransportMessage pong_missed() { return TransportMessage{Kind::PongMissed, {}}; }
+  static TransportMessage shutdown() { return TransportMessage{Kind::Shutdown, {}}; }
+  bool operator==(const TransportMessage&) const = default;
+};
+
+using IncomingSender = Sender<TransportMessage>;
+using IncomingReceiver = Receiver<TransportMessage>;
+
+// State shared by the record and its two threads (socket_platform/tls stream,
+// last-seen time, stop flag, wake-up signal). Defined in the .cpp.
+struct ConnectionState;
+
+class WebSocketConnection {
+ public:
+  WebSocketConnection(std::shared_ptr<ConnectionState> state, std::optional<std::uint32_t> sdk_id);
+  WebSocketConnection(const WebSocketConnection&) = delete;
+  WebSocketConnection& operator=(const WebSocketConnection&) = delete;
+  // Logs "dropping websocket connection"; closes nothing and stops nothing:
+  // the threads run on until they end by themselves.
+  ~WebSocketConnection();
+
+  // Identifier shown only in log texts ("None" when absent).
+  std::optional<std::uint32_t> sdk_id() const { return sdk_id_; }
+  // UTC Unix time in whole seconds at which the last Text, Binary, Ping or
+  // Pong frame arrived (the opening time until the first one).
+  std::int64_t last_seen() const;
+  // Set by `shutdown_connection`; the heartbeat ends when it sees it.
+  bool stop_requested() const;
+  // True while the dispatch or the heartbeat thread still runs (tests use it
+  // to wait for a finished connection's threads).
+  bool threads_running() const;
+
+  ConnectionState& state() const { return *state_; }
+
+ private:
+  std::shared_ptr<ConnectionState> state_;
+  std::optional<std::uint32_t> sdk_id_;
+};
+
+// Opens the connection to `url` ("ws://" or "wss://"), following redirects,
+// and starts the dispatch and heartbeat threads. `incoming` is the sending
+// end of the connection's incoming channel; `ping_interval` is in seconds (0
+// is taken as 1); `missed_pong_limit` of 0 or less means never give up.
+// Blocks for the whole opening sequence. On failure no thread was started and
+// nothing stays open; the error carries the WebSocket client's, the TLS
+// library's or the operating system's message.
+Result<std::shared_ptr<WebSocketConnection>> transport_connect(
+    std::string_view url, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit);
+
+// Writes one Text frame carrying `text` unchanged (masked with a fresh random
+// mask). The frame is written whole or not at all as far as the caller can
+// tell: a full socket is waited out; a hard error, a stall of 10 seconds or a
+// connection that is closing or closed fails the call (and a stall or hard
+// error ends the connection, so the dispatch thread sends Shutdown).
+Status send_message(WebSocketConnection& connection, std::string_view text);
+
+// Starts the closing handshake (a Close frame without status code or reason),
+// sets the stop flag and wakes both threads. Reports nothing; failures are
+// logged. The dispatch thread keeps reading until the peer's Close arrives,
+// or closes the TCP connection itself when none arrives within 2 seconds.
+void shutdown_connection(WebSocketConnection& connection);
+
+}  // namespace zelan::transport

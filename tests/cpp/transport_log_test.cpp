@@ -1,0 +1,83 @@
+// The connection's log lines, as the installed logger files them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/logger.h"
+#include "support/sandbox_process.h"
+#include "transport/websocket_connection.h"
+
+namespace zelan::transport {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Every record of the program log files in `dir`, decoded.
+std::vector<std::string> program_records(const fs::path& dir) {
+  std::vector<std::string> records;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      auto decoded = base64::decode(line);
+      if (decoded.ok()) records.push_back(*decoded);
+    }
+  }
+  return records;
+}
+
+bool has_record(const std::vector<std::string>& records, const std::string& level, const std::string& message) {
+  const std::string tail = " " + level + " sdk_core::transport::websocket_connection] " + message;
+  for (const auto& r : records) {
+    if (r.size() >= tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0) return true;
+  }
+  return false;
+}
+
+TEST(ConnectionLog, WritesTheConnectionsLifeToTheProgramLog) {
+  const fs::path dir = fs::temp_directory_path() / ("zelan-transport-log-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  ASSERT_TRUE(log::install(dir.string()));
+  auto sandbox = zelan::testing::SandboxProcess::start();
+  ASSERT_NE(sandbox, nullptr);
+
+  sandbox->must({{"cmd", "handshake_answer"}, {"status", 302}});
+  auto [tx0, rx0] = make_channel<TransportMessage>();
+  EXPECT_FALSE(transport_connect(sandbox->ws_url(), std::nullopt, tx0, 30, 2).ok());
+
+  const std::string url = sandbox->ws_url("/TASP/XCPXWS");
+  {
+    auto [tx, rx] = make_channel<TransportMessage>();
+    auto connection = transport_connect(url, std::nullopt, tx, 30, 2);
+    ASSERT_TRUE(connection.ok()) << connection.error().display();
+    sandbox->must({{"cmd", "terminate"}});
+    auto got = rx.receive_until(std::chrono::steady_clock::now() + 5s);
+    ASSERT_TRUE(got.value.has_value());
+    EXPECT_EQ(got.value->kind, TransportMessage::Kind::Shutdown);
+    shutdown_connection(**connection);
+    for (int i = 0; i < 300 && (*connection)->threads_running(); ++i) std::this_thread::sleep_for(10ms);
+  }
+
+  const auto records = program_records(dir);
+  EXPECT_TRUE(has_record(records, "WARN", "No `Location` found in redirect"));
+  EXPECT_TRUE(has_record(records, "INFO", "Successfully connected to WebSocket: " + url));
+  EXPECT_TRUE(has_record(records, "INFO", "====start ping pong schedule with pong_inteval=30, and 2 ===="));
+  EXPECT_TRUE(has_record(records, "DEBUG", "Connection reset without closing handshake"));
+  EXPECT_TRUE(has_record(records, "INFO", "Sending shutdown message to message handling loop"));
+  EXPECT_TRUE(has_record(records, "DEBUG",
+                         "Couldn't shut down WS connection for SDK None: Trying to work with closed connection"));
+  EXPECT_TRUE(has_record(records, "INFO", "====stop ping pong schedule===="));
+  EXPECT_TRUE(has_record(records, "INFO", "dropping websocket connection"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zelan::transport
