@@ -116,6 +116,12 @@ std::pair<Json, Json> split_frame(const std::string& frame) {
   return {**header, **body};
 }
 
+SdkEvent text_event(SdkEvent::Kind kind, std::string text) {
+  SdkEvent event = SdkEvent::of(kind);
+  event.text = std::move(text);
+  return event;
+}
+
 Account stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
 
 Order limit_order() {
@@ -348,14 +354,14 @@ TEST_F(StockOrderEntryTest, UserDefRulesPostEventsAndNeverStopTheOrder) {
   long_text.user_def = "ABCDEFGHIJKL";
   ASSERT_TRUE(place_order(client_, stock_account(), long_text, false).ok());
   EXPECT_EQ(sent_body()["clor"], "ABCDEFGHIJ");
-  EXPECT_EQ(next_event(), (SdkEvent{SdkEvent::Kind::UserDefTooLong, "ABCDEFGHIJKL"}));
+  EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefTooLong, "ABCDEFGHIJKL"));
 
   Order chinese = limit_order();
   chinese.user_def = "單1";
   ASSERT_TRUE(place_order(client_, stock_account(), chinese, false).ok());
   auto [header, body] = split_frame(gateway_.frames().back());
   EXPECT_FALSE(body.contains("clor"));
-  EXPECT_EQ(next_event(), (SdkEvent{SdkEvent::Kind::UserDefInvalid, "單"}));
+  EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, "單"));
 
   // Cleared, then refused by the order check: the event stays posted.
   Order refused = limit_order();
@@ -364,7 +370,7 @@ TEST_F(StockOrderEntryTest, UserDefRulesPostEventsAndNeverStopTheOrder) {
   auto result = place_order(client_, stock_account(), refused, false);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().display(), "Quantity must >= 1, input is 0");
-  EXPECT_EQ(next_event(), (SdkEvent{SdkEvent::Kind::UserDefInvalid, " "}));
+  EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, " "));
   EXPECT_EQ(gateway_.frames().size(), 2U);
   EXPECT_EQ(next_event(50ms), std::nullopt);
 }

@@ -17,6 +17,12 @@ constexpr std::int32_t kAsyncFlag = 2;
 
 const char* bool_text(bool value) { return value ? "true" : "false"; }
 
+SdkEvent text_event(SdkEvent::Kind kind, std::string text) {
+  SdkEvent event = SdkEvent::of(kind);
+  event.text = std::move(text);
+  return event;
+}
+
 // The client's stock common part as an order entry sends it.
 StockCommon order_common(const SdkClient& client, std::optional<Oxtp> oxtp, bool is_async) {
   StockCommon common = client.stock_common;
@@ -63,11 +69,11 @@ Result<PendingCall> place_order(SdkClient& client, const Account& account, Order
 
   if (auto invalid = clear_invalid_order_user_def(order)) {
     ZELAN_WARN(kClientTarget, "[place_order] user_def contains invalid characters: '{}'", *invalid);
-    post_event(client, SdkEvent{SdkEvent::Kind::UserDefInvalid, std::move(*invalid)}, kEventTarget,
-               "send event error");
+    post_event(client, text_event(SdkEvent::Kind::UserDefInvalid, std::move(*invalid)),
+               kEventTarget, "send event error");
   }
   if (auto original = truncate_order_user_def(order)) {
-    post_event(client, SdkEvent{SdkEvent::Kind::UserDefTooLong, std::move(*original)},
+    post_event(client, text_event(SdkEvent::Kind::UserDefTooLong, std::move(*original)),
                kEventTarget, "send event error");
   }
   ZELAN_RETURN_IF_ERROR(check_order(order));
