@@ -14,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include "base/base64.h"
 #include "base/json.h"
+#include "cert/load_certificate.h"
+#include "cert/sign_request.h"
 #include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 #include "base/local_time.h"
@@ -566,6 +572,60 @@ TEST_F(StockOrderEntryTest, EntryLogLines) {
       R"(seq_no: "00000000001", branch_no: "9999", account: "7654321", order_no: Some("x0001"), )",
   };
   for (const char* line : expected) EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace zelan
+
+namespace zelan {
+namespace {
+
+// Checks a body's signature fields against the certificate's public key;
+// returns whether the signature verifies.
+bool signature_verifies(const Json& body, const SigningCertificate& cert) {
+  std::string keys;
+  std::string values;
+  for (const auto& [key, value] : body.items()) {
+    if (key == "_sigs" || key == "_sigf" || key == "_sign") continue;
+    if (!keys.empty()) {
+      keys += ',';
+      values += ',';
+    }
+    keys += key;
+    values += value.is_string() ? value.get<std::string>() : write_json(value);
+  }
+  EXPECT_EQ(body["_sigf"], keys);
+  auto signature = base64::decode(body["_sign"].get<std::string>());
+  if (!signature.ok()) return false;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_PKEY* public_key = X509_get0_pubkey(cert.certificate());
+  if (!ctx || public_key == nullptr) return false;
+  if (EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, public_key) != 1) return false;
+  return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature->data()),
+                          signature->size(), reinterpret_cast<const unsigned char*>(values.data()),
+                          values.size()) == 1;
+}
+
+TEST_F(StockOrderEntryTest, OrderEntriesAreSignedWithTheLoginCertificate) {
+  auto cert = load_certificate(std::string(ZELAN_SOURCE_DIR) + "/tests/fixtures/cert/aes256.p12",
+                               "zelan-pass", "A123456789");
+  ASSERT_TRUE(cert.ok()) << cert.error().display();
+  const SharedCertificate held = *cert;
+  client_.connector->set_request_signer([held](Json& body) { return sign_request(*held, body); });
+
+  Order order = limit_order();
+  order.price_type = PriceType::Market;
+  order.price.reset();
+  order.user_def = "Tag1";
+  ASSERT_TRUE(place_order(client_, stock_account(), order, true).ok());
+  ASSERT_TRUE(cancel_order(client_, stock_account(), working_order(), false).ok());
+  const auto frames = gateway_.frames();
+  ASSERT_EQ(frames.size(), 2U);
+  for (const std::string& frame : frames) {
+    const Json body = split_frame(frame).second;
+    EXPECT_EQ(body["_sigs"], "81985529216486895");  // serial 0x0123456789ABCDEF
+    EXPECT_TRUE(signature_verifies(body, *held)) << frame;
+  }
 }
 
 }  // namespace
