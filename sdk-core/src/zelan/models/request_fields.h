@@ -1,0 +1,312 @@
+// One description per request record drives both of its renderings:
+//
+//  - the body writer, which puts the record's members into a flat JSON object
+//    under their gateway keys (an absent optional value skipped or written as
+//    null, as the record's description says; a key written twice keeps its
+//    last value), and
+//  - the printed form, the one-line text that log lines show of a request:
+//    `Name { field: value, ... }`, texts quoted and escaped (printed_text),
+//    optional values as `Some(...)` / `None`, enumerations by variant name,
+//    lists in brackets, nested records by the same rules, a record without
+//    fields as its name alone. Credential fields print as "***".
+//
+// A record takes part by providing, in its own namespace,
+//     constexpr auto describe(std::type_identity<R>) { return record<R>("R", field(...), ...); }
+// which is found by argument-dependent lookup.
+//
+// Thread rules: pure functions over plain values.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/json.h"
+#include "zelan/models/request_text.h"
+#include "zelan/models/enums.h"
+
+namespace zelan::req {
+
+// What the body writer does with an absent optional value.
+enum class Absent : std::uint8_t { Skip, Null };
+
+// How a field takes part.
+enum class Role : std::uint8_t {
+  Keyed,    // written under `key`
+  Unsent,   // printed only; never written into the body
+  Secret,   // written under `key`; printed as "***"
+  Flatten,  // a nested record whose own members go into the same body object
+};
+
+// The default body value of a field: texts as strings, integers as numbers,
+// enumerations as their gateway codes, lists as arrays, records as objects.
+struct WireValue {
+  template <class V>
+  Json operator()(const V& v) const;
+};
+
+template <class R, class T>
+struct Field {
+  std::string_view name;  // the record's field name, shown by the printed form
+  std::string_view key;   // the body key
+  T R::*member;
+  Role role = Role::Keyed;
+  Absent absent = Absent::Skip;
+};
+
+template <class R, class... Fs>
+struct RecordDesc {
+  std::string_view name;
+  std::tuple<Fs...> fields;
+  // Optional fields print their value alone (no "Some(" ")"), None when absent.
+  bool bare_optionals = false;
+};
+
+// ---- field makers -----------------------------------------------------------
+
+// Written under `key`; an absent optional value is left out.
+template <class R, class T>
+constexpr Field<R, T> field(std::string_view name, std::string_view key, T R::*m) {
+  return {name, key, m, Role::Keyed, Absent::Skip};
+}
+// Written under `key`; an absent optional value is written as null.
+template <class R, class T>
+constexpr Field<R, T> null_field(std::string_view name, std::string_view key, T R::*m) {
+  return {name, key, m, Role::Keyed, Absent::Null};
+}
+// A field whose name is its body key (content records).
+template <class R, class T>
+constexpr Field<R, T> key_field(std::string_view key, T R::*m, Absent absent = Absent::Skip) {
+  return {key, key, m, Role::Keyed, absent};
+}
+// Printed, never sent.
+template <class R, class T>
+constexpr Field<R, T> unsent(std::string_view name, T R::*m) {
+  return {name, {}, m, Role::Unsent, Absent::Skip};
+}
+// A credential: sent under `key`, printed as "***".
+template <class R, class T>
+constexpr Field<R, T> secret(std::string_view name, std::string_view key, T R::*m) {
+  return {name, key, m, Role::Secret, Absent::Skip};
+}
+// A nested (optional) record whose members join the enclosing body.
+template <class R, class T>
+constexpr Field<R, T> flatten(std::string_view name, T R::*m) {
+  return {name, {}, m, Role::Flatten, Absent::Skip};
+}
+
+template <class R, class... Fs>
+constexpr RecordDesc<R, Fs...> record(std::string_view name, Fs... fs) {
+  return {name, std::tuple<Fs...>{fs...}, false};
+}
+template <class R, class... Fs>
+constexpr RecordDesc<R, Fs...> record_bare_optionals(std::string_view name, Fs... fs) {
+  return {name, std::tuple<Fs...>{fs...}, true};
+}
+
+// ---- traits -----------------------------------------------------------------
+
+template <class R>
+concept Described = requires { describe(std::type_identity<R>{}); };
+
+namespace detail {
+template <class T>
+struct OptionalOf {
+  static constexpr bool value = false;
+};
+template <class T>
+struct OptionalOf<std::optional<T>> {
+  static constexpr bool value = true;
+  using type = T;
+};
+template <class T>
+struct VectorOf {
+  static constexpr bool value = false;
+};
+template <class T>
+struct VectorOf<std::vector<T>> {
+  static constexpr bool value = true;
+};
+template <class>
+inline constexpr bool kAlwaysFalse = false;
+}  // namespace detail
+
+template <class T>
+concept Integer = std::same_as<T, std::int32_t> || std::same_as<T, std::int64_t>;
+
+// An enumeration with a gateway code for every variant.
+template <class E>
+concept WireEnum = enums::Enumeration<E> && enums::has_wire<E>();
+
+// ---- body writer ------------------------------------------------------------
+
+template <Described R>
+void write_members(const R& rec, Json& obj);
+
+template <class V>
+Json WireValue::operator()(const V& v) const {
+  if constexpr (std::same_as<V, std::string>) {
+    return Json(v);
+  } else if constexpr (Integer<V>) {
+    return Json(static_cast<std::int64_t>(v));
+  } else if constexpr (WireEnum<V>) {
+    return Json(std::string(to_wire(v)));
+  } else if constexpr (detail::VectorOf<V>::value) {
+    Json arr = Json::array();
+    for (const auto& e : v) arr.push_back((*this)(e));
+    return arr;
+  } else if constexpr (Described<V>) {
+    Json obj = Json::object();
+    write_members(v, obj);
+    return obj;
+  } else {
+    static_assert(detail::kAlwaysFalse<V>, "no body form for this field type");
+  }
+}
+
+namespace detail {
+template <class R, class T>
+void write_field(const R& rec, const Field<R, T>& f, Json& obj) {
+  const T& v = rec.*(f.member);
+  if (f.role == Role::Unsent) return;
+  if constexpr (OptionalOf<T>::value) {
+    if (f.role == Role::Flatten) {
+      if constexpr (Described<typename OptionalOf<T>::type>) {
+        if (v) write_members(*v, obj);
+      }
+      return;
+    }
+    if (!v) {
+      if (f.absent == Absent::Null) obj[std::string(f.key)] = nullptr;
+      return;
+    }
+    obj[std::string(f.key)] = WireValue{}(*v);
+  } else {
+    if (f.role == Role::Flatten) {
+      if constexpr (Described<T>) write_members(v, obj);
+      return;
+    }
+    obj[std::string(f.key)] = WireValue{}(v);
+  }
+}
+}  // namespace detail
+
+// Puts the record's members into `obj`, in field order, each replacing a
+// member of the same key. Never fails.
+template <Described R>
+void write_members(const R& rec, Json& obj) {
+  constexpr auto desc = describe(std::type_identity<R>{});
+  std::apply([&](const auto&... f) { (detail::write_field(rec, f, obj), ...); }, desc.fields);
+}
+
+// The body object of a request record (or the JSON object of a content record).
+template <Described R>
+Json request_body(const R& rec) {
+  Json obj = Json::object();
+  write_members(rec, obj);
+  return obj;
+}
+
+// ---- printed form -----------------------------------------------------------
+
+template <Described R>
+void print_record(std::string& out, const R& rec);
+
+template <class V>
+void print_value(std::string& out, const V& v) {
+  if constexpr (std::same_as<V, std::string>) {
+    out += printed_text(v);
+  } else if constexpr (Integer<V>) {
+    out += std::to_string(v);
+  } else if constexpr (enums::Enumeration<V>) {
+    out += variant_name(v);
+  } else if constexpr (detail::OptionalOf<V>::value) {
+    if (v) {
+      out += "Some(";
+      print_value(out, *v);
+      out += ')';
+    } else {
+      out += "None";
+    }
+  } else if constexpr (detail::VectorOf<V>::value) {
+    out += '[';
+    bool first = true;
+    for (const auto& e : v) {
+      if (!first) out += ", ";
+      first = false;
+      print_value(out, e);
+    }
+    out += ']';
+  } else if constexpr (Described<V>) {
+    print_record(out, v);
+  } else {
+    static_assert(detail::kAlwaysFalse<V>, "no printed form for this field type");
+  }
+}
+
+template <Described R>
+void print_record(std::string& out, const R& rec) {
+  constexpr auto desc = describe(std::type_identity<R>{});
+  out += desc.name;
+  if constexpr (std::tuple_size_v<decltype(desc.fields)> == 0) {
+    return;
+  } else {
+    out += " { ";
+    bool first = true;
+    auto one = [&](const auto& f) {
+      if (!first) out += ", ";
+      first = false;
+      out += f.name;
+      out += ": ";
+      const auto& v = rec.*(f.member);
+      using T = std::decay_t<decltype(v)>;
+      if (f.role == Role::Secret) {
+        out += "\"***\"";
+      } else if constexpr (detail::OptionalOf<T>::value) {
+        if (desc.bare_optionals && v) {
+          print_value(out, *v);
+        } else {
+          print_value(out, v);
+        }
+      } else {
+        print_value(out, v);
+      }
+    };
+    std::apply([&](const auto&... f) { (one(f), ...); }, desc.fields);
+    out += " }";
+  }
+}
+
+// The printed form of a record.
+template <Described R>
+std::string printed_form(const R& rec) {
+  std::string out;
+  print_record(out, rec);
+  return out;
+}
+
+// The printed form of a list of records: "[", the records separated by ", ", "]".
+template <Described R>
+std::string printed_form(const std::vector<R>& list) {
+  std::string out;
+  print_value(out, list);
+  return out;
+}
+
+}  // namespace zelan::req
+
+// A record in a log line prints as its printed form ("{}").
+template <zelan::req::Described R>
+struct fmt::formatter<R> : fmt::formatter<std::string_view> {
+  template <class FormatContext>
+  auto format(const R& rec, FormatContext& ctx) const {
+    return fmt::formatter<std::string_view>::format(zelan::req::printed_form(rec), ctx);
+  }
+};
