@@ -1,0 +1,74 @@
+// The one algorithm of record reading, shared by the value-tree reader
+// (wire_reader.cpp) and the text reader (wire_text_reader.cpp). An adapter
+// tells how a node of its input is looked at and where an error points:
+//
+//   bool is_object(node), is_array(node)
+//   Status each_member(node, fn)        fn(key, value, where) in visiting order
+//   std::size_t size(node); const Node& element(node, i)
+//   Status read_field(ops, index, record, node)
+//   Error at_key(error, where); Error at_end(error, node)
+//   Error not_a_record(node, expected)
+//
+// Internal to the framework.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "zelan/models/wire_reader.h"
+
+namespace zelan::wire::detail {
+
+inline constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
+
+// The field whose key or alternative key is exactly `key`; kNoField if none.
+std::size_t find_field(const RecordOps& ops, std::string_view key);
+
+template <class Node, class Adapter>
+Status read_object(const Node& value, const RecordOps& ops, void* record, const Adapter& ad) {
+  std::vector<bool> seen(ops.count, false);
+  Status visited = ad.each_member(value, [&](std::string_view key, const Node& v,
+                                             const auto& where) -> Status {
+    const std::size_t index = find_field(ops, key);
+    if (index == kNoField) return ok_status();  // unknown key: skipped unread
+    if (seen[index]) return ad.at_key(duplicate_field(ops.info(ops.table, index).key), where);
+    seen[index] = true;
+    return ad.read_field(ops, index, record, v);
+  });
+  if (!visited.ok()) return visited;
+  for (std::size_t i = 0; i < ops.count; ++i) {
+    const ErasedField f = ops.info(ops.table, i);
+    if (!seen[i] && f.presence == Presence::Required) return ad.at_end(missing_field(f.key), value);
+  }
+  return ok_status();
+}
+
+template <class Node, class Adapter>
+Status read_array(const Node& value, const RecordOps& ops, void* record, const Adapter& ad) {
+  const std::size_t length = ad.size(value);
+  for (std::size_t i = 0; i < ops.count; ++i) {
+    if (i < length) {
+      ZELAN_RETURN_IF_ERROR(ad.read_field(ops, i, record, ad.element(value, i)));
+      continue;
+    }
+    if (ops.info(ops.table, i).presence == Presence::Defaulted) continue;
+    return ad.at_end(invalid_length(i, fmt::format("struct {} with {} element{}", ops.name,
+                                                   ops.count, ops.count == 1 ? "" : "s")),
+                     value);
+  }
+  if (length > ops.count) return ad.at_end(invalid_length(length, "fewer elements in array"), value);
+  return ok_status();
+}
+
+template <class Node, class Adapter>
+Status read_record_generic(const Node& value, const RecordOps& ops, void* record,
+                           const Adapter& ad) {
+  if (ad.is_object(value)) return read_object(value, ops, record, ad);
+  if (ad.is_array(value)) return read_array(value, ops, record, ad);
+  return ad.not_a_record(value, fmt::format("struct {}", ops.name));
+}
+
+}  // namespace zelan::wire::detail
