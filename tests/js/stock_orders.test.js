@@ -120,12 +120,16 @@ test('placeOrder sends the signed order body and returns the OrderResult', WATCH
   const result = stock.placeOrder(ACCOUNT, ORDER);
   assert.deepStrictEqual(Object.keys(result), ['isSuccess', 'data']);
   assert.strictEqual(result.isSuccess, true);
-  assert.deepStrictEqual(Object.keys(result.data), [
-    'functionType', 'date', 'seqNo', 'branchNo', 'account', 'orderNo', 'assetType', 'marketType',
-    'stockNo', 'buySell', 'priceType', 'price', 'quantity', 'timeInForce', 'orderType',
-    'isPreOrder', 'status', 'afterPriceType', 'afterPrice', 'unit', 'afterQty', 'filledQty',
-    'filledMoney', 'beforeQty', 'beforePrice', 'userDef', 'lastTime',
-  ].filter((k) => k in result.data));
+  const ORDER_RESULT_KEYS = ['functionType', 'date', 'seqNo', 'branchNo', 'account', 'orderNo',
+    'assetType', 'market', 'marketType', 'stockNo', 'buySell', 'priceType', 'price', 'quantity',
+    'timeInForce', 'orderType', 'isPreOrder', 'status', 'afterPriceType', 'afterPrice', 'unit',
+    'afterQty', 'filledQty', 'filledMoney', 'beforeQty', 'beforePrice', 'userDef', 'lastTime',
+    'details', 'errorMessage'];
+  assert.deepStrictEqual(Object.keys(result.data),
+    ORDER_RESULT_KEYS.filter((k) => Object.keys(result.data).includes(k)));
+  for (const k of ['date', 'seqNo', 'branchNo', 'account', 'marketType', 'isPreOrder', 'lastTime']) {
+    assert.ok(k in result.data, k);
+  }
   assert.strictEqual(result.data.seqNo, '00000000001');
   assert.strictEqual(result.data.orderNo, 'x0001');
   assert.strictEqual(result.data.stockNo, '2881');
@@ -238,28 +242,50 @@ test('a gateway refusal comes back as the result message', WATCHDOG, async () =>
   await orderFrames();
 });
 
-test('user-defined-text events and pushed reports reach their callbacks', WATCHDOG, async () => {
+// Resolves once pred() holds, checking on every turn of the event loop.
+async function until(pred, what, ms = 5000) {
+  const deadline = Date.now() + ms;
+  while (!pred()) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 5));
+  }
+}
+
+function push(topic, body) {
+  return sandbox.command({ cmd: 'push',
+    text: JSON.stringify({ _c: 'c', _t: topic, U: 'u' }) + JSON.stringify(body) });
+}
+
+test('user-defined-text events reach the event callback as "400" and "401"', WATCHDOG, async () => {
   const events = [];
-  const orders = [];
   sdk.innerSetOnEvent((err, value) => events.push(value));
-  sdk.innerSetOnOrder((err, value) => orders.push(value));
   const long = stock.placeOrder(ACCOUNT, { ...ORDER, userDef: 'ABCDEFGHIJKL' });
   const invalid = stock.placeOrder(ACCOUNT, { ...ORDER, userDef: '單1' });
   assert.ok(long.isSuccess && invalid.isSuccess);
   const bodies = (await orderFrames()).map((f) => verifiedBody(f.bodyText));
   assert.strictEqual(bodies[0].clor, 'ABCDEFGHIJ');
   assert.ok(!('clor' in bodies[1]));
-
-  const report = { ...ORDER_REPLY.XBFTXORD, txse: '00000000009' };
-  await sandbox.command({ cmd: 'push',
-    text: JSON.stringify({ _c: 'c', _t: 'X.XBFTXORD', U: 'u' }) + JSON.stringify(report) });
-  const deadline = Date.now() + 5000;
-  while ((events.length < 2 || orders.length < 1) && Date.now() < deadline) {
-    await new Promise((r) => setTimeout(r, 10));
-  }
+  await until(() => events.length >= 2, 'the two events');
   assert.deepStrictEqual(events.slice(0, 2), [
     ['400', '[委託單資訊] 自訂欄位長度超過10位元，您的文字[ABCDEFGHIJKL]，系統將進行自動截取；請檢視自訂欄位的長度。'],
     ['401', '[委託單資訊] 自訂欄位包含無效字元[單]，已清空該欄位；請使用英數字 (a-z, A-Z, 0-9)。'],
   ]);
-  assert.strictEqual(orders.length, 1);
+});
+
+test('pushed order, order-change and fill reports reach their callbacks', WATCHDOG, async () => {
+  const orders = [];
+  const changes = [];
+  const fills = [];
+  sdk.innerSetOnOrder((err, value) => orders.push(value));
+  sdk.innerSetOnOrderChanged((err, value) => changes.push(value));
+  sdk.setOnFilled((err, value) => fills.push(value));
+  await push('X.XBFTXORD', { ...ORDER_REPLY.XBFTXORD, txse: '00000000009' });
+  await push('X.XBFTXORD', { ...ORDER_REPLY.XBFTXORD, _oxtp: 15, txse: '00000000009' });
+  await push('X.XBFTXFIL', { domn: 1, date: '20261213', comp: 6460, sett: '1234567',
+    comm: 'x0001', symb: '2881', losh: 1, txtr: 0, txse: '00000000009', fxse: 'f1', agpr: 66.5,
+    agsh: 1000, fxpr: 66.5, fxtm: '093001000', clor: 'Note1' });
+  await until(() => orders.length && changes.length && fills.length, 'the three reports');
+  assert.strictEqual(JSON.stringify(orders[0]).includes('00000000009'), true);
+  assert.strictEqual(JSON.stringify(changes[0]).includes('00000000009'), true);
+  assert.strictEqual(JSON.stringify(fills[0]).includes('f1'), true);
 });
