@@ -25,6 +25,7 @@
 #include "lib/js_result.h"
 #include "lib/js_value.h"
 #include "lib/native_object.h"
+#include "lib/order_result_js.h"
 #include "lib/service_objects.h"
 #include "stock/change_request_js.h"
 #include "stock/stock_client.h"
@@ -33,29 +34,6 @@
 
 namespace zelan::js {
 namespace {
-
-Account sdk_account(JsAccount account) {
-  return Account{std::move(account.name), std::move(account.branch_no), std::move(account.account),
-                 std::move(account.account_type)};
-}
-
-// The SDK order of a JavaScript order object: a new order whose session
-// code follows its market type; no date.
-Order sdk_order_of(JsOrder js) {
-  Order order;
-  order.oxtp = Oxtp::NewOrder;
-  order.market_type = js.market_type;
-  order.sess = stock_order_session(js.market_type);
-  order.buy_sell = js.buy_sell;
-  order.stock_no = std::move(js.symbol);
-  order.price_type = js.price_type;
-  order.price = std::move(js.price);
-  order.quantity = js.quantity;
-  order.time_in_force = js.time_in_force;
-  order.order_type = js.order_type;
-  order.user_def = std::move(js.user_def);
-  return order;
-}
 
 // The four order methods: receiver, then the arguments (account, the order
 // or change read by `read`, the optional `unblock`), then, from the clock
@@ -67,7 +45,7 @@ napi_value order_method(napi_env env, napi_callback_info info, std::string_view 
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 3);
     const JsStock& stock = *take(unwrap<JsStock>(env, call.self));
-    const Account account = sdk_account(take(account_from_js(env, call.at(0))));
+    const Account account = take(account_from_js(env, call.at(0)));
     auto request = take(read(env, call.at(1)));
     const bool unblock = take(optional_from_js<bool>(env, call.at(2))).value_or(false);
 
@@ -85,7 +63,7 @@ napi_value order_method(napi_env env, napi_callback_info info, std::string_view 
 Conv<Order> read_order(napi_env env, napi_value value) {
   auto order = order_from_js(env, value);
   if (!order.ok()) return std::move(order).error();
-  return sdk_order_of(std::move(order).value());
+  return order_to_sdk_order(std::move(order).value());
 }
 
 napi_value place_order_js(napi_env env, napi_callback_info info) {
