@@ -60,7 +60,7 @@ function verifiedBody(bodyText) {
 
 const ORDER_REPLY = {
   XBFTXORD: {
-    _oxtp: 0, domn: 1, date: '20261213', lino: 0, txse: '00000000001', comp: 6460,
+    _oxtp: 0, domn: 1, date: '20261213', lino: 0, sess: 0, txse: '00000000001', comp: 6460,
     sett: '1234567', comm: 'x0001', asty: 1, symb: '2881', losh: 1, txpt: 0, txpr: 66.5,
     txsh: 2000, txcn: 0, txst: 10, txtr: 0, clor: 'Note1', txtm: '093000000',
   },
@@ -285,7 +285,10 @@ test('pushed order, order-change and fill reports reach their callbacks', WATCHD
     comm: 'x0001', symb: '2881', losh: 1, txtr: 0, txse: '00000000009', fxse: 'f1', agpr: 66.5,
     agsh: 1000, fxpr: 66.5, fxtm: '093001000', clor: 'Note1' });
   await until(() => orders.length && changes.length && fills.length, 'the three reports');
-  assert.strictEqual(JSON.stringify(orders[0]).includes('00000000009'), true);
-  assert.strictEqual(JSON.stringify(changes[0]).includes('00000000009'), true);
-  assert.strictEqual(JSON.stringify(fills[0]).includes('f1'), true);
+  assert.strictEqual(orders[0].isSuccess, true);
+  assert.strictEqual(orders[0].data.seqNo, '00000000009');
+  assert.strictEqual(changes[0].isSuccess, true);
+  assert.strictEqual(changes[0].data.seqNo, '00000000009');
+  assert.strictEqual(fills[0].filledNo, 'f1');
+  assert.strictEqual(fills[0].userDef, 'Note1');
 });
