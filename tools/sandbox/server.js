@@ -35,6 +35,8 @@ const state = {
   latest: 0,
   nextConn: 1,
   waiters: [],
+  httpRequests: [],      // {listener, method, url, headers, body}
+  httpReply: null,       // {status, body}: the answer to plain HTTP requests
 };
 
 // ---------------------------------------------------------------- requests
@@ -171,8 +173,25 @@ function onUpgrade(listener) {
   };
 }
 
+// Plain HTTP requests (the market-data token exchange posts here): recorded,
+// and answered with the scripted reply ({"cmd":"http_reply"}), else 404.
+function onRequest(listener) {
+  return (req, res) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      const body = Buffer.concat(chunks).toString('utf8');
+      record(state.httpRequests, { listener, method: req.method, url: req.url, headers: req.headers, body });
+      const answer = state.httpReply || { status: 404, body: '' };
+      res.writeHead(answer.status, { 'Content-Type': 'application/json' });
+      res.end(answer.body);
+    });
+  };
+}
+
 function listen(server, listener) {
   server.on('upgrade', onUpgrade(listener));
+  server.on('request', onRequest(listener));
   server.on('clientError', (err, socket) => socket.destroy());
   server.on('tlsClientError', () => {});
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server.address().port)));
@@ -188,6 +207,10 @@ function client(cmd) {
 }
 
 const COMMANDS = {
+  // {"cmd":"http_reply","status":200,"body":"..."}: how plain HTTP requests are answered.
+  http_reply: (cmd) => { state.httpReply = { status: cmd.status ?? 200, body: cmd.body ?? '' }; return {}; },
+  // {"cmd":"http_requests"} -> {"requests":[...]}: the plain HTTP requests received.
+  http_requests: () => ({ requests: state.httpRequests }),
   // {"cmd":"records"} -> {"handshakes":[...],"frames":[...],"closed":[...]}
   records: () => ({ handshakes: state.handshakes, frames: state.frames, closed: state.closed }),
   // {"cmd":"clear"}: forget what was recorded.

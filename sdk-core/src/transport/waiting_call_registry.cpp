@@ -1,0 +1,107 @@
+#include "transport/waiting_call_registry.h"
+
+#include <fmt/format.h>
+
+#include "base/logger.h"
+
+namespace zelan {
+namespace {
+
+constexpr std::string_view kTarget = "sdk_core::transport::waiting_call_registry";
+
+std::string reply_debug(const CallReply& reply) {
+  return reply.ok() ? fmt::format("Ok({})", log::mask_secrets(write_json(reply.value())))
+                    : fmt::format("Err({})", reply.error().debug());
+}
+
+std::optional<CallReply> reply_of(Received<CallReply> received) {
+  switch (received.status) {
+    case RecvStatus::Ok:
+      return std::move(*received.value);
+    case RecvStatus::Disconnected:
+      return CallReply(ConnectionClosed{});
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+PendingReply::PendingReply(std::string request_id, Receiver<CallReply> receiver)
+    : request_id_(std::move(request_id)), receiver_(std::move(receiver)) {}
+
+std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
+  return reply_of(receiver_.receive_until(deadline_after(timeout)));
+}
+
+std::optional<CallReply> PendingReply::try_recv() { return reply_of(receiver_.try_receive()); }
+
+std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (timeout.count() <= 0) return now;
+  const auto room = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::max() - now);
+  if (timeout >= room) return Clock::time_point::max();
+  return now + std::chrono::duration_cast<Clock::duration>(timeout);
+}
+
+PendingReply WaitingCallRegistry::register_call(std::string request_id, std::uint64_t generation) {
+  auto [sender, receiver] = make_channel<CallReply>();
+  std::lock_guard lock(mutex_);
+  if (generation <= closed_through_) {
+    (void)sender.send(CallReply(ConnectionClosed{}));
+    ZELAN_TRACE(kTarget, "call {} made on a closed connection", request_id);
+    return PendingReply(std::move(request_id), std::move(receiver));
+  }
+  // Replacing an entry releases the older sender: its caller sees a closed
+  // channel.
+  calls_.insert_or_assign(request_id, Entry{std::move(sender), generation});
+  ZELAN_TRACE(kTarget, "registered {}", request_id);
+  return PendingReply(std::move(request_id), std::move(receiver));
+}
+
+void WaitingCallRegistry::deregister_call(std::string_view request_id) {
+  ZELAN_TRACE(kTarget, "Deregistering call");
+  std::lock_guard lock(mutex_);
+  if (auto it = calls_.find(std::string(request_id)); it != calls_.end()) calls_.erase(it);
+}
+
+Status WaitingCallRegistry::resolve_call(std::string_view request_id, CallReply reply) {
+  if (log::enabled(log::Level::Trace))
+    log::write(log::Level::Trace, kTarget, fmt::format("Resolving call: {}", reply_debug(reply)));
+  std::lock_guard lock(mutex_);
+  ZELAN_TRACE(kTarget, "response callid: {}", request_id);
+  auto it = calls_.find(std::string(request_id));
+  if (it == calls_.end()) {
+    ZELAN_WARN(kTarget, "duplicate requestID, {} {}", request_id, reply_debug(reply));
+    return ok_status();
+  }
+  Sender<CallReply> sender = std::move(it->second.sender);
+  calls_.erase(it);
+  if (!sender.send(std::move(reply))) return Error::message("sending on a closed channel");
+  return ok_status();
+}
+
+void WaitingCallRegistry::cancel_all(std::uint64_t generation) {
+  ZELAN_TRACE(kTarget, "Cancelling outstanding method calls");
+  std::lock_guard lock(mutex_);
+  if (generation > closed_through_) closed_through_ = generation;
+  for (auto it = calls_.begin(); it != calls_.end();) {
+    if (it->second.generation > generation) {
+      ++it;
+      continue;
+    }
+    ZELAN_TRACE(kTarget, "Telling waiting method call {} that the connection closed", it->first);
+    if (!it->second.sender.send(CallReply(ConnectionClosed{})))
+      ZELAN_TRACE(kTarget, "Couldn't send ConnectionClosed to waiting method call: {} because {}",
+                  it->first, "sending on a closed channel");
+    it = calls_.erase(it);
+  }
+}
+
+std::size_t WaitingCallRegistry::size() const {
+  std::lock_guard lock(mutex_);
+  return calls_.size();
+}
+
+}  // namespace zelan

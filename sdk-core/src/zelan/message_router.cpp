@@ -1,0 +1,306 @@
+#include "zelan/message_router.h"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "base/logger.h"
+#include "zelan/models/wire_reader.h"
+#include "transport/waiting_call_registry.h"
+#include "zelan/order_report.h"
+#include "zelan/types.h"
+
+namespace zelan {
+namespace {
+
+constexpr std::string_view kTarget = "sdk_core::zelan::ws_connector";
+constexpr std::string_view kNotify = "notify";
+
+IncomingError format_error(std::string text, std::optional<std::string> reply_to = std::nullopt) {
+  return IncomingError{SdkError::with_text(SdkError::Kind::ResponseFormatError, std::move(text)),
+                       std::move(reply_to)};
+}
+
+IncomingError parse_error(std::string text, std::optional<std::string> reply_to = std::nullopt) {
+  return IncomingError{SdkError::response_parse(std::move(text), reply_to), std::move(reply_to)};
+}
+
+// ---------------------------------------------------------------- notification routing
+
+// A JSON integer within the signed 64-bit range.
+std::optional<std::int64_t> json_i64(const Json& body, const char* key) {
+  if (!body.is_object()) return std::nullopt;
+  auto it = body.find(key);
+  if (it == body.end()) return std::nullopt;
+  if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<std::int64_t>();
+  if (it->is_number_unsigned() &&
+      it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return static_cast<std::int64_t>(it->get<std::uint64_t>());
+  return std::nullopt;
+}
+
+bool is_stock_report(const Json& body) {
+  const auto domn = json_i64(body, "domn");
+  return !domn || *domn == 1;
+}
+
+bool is_order_change(const Json& body) {
+  const auto oxtp = json_i64(body, "_oxtp");
+  return oxtp && *oxtp != 0 && *oxtp != 10 && *oxtp != 90;
+}
+
+using Kind = IncomingMessage::Kind;
+
+// The trading calendar is not used: a calendar push is only checked for the
+// record shape (an object, or an array) and then dropped.
+Status check_calendar_body(const Json& body) {
+  if (body.is_object() || body.is_array()) return ok_status();
+  return wire::invalid_type(body, "struct Calendar");
+}
+
+Classified route_notification(std::string_view topic, Json body) {
+  const std::size_t dot = topic.rfind('.');
+  if (dot == std::string_view::npos) return IncomingError{topic_format_error(topic), std::nullopt};
+  const std::string_view subject = topic.substr(dot + 1);
+  const bool stock = is_stock_report(body);
+  Kind kind = Kind::OtherNotify;
+  if (subject == "XBFTXORD") {
+    const bool change = is_order_change(body);
+    kind = stock ? (change ? Kind::StockOrderChangedReport : Kind::StockOrderReport)
+                 : (change ? Kind::FutOptOrderChangedReport : Kind::FutOptOrderReport);
+  } else if (subject == "XBFTXFIL") {
+    kind = stock ? Kind::StockFillReport : Kind::FutOptFillReport;
+  } else if (subject == "NGCCALND") {
+    if (Status calendar = check_calendar_body(body); !calendar.ok())
+      return IncomingError{calendar_data_error(wire::error_text(calendar.error())), std::nullopt};
+    kind = Kind::CalendarPush;
+  } else if (subject == "XBSAUTHN") {
+    kind = Kind::ApiKeyChange;
+  }
+  return IncomingMessage{kind, {}, std::move(body)};
+}
+
+}  // namespace
+
+Classified classify_incoming(std::string_view text) {
+  JsonStream stream(text);
+  auto head = stream.next();
+  if (!head.ok())
+    return parse_error(fmt::format("中台回傳 header 錯誤({})", head.error().display()));
+  if (!head->has_value()) return format_error("Empty header");
+  auto headers = read_message_headers(**head);
+  if (!headers.ok())
+    return parse_error(fmt::format("Failed to deserialize header: {}", headers.error().display()));
+
+  std::optional<std::string> reply_to;
+  if (const auto* response = std::get_if<ResponseHeader>(&*headers)) {
+    reply_to = response->request_id;
+    if (response->content_type && *response->content_type == "text/html")
+      return IncomingError{SdkError::with_text(SdkError::Kind::ResponseProtocalError, *reply_to),
+                           reply_to};
+  }
+  auto body = stream.next();
+  if (!body.ok())
+    return parse_error(fmt::format("中台回傳 body 錯誤({})", body.error().display()), reply_to);
+  if (!body->has_value()) return format_error("empty body", reply_to);
+  Json value = std::move(**body);
+
+  if (reply_to) return IncomingMessage{Kind::MethodReply, std::move(*reply_to), std::move(value)};
+  if (const auto* push = std::get_if<PushHeaders>(&*headers)) {
+    if (const auto* notify = std::get_if<NotifyHeader>(push))
+      return route_notification(notify->t, std::move(value));
+    return IncomingMessage{Kind::System, {}, std::move(value)};
+  }
+  return IncomingMessage{Kind::Other, {}, std::move(value)};
+}
+
+namespace {
+
+std::string body_text(const Json& body) { return write_json(body); }
+
+void answer_call(RouterSinks& sinks, const std::string& request_id, CallReply reply) {
+  if (!sinks.registry.resolve_call(request_id, std::move(reply)).ok())
+    ZELAN_WARN(kTarget, "The zelan caller registered a call but then closed its receiving channel");
+}
+
+// How each pushed report is logged and posted.
+struct ReportRoute {
+  Kind kind;
+  CallbackMessage::Kind callback;
+  std::string_view notify_line;  // followed by the body
+  std::string_view send_error;
+};
+constexpr ReportRoute kReportRoutes[] = {
+    {Kind::StockOrderReport, CallbackMessage::Kind::StockOrder, "[notify] body=",
+     "send order response error"},
+    {Kind::StockOrderChangedReport, CallbackMessage::Kind::StockOrderChanged,
+     "[notify order_change] body=", "send order response error"},
+    {Kind::StockFillReport, CallbackMessage::Kind::StockFilled, "[notify filled] body=",
+     "send filled response error"},
+    {Kind::FutOptOrderReport, CallbackMessage::Kind::FutOptOrder, "[notify] body=",
+     "send order response error"},
+    {Kind::FutOptOrderChangedReport, CallbackMessage::Kind::FutOptOrderChanged,
+     "[notify order_change] body=", "send order response error"},
+    {Kind::FutOptFillReport, CallbackMessage::Kind::FutOptFilled, "[notify filled] body=",
+     "send filled response error"},
+};
+
+const ReportRoute* report_route(Kind kind) {
+  for (const ReportRoute& route : kReportRoutes)
+    if (route.kind == kind) return &route;
+  return nullptr;
+}
+
+void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body, std::string_view text) {
+  ZELAN_INFO(kNotify, "{}{}", route.notify_line, body_text(body));
+  auto message = report_callback(route.callback, body);
+  if (!message.ok()) {
+    ZELAN_ERROR(kTarget, "Report could not be read: {} for message: {}",
+                message.error().display(), log::mask_secrets(text));
+    return;
+  }
+  if (!sinks.callbacks.send(std::move(message).value())) ZELAN_ERROR(kTarget, "{}", route.send_error);
+}
+
+void post_api_key_change(RouterSinks& sinks, const Json& body) {
+  const std::int64_t code = json_i64(body, "_oxtp").value_or(0);
+  std::optional<std::string> key_id;
+  if (body.is_object()) {
+    auto it = body.find("aupt");
+    if (it != body.end() && it->is_string()) key_id = it->get<std::string>();
+  }
+  ZELAN_INFO(kNotify, "[notify apikey change] oxtp={}, aupt={}, body={}", code,
+             key_id ? fmt::format("Some({})", debug_quote(*key_id)) : std::string("None"),
+             body_text(body));
+  std::optional<ApiKeyChangeKind> change;
+  if (code == 58) change = ApiKeyChangeKind::Modified;
+  if (code == 78) change = ApiKeyChangeKind::Revoked;
+  if (!change) return;
+  if (!sinks.events.send(SdkEvent::api_key_changed(std::move(key_id), *change)))
+    ZELAN_ERROR(kTarget, "send apikey revoked event error");
+}
+
+void act_on_error(RouterSinks& sinks, IncomingError incoming, std::string_view text) {
+  const SdkError& error = incoming.error;
+  switch (error.kind) {
+    case SdkError::Kind::ResponseParseError:
+      ZELAN_ERROR(kTarget, "Response parse error: {} for message: {}", error.display(),
+                  log::mask_secrets(text));
+      if (!incoming.reply_to)
+        ZELAN_ERROR(kTarget, "Could not extract call_id from message string: {}",
+                    log::mask_secrets(text));
+      break;
+    case SdkError::Kind::ResponseProtocalError:
+      break;
+    default:
+      ZELAN_ERROR(kTarget, "Incoming message isn't recognised as event or method response: {}",
+                  log::mask_secrets(text));
+      break;
+  }
+  if (incoming.reply_to) answer_call(sinks, *incoming.reply_to, CallReply(std::move(incoming.error)));
+}
+
+}  // namespace
+
+void route_text(RouterSinks& sinks, std::string_view text) {
+  Classified classified = classify_incoming(text);
+  if (auto* error = std::get_if<IncomingError>(&classified)) {
+    act_on_error(sinks, std::move(*error), text);
+    return;
+  }
+  auto& message = std::get<IncomingMessage>(classified);
+  if (const ReportRoute* report = report_route(message.kind)) {
+    post_report(sinks, *report, message.body, text);
+    return;
+  }
+  switch (message.kind) {
+    case Kind::MethodReply:
+      answer_call(sinks, message.request_id, CallReply(std::move(message.body)));
+      break;
+    case Kind::System:
+      ZELAN_INFO(kNotify, "[notify] systen body={}", body_text(message.body));
+      ZELAN_WARN(kTarget, "[ws system body]{}", body_text(message.body));
+      break;
+    case Kind::CalendarPush:
+    default:  // reports, routed above
+      break;
+    case Kind::ApiKeyChange:
+      post_api_key_change(sinks, message.body);
+      break;
+    case Kind::OtherNotify:
+      ZELAN_ERROR(kTarget, "notify else {}, need to handle", body_text(message.body));
+      break;
+    case Kind::Other:
+      ZELAN_ERROR(kTarget, "ws else body = {}", body_text(message.body));
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- the thread
+
+bool ConnectedFlag::mark_disconnected(std::uint64_t generation) {
+  std::uint64_t state = state_.load();
+  while ((state >> 1) == generation) {
+    if ((state & 1U) == 0) return true;
+    if (state_.compare_exchange_weak(state, generation << 1)) return true;
+  }
+  return false;
+}
+
+void RouterStop::request() {
+  requested_.store(true);
+  std::lock_guard lock(mutex_);
+  if (!wake_) return;
+  (void)wake_->send(transport::TransportMessage::shutdown());
+  wake_.reset();
+}
+
+void handle_incoming_messages(RouterInputs in) {
+  using transport::TransportMessage;
+  ZELAN_TRACE(kTarget, "Inside handle_incoming_messages thread");
+  RouterSinks sinks{*in.registry, in.events, in.callbacks};
+  for (;;) {
+    if (in.stop->requested()) {
+      ZELAN_INFO(kTarget, "Transport incoming message loop received shutdown message");
+      break;
+    }
+    auto received = in.incoming.receive_until(deadline_after(in.receive_timeout));
+    if (received.status != RecvStatus::Ok) {
+      if (received.status == RecvStatus::Disconnected)
+        ZELAN_ERROR(kTarget, "Transport loop got disconnected from WS's sender (Chrome #None)");
+      else
+        ZELAN_ERROR(kTarget, "Transport loop got a timeout while listening for messages (Chrome #None)");
+      break;
+    }
+    TransportMessage& message = *received.value;
+    if (message.kind == TransportMessage::Kind::Shutdown) {
+      if (in.stop->requested())
+        ZELAN_INFO(kTarget, "Transport incoming message loop received shutdown message");
+      else
+        ZELAN_INFO(kTarget, "Received shutdown message inner");
+      break;
+    }
+    if (message.kind == TransportMessage::Kind::PongMissed) {
+      if (!in.events.send(SdkEvent::of(SdkEvent::Kind::PongMissed)))
+        ZELAN_ERROR(kTarget, "Pong missed event send error");
+      continue;
+    }
+    if (log::enabled(log::Level::Debug))
+      log::write(log::Level::Debug, kTarget,
+                 fmt::format("[ws response body]{}", log::mask_secrets(message.text)));
+    route_text(sinks, message.text);
+  }
+
+  ZELAN_INFO(kTarget, "Shutting down message handling loop, send event to handler");
+  in.connection->shutdown();
+  const bool current = in.connected->mark_disconnected(in.generation);
+  in.registry->cancel_all(in.generation);
+  if (!current) {
+    ZELAN_INFO(kTarget, "connection {} was already replaced; no Disconnected event", in.generation);
+    return;
+  }
+  if (!in.events.send(SdkEvent::of(SdkEvent::Kind::Disconnected)))
+    ZELAN_ERROR(kTarget, "disconnect event send error");
+}
+
+}  // namespace zelan

@@ -1,0 +1,147 @@
+// The incoming-message router: what each text from the gateway is, and where
+// it goes.
+//
+// Every incoming text holds a header value and a body value back to back.
+// `classify_incoming` turns one text into an IncomingMessage (a reply to a
+// waiting call, a pushed report, a notice, a system message, ...) or an
+// error; `route_text` acts on it: a reply goes to its waiting call through
+// the WaitingCallRegistry, reports go to the callback channel, API-key
+// notices to the event channel, the rest to the log.
+//
+// Thread rules: both functions run on a connection's incoming-message thread
+// (or a test's thread). `route_text` takes the registry's mutex inside
+// `resolve_call`, and never the SdkClient or connector mutex. Reports reach
+// the callback channel in arrival order.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "base/channel.h"
+#include "base/error.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "transport/websocket_connection.h"
+#include "zelan/events.h"
+
+namespace zelan {
+
+class WaitingCallRegistry;
+
+struct IncomingMessage {
+  enum class Kind : std::uint8_t {
+    MethodReply,               // request_id, body
+    System,
+    StockOrderReport,
+    StockOrderChangedReport,
+    StockFillReport,
+    FutOptOrderReport,
+    FutOptOrderChangedReport,
+    FutOptFillReport,
+    CalendarPush,
+    ApiKeyChange,
+    OtherNotify,
+    Other,
+  };
+  Kind kind = Kind::Other;
+  std::string request_id;
+  Json body;
+};
+
+// A text that cannot be used. `reply_to` names the waiting call that the
+// error answers, when the text names one.
+struct IncomingError {
+  SdkError error;
+  std::optional<std::string> reply_to;
+};
+
+using Classified = std::variant<IncomingMessage, IncomingError>;
+
+// Classifies one incoming text. Never fails other than by IncomingError.
+Classified classify_incoming(std::string_view text);
+
+// Where routed messages go.
+struct RouterSinks {
+  WaitingCallRegistry& registry;
+  EventSender& events;
+  CallbackSender& callbacks;
+};
+
+// Classifies `text` and acts on it. Never ends the connection: every outcome,
+// an undeliverable reply included, is handled and logged here.
+void route_text(RouterSinks& sinks, std::string_view text);
+
+// What the connector and the incoming-message thread need of a live
+// connection. The WebSocket connection is the real one; tests use fakes.
+// Thread rules: both members may be called from any thread.
+class GatewayLink {
+ public:
+  virtual ~GatewayLink() = default;
+  // Writes one text frame.
+  virtual Status send_message(std::string_view text) = 0;
+  // Starts closing the connection; reports nothing. May be called again.
+  virtual void shutdown() = 0;
+};
+
+// The connector's connected flag, tagged with the generation of the
+// connection it speaks for, so that the end of an old connection cannot
+// clear the flag of a newer one. Lock-free; any thread.
+class ConnectedFlag {
+ public:
+  bool connected() const { return (state_.load() & 1U) != 0; }
+  std::uint64_t generation() const { return state_.load() >> 1; }
+  // Connection `generation` is now the live one.
+  void mark_connected(std::uint64_t generation) { state_.store(generation << 1 | 1U); }
+  // Clears the flag if connection `generation` is still the current one;
+  // returns whether it is (connected or not).
+  bool mark_disconnected(std::uint64_t generation);
+
+ private:
+  std::atomic<std::uint64_t> state_{0};
+};
+
+// Asks one incoming-message thread to end: the connector keeps it while the
+// connection is its live one. Thread rules: any thread.
+class RouterStop {
+ public:
+  explicit RouterStop(transport::IncomingSender wake) : wake_(std::move(wake)) {}
+  // Sets the stop request and wakes the thread; later calls do nothing.
+  void request();
+  bool requested() const { return requested_.load(); }
+
+ private:
+  std::atomic<bool> requested_{false};
+  std::mutex mutex_;
+  std::optional<transport::IncomingSender> wake_;
+};
+
+// Everything one incoming-message thread owns.
+struct RouterInputs {
+  transport::IncomingReceiver incoming;
+  std::shared_ptr<RouterStop> stop;
+  EventSender events;
+  CallbackSender callbacks;
+  std::chrono::nanoseconds receive_timeout{};
+  std::shared_ptr<WaitingCallRegistry> registry;
+  std::shared_ptr<GatewayLink> connection;
+  std::shared_ptr<ConnectedFlag> connected;
+  std::uint64_t generation = 0;
+};
+
+// The body of a connection's incoming-message thread. Routes every incoming
+// text, posts PongMissed for each missed heartbeat, and ends on a stop
+// request, a Shutdown from the connection, the loss of every sender, or the
+// receive timeout. Its closing steps, run once: shut the connection down;
+// then, only while this connection is still the connector's current one,
+// clear the connected flag; answer every call made on it with
+// ConnectionClosed; post Disconnected (only while still current).
+void handle_incoming_messages(RouterInputs inputs);
+
+}  // namespace zelan

@@ -1,0 +1,62 @@
+// Request framing: the gateway's request envelope.
+//
+// A request is one text frame: the header object ("_intf" when the method
+// has an interface code, "_oprn", "_requestID") immediately followed by the
+// body object, both compact with their keys in byte order.
+//
+// Thread rules: pure functions and constants.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "zelan/models/request_fields.h"
+
+namespace zelan {
+
+// A gateway method as the call sites name it.
+struct GatewayMethod {
+  std::string_view oprn;      // "_oprn", e.g. "SetXBFTXOrd"
+  std::string_view intf;      // "_intf"; empty = the header carries no "_intf"
+  bool is_signed = false;     // the body is signed when a certificate is loaded
+};
+
+// The gateway methods used through the connector. Services that are not
+// listed build their own GatewayMethod the same way.
+namespace methods {
+inline constexpr GatewayMethod kTransferQuery{"LetXBFTXORD", "ICPXBF", false};
+inline constexpr GatewayMethod kOrderResults{"GetXBFTXOrd", "ICPXBF", false};
+inline constexpr GatewayMethod kConditionGet{"GetXBFTXOrd", "LTWKAVRED", false};
+inline constexpr GatewayMethod kConditionSet{"AtxXBFTXORD", "LTWKAVRED", true};
+inline constexpr GatewayMethod kAuthenticatePhase2{"AthMFAAUTHN", "", false};
+inline constexpr GatewayMethod kEstimateMargin{"WktXBFTXAcc", "ICPXBF", false};
+inline constexpr GatewayMethod kMarginLoanQuota{"RepXBIFSINS", "ICPXBI", false};
+inline constexpr GatewayMethod kRealizedProfit{"RepXBBOPLDR", "ICPXBB", false};
+inline constexpr GatewayMethod kFutOptPlaceOrder{"SetXBFTXOrd", "ICPXBF", true};
+}  // namespace methods
+
+// A request as the connector takes it: the serialised body object of the
+// request record and the record's printed form (shown in trace lines).
+struct MethodRequest {
+  Json body;
+  std::string printed;
+};
+
+// The request of a request record (a Command, or a login phase record).
+template <req::Described R>
+MethodRequest method_request(const R& record) {
+  return MethodRequest{req::request_body(record), req::printed_form(record)};
+}
+
+// Decimal text of a request counter value: "0", "1", ... "4294967295".
+std::string request_id_text(std::uint32_t counter_value);
+
+// {"_intf"?, "_oprn", "_requestID"}; "_intf" only when `method.intf` is set.
+Json request_header(const GatewayMethod& method, std::string_view request_id);
+
+// Header text immediately followed by body text, nothing between or around.
+std::string request_frame(const Json& header, const Json& body);
+
+}  // namespace zelan

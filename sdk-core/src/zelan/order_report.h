@@ -1,0 +1,46 @@
+// Pushed order, order-change and fill reports: the message text that travels
+// with each report, and the report record read from the body.
+//
+// Thread rules: pure functions; they run on the incoming-message thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "zelan/events.h"
+
+namespace zelan {
+
+// The text that replaces a report's message when its check code "ttck" is
+// "9090".
+inline constexpr std::string_view kStabilityMechanismText =
+    "交易所穩定價格機制啟動，剩餘口數已取消";
+
+// The message of a report body: "[{txen|tten}]{txec|ttec}" when a bracket
+// text is present (the code part empty when neither code key is a text);
+// absent without one; the fixed text above when "ttck" is exactly "9090".
+// A key counts only when its value is a JSON string. Never fails.
+std::optional<std::string> report_message(const Json& body);
+
+// An order or order-change report: its message and its order record.
+template <class Record>
+struct ParsedReport {
+  std::optional<std::string> message;
+  Record record;
+};
+
+// Reads an order or order-change report body: `Record` is OrderResult for a
+// stock report, FutOptOrderResult for a futures and options one. Fails with
+// the order-result reader's error when the body does not fit the record.
+template <class Record>
+Result<ParsedReport<Record>> parse_reply(const Json& body);
+
+// The callback message of kind `kind` (0 to 5) for a pushed report body: its
+// message and the record read from the body (order result or fill). Fails
+// with the record reader's error when the body does not fit the record.
+Result<CallbackMessage> report_callback(CallbackMessage::Kind kind, const Json& body);
+
+}  // namespace zelan

@@ -1,0 +1,171 @@
+#include "zelan/ws_connector.h"
+
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "base/logger.h"
+#include "base/thread.h"
+#include "cert/sign_request.h"
+#include "zelan/types.h"
+
+namespace zelan {
+namespace {
+
+constexpr std::string_view kTarget = "sdk_core::zelan::ws_connector";
+
+// The live WebSocket connection as the connector sees it.
+class WebSocketLink final : public GatewayLink {
+ public:
+  explicit WebSocketLink(std::shared_ptr<transport::WebSocketConnection> connection)
+      : connection_(std::move(connection)) {}
+  Status send_message(std::string_view text) override {
+    return transport::send_message(*connection_, text);
+  }
+  void shutdown() override { transport::shutdown_connection(*connection_); }
+
+ private:
+  std::shared_ptr<transport::WebSocketConnection> connection_;
+};
+
+// The first `count` characters (Unicode scalar values) of UTF-8 `text`.
+std::string_view first_chars(std::string_view text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0U) == 0x80U) continue;
+    if (seen++ == count) return text.substr(0, i);
+  }
+  return text;
+}
+
+}  // namespace
+
+LinkOpener websocket_link_opener() {
+  return [](const ConnectorSettings& settings,
+            transport::IncomingSender incoming) -> Result<std::shared_ptr<GatewayLink>> {
+    auto connection = transport::transport_connect(settings.url, std::nullopt, std::move(incoming),
+                                                   settings.ping_interval,
+                                                   settings.missed_pong_limit);
+    if (!connection.ok()) return std::move(connection).error();
+    return std::shared_ptr<GatewayLink>(
+        std::make_shared<WebSocketLink>(std::move(connection).value()));
+  };
+}
+
+WsConnector::WsConnector(ConnectorSettings settings, EventSender events, CallbackSender callbacks,
+                         LinkOpener opener)
+    : settings_(std::move(settings)),
+      events_(std::move(events)),
+      callbacks_(std::move(callbacks)),
+      opener_(std::move(opener)) {}
+
+WsConnector::~WsConnector() {
+  disconnect();
+  ZELAN_INFO(kTarget, "dropping zelan websocket connector");
+}
+
+Status WsConnector::connect() {
+  std::lock_guard lock(mutex_);
+  auto [incoming_sender, incoming_receiver] = make_channel<transport::TransportMessage>();
+  auto opened = opener_(settings_, incoming_sender);
+  if (!opened.ok()) return std::move(opened).error();
+  std::shared_ptr<GatewayLink> link = std::move(opened).value();
+  const std::uint64_t generation = ++generation_;
+  auto stop = std::make_shared<RouterStop>(std::move(incoming_sender));
+
+  if (!events_.send(SdkEvent::of(SdkEvent::Kind::Connected)))
+    ZELAN_ERROR(kTarget, "send ws connected info error");
+  connected_->mark_connected(generation);
+  // The previous connection's thread ends; as its connection is no longer
+  // the current one, its closing steps leave the flag and the new calls be.
+  if (router_stop_) router_stop_->request();
+  connection_ = link;
+  router_stop_ = stop;
+
+  std::this_thread::sleep_for(settings_.router_start_delay);
+  ZELAN_TRACE(kTarget, "Starting handle_incoming_messages");
+  auto inputs = std::make_shared<RouterInputs>(RouterInputs{
+      std::move(incoming_receiver), stop, events_, callbacks_, settings_.request_timeout,
+      registry_, link, connected_, generation});
+  Status started = start_detached_thread(
+      "", [inputs] { handle_incoming_messages(std::move(*inputs)); });
+  if (!started.ok()) {
+    ZELAN_ERROR(kTarget, "could not start handle_incoming_messages: {}", started.error().display());
+    connected_->mark_disconnected(generation);
+    link->shutdown();
+    return started;
+  }
+  return ok_status();
+}
+
+void WsConnector::disconnect() {
+  std::lock_guard lock(mutex_);
+  if (!connection_) return;
+  connected_->mark_disconnected(generation_);
+  connection_->shutdown();
+  if (router_stop_) router_stop_->request();
+}
+
+void WsConnector::set_request_signer(RequestSigner signer) {
+  std::lock_guard lock(mutex_);
+  signer_ = std::move(signer);
+}
+
+void WsConnector::set_signing_certificate(SharedCertificate certificate) {
+  if (!certificate) {
+    set_request_signer(nullptr);
+    return;
+  }
+  set_request_signer([certificate = std::move(certificate)](Json& body) {
+    return sign_request(certificate, body);
+  });
+}
+
+Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, MethodRequest& request,
+                                               std::string& request_id) {
+  if (!connected_->connected() || !connection_) return ConnectionClosed{};
+  const std::uint64_t generation = generation_;
+  request_id = request_id_text(request_counter_.fetch_add(1));
+  const Json header = request_header(method, request_id);
+  if (method.is_signed && signer_) ZELAN_RETURN_IF_ERROR(signer_(request.body));
+  const std::string frame = request_frame(header, request.body);
+  if (log::enabled(log::Level::Debug))
+    log::write(log::Level::Debug, kTarget,
+               fmt::format("[method call] = {}", log::mask_secrets(frame)));
+  PendingReply pending = registry_->register_call(request_id, generation);
+  if (Status sent = connection_->send_message(frame); !sent.ok()) {
+    registry_->deregister_call(request_id);
+    return std::move(sent).error();
+  }
+  return pending;
+}
+
+Result<Json> WsConnector::call_method(const GatewayMethod& method, MethodRequest request) {
+  std::lock_guard lock(mutex_);
+  std::string request_id;
+  ZELAN_ASSIGN_OR_RETURN(PendingReply pending, send_request(method, request, request_id));
+  ZELAN_TRACE(kTarget, "sent method call to browser via websocket");
+  ZELAN_TRACE(kTarget, "waiting for response from call registry: {} {}", request_id,
+              first_chars(request.printed, 400));
+  std::optional<CallReply> reply = pending.wait_for(settings_.request_timeout);
+  if (!reply) return Timeout{};
+  ZELAN_TRACE(kTarget, "received response for: {} {}", request_id, request.printed);
+  if (!reply->ok()) return std::move(*reply).error();
+  return check_response_status(std::move(*reply).value());
+}
+
+Result<PendingReply> WsConnector::start_method_call(const GatewayMethod& method,
+                                                    MethodRequest request) {
+  std::lock_guard lock(mutex_);
+  std::string request_id;
+  return send_request(method, request, request_id);
+}
+
+Result<Json> await_reply(PendingReply& pending, std::chrono::nanoseconds timeout) {
+  std::optional<CallReply> reply = pending.wait_for(timeout);
+  if (!reply) return Timeout{};
+  if (!reply->ok()) return std::move(*reply).error();
+  return check_response_status(std::move(*reply).value());
+}
+
+}  // namespace zelan
