@@ -268,7 +268,8 @@ TEST_F(SessionTest, RecoveryReadsTheNestedList) {
       {{{"other", 1}}, "查無資料", 0},
       {{{"RECs", nullptr}}, "查無資料", 0},
       {{{"RECs", {{"RECs", "text"}}}}, "查無資料", 0},
-      {"just text", "", 0},
+      {"just text", "回傳格式解析失敗: 原因 invalid type: string \"just text\", expected struct RecoverResponse 請洽所屬營業員", 0},
+      {Json::array({{{"RECs", Json::array()}}}), "", 0},  // a list holding the one field
       {{{"RECs", {{"RECs", Json::array({{{"ptid", "1"}, {"comp", "6460"}, {"domn", 1}, {"mode", 0}, {"subj", "x"}, {"count", 1}}})}}}},
        "回傳格式解析失敗: 原因 invalid type: string \"6460\", expected f64 請洽所屬營業員", 0},
   };
@@ -325,6 +326,43 @@ TEST_F(SessionTest, TokenExchangePostsTheCredentialAndKeepsAcceptedEndpoints) {
   }
   // Failed exchanges keep the stored endpoints.
   EXPECT_EQ(client_->streaming_speed_url, std::optional<std::string>("wss://s.md.example/rt"));
+}
+
+TEST_F(SessionTest, SymbolMapsKeepTheFirstValueOfEachKey) {
+  EXPECT_EQ(load_future_symbol_map(*client_).error().display(), "Not Login Error");
+  client_->logged_in->store(true);
+  auto rows = [](Json list) { return Json{{"NFOMACOMS", {{"NFOMACOMS", std::move(list)}}}}; };
+  script("GetNFOMacomExt",
+         rows(Json::array({{{"txsy", "TXF"}, {"symb", "TXFA5"}, {"type", 2}},
+                           {{"txsy", ""}, {"symb", "FITX"}, {"type", 1}},
+                           {{"txsy", ""}, {"symb", "Z"}, {"type", 1}},
+                           {{"txsy", ""}, {"symb", "OTHER"}, {"type", 2}},
+                           {{"txsy", "DUP"}, {"symb", "TXFA5"}, {"type", nullptr}},
+                           {{"txsy", "TXO"}, {"symb", "TXO1"}, {"type", 3}, {"orsy", ""}},
+                           {{"txsy", "TXO"}, {"symb", "TXO2"}, {"type", 3}, {"sptp", 100}, {"orsy", "x"}}})));
+  ASSERT_TRUE(load_future_symbol_map(*client_).ok());
+  ASSERT_TRUE(load_option_symbol_map(*client_).ok());
+  const SymbolMaps& maps = *client_->symbol_maps;
+  EXPECT_EQ(maps.future_txsy_by_symb.map.at("TXFA5"), "TXF");  // first value kept
+  EXPECT_EQ(maps.future_symb_by_txsy.map.at("TX"), "FITX");    // "FI" dropped for type 1
+  EXPECT_EQ(maps.future_symb_by_txsy.map.at("Z"), "Z");
+  EXPECT_EQ(maps.future_symb_by_txsy.map.at(""), "OTHER");
+  EXPECT_EQ(maps.option_meta_by_symb.map.at("TXO1"), (OptionMeta{"TXO", 10}));
+  EXPECT_EQ(maps.option_meta_by_symb.map.at("TXO2"), (OptionMeta{"TXO", 100}));
+  EXPECT_EQ(maps.option_sptp_by_symb.map.count("TXO2"), 0u);  // "orsy" not empty
+  EXPECT_EQ(maps.option_sptp_by_symb.map.at("TXO1"), 10);
+
+  // A bad row fails the load and leaves the maps as they were.
+  script("GetNFOMacomExt", rows(Json::array({{{"txsy", "NEW"}, {"symb", "NEW1"}, {"type", "1"}}})));
+  auto failed = load_future_symbol_map(*client_);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().display(), "invalid type: string \"1\", expected f64");
+  EXPECT_EQ(maps.future_txsy_by_symb.map.count("NEW1"), 0u);
+  script("GetNFOMacomExt", Json{{"other", 1}});
+  EXPECT_EQ(load_option_symbol_map(*client_).error().display(), "查無資料");
+  const auto sent = requests();
+  EXPECT_EQ(sent.back().first["_intf"], "TAOBOConMgmt");
+  EXPECT_EQ(write_json(sent.back().second), R"({"_json":1,"lino":"2","mark":"TAIMEX"})");
 }
 
 TEST(SessionEvents, ListenerReportsDisconnectionsByTheirCause) {

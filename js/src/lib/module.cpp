@@ -1,16 +1,13 @@
-// Module entry: Node.js calls the registration function when it loads the
-// addon; every class and enumeration export is defined on `exports` here.
-#include <napi.h>
+// Module entry: Node.js calls napi_register_module_v1 when it loads the
+// addon. Every class and enumeration recorded at load time is published on
+// `exports` here.
+#include <node_api.h>
 
-#include "base/version.h"
+#include "lib/class_registry.h"
+#include "lib/testing_exports.h"
 
-namespace {
-
-Napi::Object init(Napi::Env env, Napi::Object exports) {
-  exports.Set("version", Napi::String::New(env, zelan::sdk_version()));
-  return exports;
+NAPI_MODULE_INIT() {
+  napi_value published = zelan::js::publish_module(env, exports);
+  zelan::js::attach_testing_exports(env, published);
+  return published;
 }
-
-}  // namespace
-
-NODE_API_MODULE(zelan_js, init)

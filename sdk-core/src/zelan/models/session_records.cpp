@@ -21,6 +21,10 @@ constexpr Field<RecoverInner> kRecoverInner[] = {
     field<&RecoverInner::count, read_i64>("count"),
 };
 
+constexpr Field<RecoverResponse> kRecoverResponse[] = {
+    field<&RecoverResponse::recs, read_opt_raw>("RECs"),
+};
+
 constexpr Field<FutOptSymbolMeta> kFutOptSymbolMeta[] = {
     field<&FutOptSymbolMeta::txsy, read_text>("txsy"),
     field<&FutOptSymbolMeta::symb, read_text>("symb"),
@@ -32,6 +36,8 @@ constexpr Field<FutOptSymbolMeta> kFutOptSymbolMeta[] = {
 }  // namespace
 
 const RecordSpec<RecoverInner> WireRecord<RecoverInner>::spec{"RecoverInner", kRecoverInner};
+const RecordSpec<RecoverResponse> WireRecord<RecoverResponse>::spec{"RecoverResponse",
+                                                                    kRecoverResponse};
 const RecordSpec<FutOptSymbolMeta> WireRecord<FutOptSymbolMeta>::spec{"FutOptSymbolMeta",
                                                                       kFutOptSymbolMeta};
 }  // namespace wire

@@ -26,6 +26,12 @@ struct RecoverInner {
   bool operator==(const RecoverInner&) const = default;
 };
 
+// An event-recovery reply: "RECs", an object whose own "RECs" is the list.
+struct RecoverResponse {
+  std::optional<Json> recs;
+  bool operator==(const RecoverResponse&) const = default;
+};
+
 // One recovery summary as JavaScript sees it.
 struct RecoverRecord {
   std::string branch_no;
@@ -50,6 +56,10 @@ namespace wire {
 template <>
 struct WireRecord<RecoverInner> {
   static const RecordSpec<RecoverInner> spec;
+};
+template <>
+struct WireRecord<RecoverResponse> {
+  static const RecordSpec<RecoverResponse> spec;
 };
 template <>
 struct WireRecord<FutOptSymbolMeta> {

@@ -12,7 +12,6 @@
 #include "base/result.h"
 #include "zelan/methods.h"
 #include "zelan/models/auth_records.h"
-#include "zelan/models/request_fields.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 
 namespace zelan::auth_detail {
@@ -23,12 +22,6 @@ inline constexpr GatewayMethod kApiKeyAuth{"AthAPIAUTHN", "", false};
 
 inline constexpr const char* kCertClerk = "32800";
 inline constexpr const char* kDmaClerk = "32801";
-
-// A request record as the connector takes it: its body and printed form.
-template <class R>
-MethodRequest method_request(const R& record) {
-  return MethodRequest{req::request_body(record), req::printed_form(record)};
-}
 
 // Connects the connector when it is not connected.
 Status ensure_connected(SdkClient& client);

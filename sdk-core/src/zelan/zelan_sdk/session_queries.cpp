@@ -36,19 +36,15 @@ Result<std::vector<RecoverRecord>> recover_event_data(SdkClient& client) {
   ZELAN_ASSIGN_OR_RETURN(
       Json reply,
       client.connector->call_method(
-          kRecover, auth_detail::method_request(make_command(std::nullopt, client.stock_common, RecoverEvent{}))));
+          kRecover, method_request(make_command(std::nullopt, client.stock_common, RecoverEvent{}))));
 
-  // The "RECs" holder: an object's member, or the one element of a list.
-  const Json* holder = nullptr;
-  if (reply.is_object()) {
-    auto it = reply.find("RECs");
-    if (it != reply.end()) holder = &*it;
-  } else if (reply.is_array() && reply.size() == 1) {
-    holder = &reply[0];
-  } else {
-    return std::vector<RecoverRecord>();
-  }
-  if (holder == nullptr || holder->is_null()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  // The reply is read as RecoverResponse; one that does not read (not an
+  // object, nor a list of its one field) is a parse error, never an empty
+  // success.
+  auto response = wire::read_wire<RecoverResponse>(reply);
+  if (!response.ok()) return SdkError::response_parse(wire::error_text(response.error()));
+  const std::optional<Json>& holder = response.value().recs;
+  if (!holder || holder->is_null()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
   const Json* list = json_at(*holder, "/RECs");
   if (list == nullptr || !list->is_array()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
   ZELAN_ASSIGN_OR_RETURN(std::vector<RecoverInner> entries, read_recover_entries(*list));
@@ -61,7 +57,7 @@ Result<std::vector<FutOptSymbolMeta>> future_option_mapping(SdkClient& client,
   ZELAN_DEBUG(kStockInfoTarget, "[future_option_mapping] {}", variant_name(market_type));
   const auto start = std::chrono::steady_clock::now();
   auto reply = client.connector->call_method(
-      kSymbolMapping, auth_detail::method_request(make_command(std::nullopt, std::nullopt,
+      kSymbolMapping, method_request(make_command(std::nullopt, std::nullopt,
                                                                FutOptItems{market_type, "TAIMEX"})));
   ZELAN_INFO("client", "[future_option_mapping]: {}",
              duration_text(std::chrono::steady_clock::now() - start));

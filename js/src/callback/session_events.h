@@ -1,0 +1,24 @@
+// Session events as the JavaScript event callback sees them: a pair of a
+// three-character code and a message.
+//
+// Thread rules: pure function; any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "zelan/events.h"
+
+namespace zelan::js {
+
+struct EventPair {
+  std::string code;
+  std::string message;
+  bool operator==(const EventPair&) const = default;
+};
+
+// The pair of an event; none for LogoutAttempt and Error, which never reach
+// JavaScript.
+std::optional<EventPair> event_pair(const SdkEvent& event);
+
+}  // namespace zelan::js

@@ -1,0 +1,50 @@
+// `JsCoreSDK`, the native object behind a JavaScript `CoreSdk`.
+//
+// It holds the shared SDK client, counted references to its four service
+// objects, and the callback runtime (table, stop flag, callback channel)
+// shared with the callback thread. Its release (the engine's finalizer)
+// empties the callback table, stops the callback thread and drops its
+// shares; the environment's teardown does the same through a cleanup hook
+// and also marks every callback function aborted.
+//
+// Thread rules: JavaScript thread only.
+#pragma once
+
+#include <node_api.h>
+
+#include <memory>
+
+#include "callback/callback_loop.h"
+#include "lib/session_seam.h"
+
+namespace zelan::js {
+
+struct JsCoreSDK {
+  static constexpr const char* kNativeType = "JsCoreSDK";
+  static constexpr napi_type_tag kTypeTag = {0x7a656c616e636f72ULL, 0x6573646b00000001ULL};
+
+  JsCoreSDK() = default;
+  ~JsCoreSDK();
+  JsCoreSDK(const JsCoreSDK&) = delete;
+  JsCoreSDK& operator=(const JsCoreSDK&) = delete;
+
+  napi_env env = nullptr;
+  std::shared_ptr<ClientBox> client;
+  napi_ref stock = nullptr;
+  napi_ref accounting = nullptr;
+  napi_ref futopt = nullptr;
+  napi_ref futopt_accounting = nullptr;
+  std::shared_ptr<CallbackRuntime> callbacks;
+
+  // Registered with napi_add_env_cleanup_hook while the object lives.
+  struct TeardownLink {
+    std::shared_ptr<CallbackRuntime> callbacks;
+  };
+  std::unique_ptr<TeardownLink> teardown;
+};
+
+// Empties the callback table and stops the callback thread (shutdown() and
+// the release of the CoreSdk).
+void release_callbacks(CallbackRuntime& runtime);
+
+}  // namespace zelan::js

@@ -1,0 +1,65 @@
+// `JsResult`: what every order and query method (and the logins and
+// recoverEventData) hands back to JavaScript.
+//
+// The JavaScript object gets `isSuccess` first, then `data` only when the
+// native data is present, then `message` only when the native message is
+// present; an absent value is never written (no null, no undefined). An SDK
+// failure becomes `isSuccess` false with the error's outermost display text
+// as `message`; it is never thrown. The data is written by its type's
+// JsCodec (a record table, a list of records, a string, ...).
+//
+// Thread rules: JavaScript thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/result.h"
+#include "lib/binding_error.h"
+#include "lib/js_value.h"
+#include "lib/record_codec.h"
+
+namespace zelan::js {
+
+template <class T>
+struct JsResult {
+  bool is_success = false;
+  std::optional<std::string> message;
+  std::optional<T> data;
+
+  static JsResult success(T data) { return JsResult{true, std::nullopt, std::move(data)}; }
+  static JsResult failure(std::string message) {
+    return JsResult{false, std::move(message), std::nullopt};
+  }
+  // Success with the value, or failure with the error's display text.
+  static JsResult from(Result<T>&& result) {
+    if (result.ok()) return success(std::move(result).value());
+    return failure(result.error().display());
+  }
+};
+
+template <class T>
+Conv<napi_value> js_result_to_js(napi_env env, const JsResult<T>& result) {
+  auto object = make_object(env);
+  if (!object.ok()) return object;
+  auto flag = make_bool(env, result.is_success);
+  if (!flag.ok()) return flag;
+  auto set = set_property(env, object.value(), "isSuccess", flag.value());
+  if (!set.ok()) return std::move(set).error();
+  if (result.data) {
+    auto data = to_js(env, *result.data);
+    if (!data.ok()) return data;
+    set = set_property(env, object.value(), "data", data.value());
+    if (!set.ok()) return std::move(set).error();
+  }
+  if (result.message) {
+    auto text = make_string(env, *result.message);
+    if (!text.ok()) return text;
+    set = set_property(env, object.value(), "message", text.value());
+    if (!set.ok()) return std::move(set).error();
+  }
+  return object;
+}
+
+}  // namespace zelan::js

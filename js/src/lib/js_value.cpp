@@ -1,0 +1,276 @@
+#include "lib/js_value.h"
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+
+namespace zelan::js {
+
+namespace {
+
+constexpr std::size_t kShownKeys = 5;
+
+std::string object_keys(napi_env env, napi_value value) {
+  napi_value names = nullptr;
+  uint32_t count = 0;
+  if (napi_get_property_names(env, value, &names) != napi_ok ||
+      napi_get_array_length(env, names, &count) != napi_ok) {
+    return {};
+  }
+  std::string keys;
+  for (uint32_t i = 0; i < count && i < kShownKeys; ++i) {
+    napi_value key = nullptr;
+    if (napi_get_element(env, names, i, &key) != napi_ok) break;
+    napi_value text = nullptr;
+    if (napi_coerce_to_string(env, key, &text) != napi_ok) break;
+    size_t len = 0;
+    napi_get_value_string_utf8(env, text, nullptr, 0, &len);
+    std::string name(len, '\0');
+    napi_get_value_string_utf8(env, text, name.data(), len + 1, &len);
+    if (!keys.empty()) keys += ", ";
+    keys += name;
+  }
+  if (count > kShownKeys) keys += ", ...";
+  return keys;
+}
+
+std::string type_error_text(napi_env env, napi_value value, std::string_view expected) {
+  return fmt::format("expected {}, received {}", expected, describe_value(env, value));
+}
+
+}  // namespace
+
+std::string_view type_name(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  if (napi_typeof(env, value, &type) != napi_ok) return "Unknown";
+  switch (type) {
+    case napi_undefined: return "Undefined";
+    case napi_null: return "Null";
+    case napi_boolean: return "Boolean";
+    case napi_number: return "Number";
+    case napi_string: return "String";
+    case napi_symbol: return "Symbol";
+    case napi_object: return "Object";
+    case napi_function: return "Function";
+    case napi_external: return "External";
+    case napi_bigint: return "BigInt";
+  }
+  return "Unknown";
+}
+
+std::string describe_value(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  if (napi_typeof(env, value, &type) != napi_ok) return "Unknown";
+  switch (type) {
+    case napi_number: {
+      double number = 0;
+      napi_get_value_double(env, value, &number);
+      return fmt::format("Number({})", number);
+    }
+    case napi_boolean: {
+      bool flag = false;
+      napi_get_value_bool(env, value, &flag);
+      return fmt::format("Boolean({})", flag);
+    }
+    case napi_string: {
+      size_t len = 0;
+      napi_get_value_string_utf8(env, value, nullptr, 0, &len);
+      std::string text(len, '\0');
+      napi_get_value_string_utf8(env, value, text.data(), len + 1, &len);
+      return fmt::format("String({})", debug_quote(text));
+    }
+    case napi_object: return fmt::format("Object {{{}}}", object_keys(env, value));
+    default: return std::string(type_name(env, value));
+  }
+}
+
+Conv<napi_valuetype> type_of(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  const napi_status status = napi_typeof(env, value, &type);
+  if (status != napi_ok) return make_napi_error(status, "Failed to get the type of a napi value");
+  return type;
+}
+
+Conv<std::string> read_string(napi_env env, napi_value value) {
+  size_t len = 0;
+  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &len);
+  if (status != napi_ok) return make_napi_error(status, type_error_text(env, value, "a string"));
+  std::string text(len, '\0');
+  status = napi_get_value_string_utf8(env, value, text.data(), len + 1, &len);
+  if (status != napi_ok) return make_napi_error(status, type_error_text(env, value, "a string"));
+  text.resize(len);
+  return text;
+}
+
+namespace {
+
+template <class T>
+Conv<T> read_number(napi_env env, napi_value value,
+                    napi_status (*get)(napi_env, napi_value, T*), std::string_view target) {
+  T number{};
+  const napi_status status = get(env, value, &number);
+  if (status != napi_ok) {
+    return make_napi_error(status, fmt::format("expected a number for {}, received {}", target,
+                                               type_name(env, value)));
+  }
+  return number;
+}
+
+}  // namespace
+
+Conv<std::int32_t> read_i32(napi_env env, napi_value value) {
+  return read_number<std::int32_t>(env, value, napi_get_value_int32, "a 32-bit integer");
+}
+
+Conv<std::int64_t> read_i64(napi_env env, napi_value value) {
+  return read_number<std::int64_t>(env, value, napi_get_value_int64, "a 64-bit integer");
+}
+
+Conv<double> read_f64(napi_env env, napi_value value) {
+  return read_number<double>(env, value, napi_get_value_double, "a double");
+}
+
+Conv<bool> read_bool(napi_env env, napi_value value) {
+  bool flag = false;
+  const napi_status status = napi_get_value_bool(env, value, &flag);
+  if (status != napi_ok) return make_napi_error(status, type_error_text(env, value, "a boolean"));
+  return flag;
+}
+
+Conv<napi_value> make_string(napi_env env, std::string_view text) {
+  napi_value out = nullptr;
+  const napi_status status = napi_create_string_utf8(env, text.data(), text.size(), &out);
+  if (status != napi_ok) return make_napi_error(status, "Failed to create a napi string");
+  return out;
+}
+
+namespace {
+
+template <class T>
+Conv<napi_value> create_number(napi_env env, T value,
+                               napi_status (*create)(napi_env, T, napi_value*)) {
+  napi_value out = nullptr;
+  const napi_status status = create(env, value, &out);
+  if (status != napi_ok) return make_napi_error(status, "Failed to create a napi number");
+  return out;
+}
+
+}  // namespace
+
+Conv<napi_value> make_i32(napi_env env, std::int32_t value) {
+  return create_number(env, value, napi_create_int32);
+}
+
+Conv<napi_value> make_i64(napi_env env, std::int64_t value) {
+  return create_number(env, value, napi_create_int64);
+}
+
+Conv<napi_value> make_f64(napi_env env, double value) {
+  return create_number(env, value, napi_create_double);
+}
+
+Conv<napi_value> make_bool(napi_env env, bool value) {
+  napi_value out = nullptr;
+  const napi_status status = napi_get_boolean(env, value, &out);
+  if (status != napi_ok) return make_napi_error(status, "Failed to create a napi boolean");
+  return out;
+}
+
+Conv<napi_value> make_null(napi_env env) {
+  napi_value out = nullptr;
+  const napi_status status = napi_get_null(env, &out);
+  if (status != napi_ok) return make_napi_error(status, "Failed to get napi null");
+  return out;
+}
+
+Conv<napi_value> make_undefined(napi_env env) {
+  napi_value out = nullptr;
+  const napi_status status = napi_get_undefined(env, &out);
+  if (status != napi_ok) return make_napi_error(status, "Failed to get napi undefined");
+  return out;
+}
+
+Conv<napi_value> make_object(napi_env env) {
+  napi_value out = nullptr;
+  const napi_status status = napi_create_object(env, &out);
+  if (status != napi_ok) return make_napi_error(status, "Failed to create napi object");
+  return out;
+}
+
+Conv<napi_value> make_array(napi_env env, std::size_t length) {
+  napi_value out = nullptr;
+  const napi_status status = napi_create_array_with_length(env, length, &out);
+  if (status != napi_ok) return make_napi_error(status, "Failed to create napi Array");
+  return out;
+}
+
+Conv<Property> get_property(napi_env env, napi_value object, const char* name) {
+  napi_value value = nullptr;
+  napi_status status = napi_get_named_property(env, object, name, &value);
+  if (status != napi_ok) {
+    return make_napi_error(status, fmt::format("Failed to get property with field `{}`", name));
+  }
+  napi_valuetype type = napi_undefined;
+  status = napi_typeof(env, value, &type);
+  if (status != napi_ok) return make_napi_error(status, "");
+  return Property{type != napi_undefined, value};
+}
+
+Conv<Unit> set_property(napi_env env, napi_value object, const char* name, napi_value value) {
+  const napi_status status = napi_set_named_property(env, object, name, value);
+  if (status != napi_ok) {
+    return make_napi_error(status, fmt::format("Failed to set property with field `{}`", name));
+  }
+  return Unit{};
+}
+
+Conv<Unit> set_element(napi_env env, napi_value array, std::uint32_t index, napi_value value) {
+  const napi_status status = napi_set_element(env, array, index, value);
+  if (status != napi_ok) {
+    return make_napi_error(status, fmt::format("Failed to set element with index `{}`", index));
+  }
+  return Unit{};
+}
+
+Conv<std::uint32_t> array_length(napi_env env, napi_value value) {
+  bool is_array = false;
+  napi_status status = napi_is_array(env, value, &is_array);
+  if (status != napi_ok) return make_napi_error(status, "Failed to check given napi value is array");
+  if (!is_array) return make_napi_error(napi_invalid_arg, "Given napi value is not an array");
+  uint32_t length = 0;
+  status = napi_get_array_length(env, value, &length);
+  if (status != napi_ok) return make_napi_error(status, "Failed to get Array length");
+  return length;
+}
+
+Conv<napi_value> get_element(napi_env env, napi_value array, std::uint32_t index) {
+  napi_value out = nullptr;
+  const napi_status status = napi_get_element(env, array, index, &out);
+  if (status != napi_ok) {
+    return make_napi_error(status, fmt::format("Failed to get element with index `{}`", index));
+  }
+  return out;
+}
+
+CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count) {
+  CallArgs out;
+  out.args.resize(count, nullptr);
+  size_t argc = count;
+  napi_status status =
+      napi_get_cb_info(env, info, &argc, count ? out.args.data() : nullptr, &out.self, nullptr);
+  if (status != napi_ok) fail(status, "Failed to read the call's arguments");
+  if (argc < count) {
+    napi_value undefined = nullptr;
+    napi_get_undefined(env, &undefined);
+    for (std::size_t i = argc; i < count; ++i) out.args[i] = undefined;
+  }
+  return out;
+}
+
+bool is_nullish(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  if (napi_typeof(env, value, &type) != napi_ok) return false;
+  return type == napi_undefined || type == napi_null;
+}
+
+}  // namespace zelan::js

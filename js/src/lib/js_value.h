@@ -1,0 +1,84 @@
+// Scalar readers and writers, property access and arrays over raw N-API.
+//
+// Readers return the converted value or a binding error with the N-API
+// status of the failed call (`StringExpected`, `NumberExpected`,
+// `BooleanExpected`, ...) and a message that describes the received value.
+// Writers create the JavaScript value or return the creator's error.
+//
+// Thread rules: JavaScript thread only; no value outlives the call.
+#pragma once
+
+#include <node_api.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/binding_error.h"
+
+namespace zelan::js {
+
+// "Undefined", "Null", "Boolean", "Number", "String", "Symbol", "Object",
+// "Function", "External", "BigInt" or "Unknown".
+std::string_view type_name(napi_env env, napi_value value);
+// The type name and, for numbers, booleans, strings and objects, the content:
+// `Number(1.5)`, `Boolean(true)`, `String("x")`, `Object {a, b}`.
+std::string describe_value(napi_env env, napi_value value);
+
+Conv<napi_valuetype> type_of(napi_env env, napi_value value);
+
+// Scalar readers.
+Conv<std::string> read_string(napi_env env, napi_value value);
+Conv<std::int32_t> read_i32(napi_env env, napi_value value);
+Conv<std::int64_t> read_i64(napi_env env, napi_value value);
+Conv<double> read_f64(napi_env env, napi_value value);
+Conv<bool> read_bool(napi_env env, napi_value value);
+
+// Scalar writers.
+Conv<napi_value> make_string(napi_env env, std::string_view text);
+Conv<napi_value> make_i32(napi_env env, std::int32_t value);
+Conv<napi_value> make_i64(napi_env env, std::int64_t value);
+Conv<napi_value> make_f64(napi_env env, double value);
+Conv<napi_value> make_bool(napi_env env, bool value);
+Conv<napi_value> make_null(napi_env env);
+Conv<napi_value> make_undefined(napi_env env);
+Conv<napi_value> make_object(napi_env env);  // "Failed to create napi object"
+Conv<napi_value> make_array(napi_env env, std::size_t length);  // "Failed to create napi Array"
+
+// A named property: absent when its type is undefined (or it does not
+// exist). Fetch failure: its status and "Failed to get property with field
+// `{}`"; type query failure: its status and an empty message.
+struct Property {
+  bool present = false;
+  napi_value value = nullptr;
+};
+Conv<Property> get_property(napi_env env, napi_value object, const char* name);
+
+// Sets a named property; failure: its status and
+// "Failed to set property with field `{}`".
+Conv<Unit> set_property(napi_env env, napi_value object, const char* name, napi_value value);
+
+// Stores an array element; failure: its status and
+// "Failed to set element with index `{}`".
+Conv<Unit> set_element(napi_env env, napi_value array, std::uint32_t index, napi_value value);
+
+// Checks that a value is an array and gives its length:
+// "Failed to check given napi value is array", InvalidArg "Given napi value is
+// not an array", "Failed to get Array length".
+Conv<std::uint32_t> array_length(napi_env env, napi_value value);
+// "Failed to get element with index `{}`".
+Conv<napi_value> get_element(napi_env env, napi_value array, std::uint32_t index);
+
+// The arguments of a call and its receiver; missing arguments are undefined.
+struct CallArgs {
+  napi_value self = nullptr;
+  std::vector<napi_value> args;
+  napi_value at(std::size_t i) const { return args[i]; }
+};
+CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count);
+
+// True when the value is undefined or null (absent optional argument).
+bool is_nullish(napi_env env, napi_value value);
+
+}  // namespace zelan::js

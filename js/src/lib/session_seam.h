@@ -1,0 +1,54 @@
+// The seam between the CoreSdk class and the session layer.
+//
+// The CoreSdk constructor reads and checks its arguments, installs the
+// logger, then calls `open_session` once with the settings. The session layer
+// builds the connector, connects, starts its own threads and hands back the
+// shared SDK client and the receiving end of the callback channel; the
+// binding then starts the callback thread and creates the service objects.
+//
+// Thread rules: `open_session` runs on the JavaScript thread and may block
+// while it connects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/result.h"
+#include "callback/callback_loop.h"
+
+namespace zelan::js {
+
+// What the CoreSdk constructor read from JavaScript.
+struct CoreSdkSettings {
+  std::string client_text;
+  std::int64_t ping_interval = 30;     // seconds; negative or absent -> 30
+  std::int64_t missed_pong_limit = 2;  // passed on unchanged
+  std::string gateway_url;             // the default gateway URL when absent
+};
+
+// The SDK client shared by a CoreSdk and its four service objects; it lives
+// until the last of the five is released. The session layer owns what it
+// holds; every JavaScript method takes `mutex` around its SDK operation.
+struct ClientBox {
+  std::mutex mutex;
+  std::shared_ptr<void> session;  // the session layer's client object
+};
+
+struct Session {
+  std::shared_ptr<ClientBox> client;
+  std::shared_ptr<CallbackSource> callbacks;  // receiving end of the callback channel
+};
+
+// Opens the session of one CoreSdk (connects to the gateway). The error's
+// display text becomes the constructor's thrown message (code
+// "GenericFailure").
+Result<Session> open_session(const CoreSdkSettings& settings);
+
+// Replaces the session opener (tests only); returns the previous one.
+using SessionOpener = std::function<Result<Session>(const CoreSdkSettings&)>;
+SessionOpener replace_session_opener(SessionOpener opener);
+
+}  // namespace zelan::js
