@@ -42,7 +42,7 @@ template <class Body>
 Result<PendingCall> send_order_entry(SdkClient& client, const Account& account,
                                      StockCommon common, Body data) {
   const Command<Body> command = make_command<Body>(account, std::move(common), std::move(data));
-  MethodRequest request{req::request_body(command), req::printed_form(command)};
+  MethodRequest request = method_request(command);
   std::string printed = request.printed;
   if (!client.connector) return ConnectionClosed{};
   ZELAN_ASSIGN_OR_RETURN(PendingReply reply,
