@@ -280,8 +280,10 @@ test('user-defined-text events reach the event callback as "400" and "401"', WAT
   const bodies = (await orderFrames()).map((f) => verifiedBody(f.bodyText));
   assert.strictEqual(bodies[0].clor, 'ABCDEFGHIJ');
   assert.ok(!('clor' in bodies[1]));
-  await until(() => events.length >= 2, 'the two events');
-  assert.deepStrictEqual(events.slice(0, 2), [
+  // Only the user-defined-text notices (a login event may come first).
+  const notices = () => events.filter(([code]) => code === '400' || code === '401');
+  await until(() => notices().length >= 2, 'the two events');
+  assert.deepStrictEqual(notices(), [
     ['400', '[委託單資訊] 自訂欄位長度超過10位元，您的文字[ABCDEFGHIJKL]，系統將進行自動截取；請檢視自訂欄位的長度。'],
     ['401', '[委託單資訊] 自訂欄位包含無效字元[單]，已清空該欄位；請使用英數字 (a-z, A-Z, 0-9)。'],
   ]);
