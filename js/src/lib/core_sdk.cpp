@@ -14,8 +14,12 @@
 #include "lib/js_value.h"
 #include "lib/native_object.h"
 #include "lib/record_codec.h"
+#include "lib/js_account.h"
+#include "lib/js_result.h"
+#include "lib/recover_record_js.h"
 #include "lib/service_objects.h"
 #include "zelan/endpoints.h"
+#include "zelan/zelan_sdk/auth.h"
 
 namespace zelan::js {
 
@@ -159,48 +163,119 @@ napi_value shutdown(napi_env env, napi_callback_info info) {
 
 // ---------------------------------------------------------------- session
 
-// Methods whose SDK operation is not part of this build yet: the receiver
-// and the arguments are checked, then a binding error is thrown.
-template <std::size_t Strings, std::size_t OptionalStrings>
-napi_value session_method_pending(napi_env env, napi_callback_info info, const char* name) {
-  return method_frame(env, [&]() -> napi_value {
-    const CallArgs call = call_args(env, info, Strings + OptionalStrings);
-    receiver(env, call.self);
-    for (std::size_t i = 0; i < Strings; ++i) take(read_string(env, call.at(i)));
-    for (std::size_t i = Strings; i < Strings + OptionalStrings; ++i) {
-      take(optional_from_js<std::string>(env, call.at(i)));
-    }
-    fail(napi_generic_failure, fmt::format("CoreSdk.{} is not implemented yet", name));
+constexpr const char* kSessionTarget = "zelan_js::core_sdk";
+
+// The client of a CoreSdk built with a session (every CoreSdk but those that
+// tests build without one).
+SdkClient& client_of(JsCoreSDK& sdk) {
+  if (!sdk.client || !sdk.client->session) fail(napi_generic_failure, "CoreSdk has no session");
+  return *sdk.client->session;
+}
+
+// After a login: load the two symbol maps (a failure is logged, not
+// reported), reference the callbacks, and hand back the accounts.
+napi_value finish_login(napi_env env, JsCoreSDK& sdk, Result<std::vector<Account>> accounts) {
+  using LoginResult = JsResult<std::vector<Account>>;
+  if (!accounts.ok()) return take(js_result_to_js(env, LoginResult::failure(accounts.error().display())));
+  SdkClient& client = client_of(sdk);
+  const struct {
+    const char* name;
+    Status (*load)(SdkClient&);
+  } loaders[] = {{"load_option_symbol_map", load_option_symbol_map},
+                 {"load_future_symbol_map", load_future_symbol_map}};
+  for (const auto& loader : loaders) {
+    std::lock_guard lock(client.mutex);
+    Status loaded = loader.load(client);
+    if (!loaded.ok()) ZELAN_WARN(kSessionTarget, "[{}] failed: {}", loader.name, loaded.error().display());
+  }
+  take(sdk.callbacks->table.set_referenced(env, true));
+  return take(js_result_to_js(env, LoginResult::success(std::move(accounts).value())));
+}
+
+// login / apikeyLogin: personalId, credential, certPath, certPass (optional).
+template <auto Login>
+napi_value certificate_login_method(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 4);
+    JsCoreSDK& sdk = receiver(env, call.self);
+    const std::string personal_id = take(read_string(env, call.at(0)));
+    const std::string credential = take(read_string(env, call.at(1)));
+    const std::string cert_path = take(read_string(env, call.at(2)));
+    const auto cert_pass = take(optional_from_js<std::string>(env, call.at(3)));
+    SdkClient& client = client_of(sdk);
+    Result<std::vector<Account>> accounts = [&] {
+      std::lock_guard lock(client.mutex);
+      return Login(client, personal_id, credential, cert_path, cert_pass);
+    }();
+    return finish_login(env, sdk, std::move(accounts));
+  });
+}
+
+// dmaLogin / apikeyDmaLogin: personalId, credential.
+template <auto Login>
+napi_value dma_login_method(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 2);
+    JsCoreSDK& sdk = receiver(env, call.self);
+    const std::string personal_id = take(read_string(env, call.at(0)));
+    const std::string credential = take(read_string(env, call.at(1)));
+    SdkClient& client = client_of(sdk);
+    Result<std::vector<Account>> accounts = [&] {
+      std::lock_guard lock(client.mutex);
+      return Login(client, personal_id, credential);
+    }();
+    return finish_login(env, sdk, std::move(accounts));
   });
 }
 
 napi_value login(napi_env env, napi_callback_info info) {
-  return session_method_pending<3, 1>(env, info, "login");
+  return certificate_login_method<&zelan::login>(env, info);
 }
 napi_value apikey_login(napi_env env, napi_callback_info info) {
-  return session_method_pending<3, 1>(env, info, "apikeyLogin");
+  return certificate_login_method<&zelan::apikey_login>(env, info);
 }
 napi_value dma_login(napi_env env, napi_callback_info info) {
-  return session_method_pending<2, 0>(env, info, "dmaLogin");
+  return dma_login_method<&zelan::dma_login>(env, info);
 }
 napi_value apikey_dma_login(napi_env env, napi_callback_info info) {
-  return session_method_pending<2, 0>(env, info, "apikeyDmaLogin");
+  return dma_login_method<&zelan::apikey_dma_login>(env, info);
 }
+
 napi_value exchange_realtime_token(napi_env env, napi_callback_info info) {
-  return session_method_pending<0, 0>(env, info, "exchangeRealtimeToken");
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 0);
+    JsCoreSDK& sdk = receiver(env, call.self);
+    SdkClient& client = client_of(sdk);
+    Result<std::string> token = [&] {
+      std::lock_guard lock(client.mutex);
+      return zelan::exchange_realtime_token(client);
+    }();
+    if (!token.ok()) fail(napi_generic_failure, token.error().display());
+    return take(make_string(env, token.value()));
+  });
 }
+
 napi_value recover_event_data(napi_env env, napi_callback_info info) {
-  return session_method_pending<0, 0>(env, info, "recoverEventData");
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 0);
+    JsCoreSDK& sdk = receiver(env, call.self);
+    SdkClient& client = client_of(sdk);
+    Result<std::vector<RecoverRecord>> records = [&] {
+      std::lock_guard lock(client.mutex);
+      return zelan::recover_event_data(client);
+    }();
+    return take(js_result_to_js(env, JsResult<std::vector<RecoverRecord>>::from(std::move(records))));
+  });
 }
 
 napi_value logout(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 0);
     JsCoreSDK& sdk = receiver(env, call.self);
-    {
-      std::lock_guard lock(sdk.client->mutex);
-      // The session's own logout (post LogoutAttempt, clear the session,
-      // disconnect) plugs in here.
+    if (sdk.client && sdk.client->session) {
+      SdkClient& client = *sdk.client->session;
+      std::lock_guard lock(client.mutex);
+      zelan::logout(client);
     }
     take(sdk.callbacks->table.set_referenced(env, false));
     return take(make_bool(env, true));
@@ -218,9 +293,10 @@ napi_value realtime_ws_url(napi_env env, napi_callback_info info) {
            fmt::format("invalid mode: {}, expected 'speed' or 'normal'", mode));
     }
     std::optional<std::string> stored;
-    {
-      std::lock_guard lock(sdk.client->mutex);
-      // The streaming URL stored by the last token exchange plugs in here.
+    if (sdk.client && sdk.client->session) {
+      SdkClient& client = *sdk.client->session;
+      std::lock_guard lock(client.mutex);
+      stored = speed ? client.streaming_speed_url : client.streaming_normal_url;
     }
     const std::string url = stored ? *stored
                                    : (speed ? endpoints::realtime_ws_speed_url()

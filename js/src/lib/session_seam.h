@@ -18,6 +18,7 @@
 
 #include "base/result.h"
 #include "callback/callback_loop.h"
+#include "zelan/zelan_sdk/sdk_client.h"
 
 namespace zelan::js {
 
@@ -30,11 +31,11 @@ struct CoreSdkSettings {
 };
 
 // The SDK client shared by a CoreSdk and its four service objects; it lives
-// until the last of the five is released. The session layer owns what it
-// holds; every JavaScript method takes `mutex` around its SDK operation.
+// until the last of the five is released. Every JavaScript method takes the
+// client's own mutex (`SdkClient::mutex`) around its SDK operation. Tests may
+// build a box without a client.
 struct ClientBox {
-  std::mutex mutex;
-  std::shared_ptr<void> session;  // the session layer's client object
+  std::shared_ptr<SdkClient> session;
 };
 
 struct Session {

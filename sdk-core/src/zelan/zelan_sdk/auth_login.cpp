@@ -81,115 +81,119 @@ Status check_certificate(const SigningCertificate& certificate, const std::strin
   return ok_status();
 }
 
-Result<std::vector<Account>> login(SdkClient& client, const std::string& personal_id,
-                                   const std::string& password, const std::string& cert_path,
-                                   const std::optional<std::string>& cert_password) {
-  ZELAN_INFO("client", "[login] personal_id={}", personal_id);
+namespace {
+
+// What tells the certificate login and the API-key login apart.
+struct CertificateLoginKind {
+  const char* tag;              // "[login]" / "[apikey_login]"
+  std::int32_t auca;            // "auca" of the first phase
+  const char* check_line;       // the INFO line before the certificate check
+  bool needs_held_certificate;  // TwoFactorLoginError when none is held
+  LoginKind kind;
+  bool sets_permissions;
+  const char* target;
+};
+
+constexpr CertificateLoginKind kCertificateLogin{"[login]", 0, "this account require 2fa", true,
+                                                 LoginKind::Certificate, false, kCertTarget};
+constexpr CertificateLoginKind kApiKeyLogin{"[apikey_login]", 300,
+                                            "API Key account requires certificate validation", false,
+                                            LoginKind::ApiKey, true, kApiKeyTarget};
+
+Result<std::vector<Account>> certificate_login(SdkClient& client, const CertificateLoginKind& how,
+                                               const std::string& personal_id,
+                                               const std::string& credential,
+                                               const std::string& cert_path,
+                                               const std::optional<std::string>& cert_password) {
+  ZELAN_INFO("client", "{} personal_id={}", how.tag, personal_id);
   ZELAN_RETURN_IF_ERROR(take_certificate(client, cert_path, cert_password, personal_id));
   ZELAN_RETURN_IF_ERROR(ensure_connected(client));
   ZELAN_ASSIGN_OR_RETURN(
-      Json first,
-      login_exchange(client, kMfaAuth,
-                     method_request(first_phase(personal_id, password, 0, client.client_text))));
+      Json first, login_exchange(client, kMfaAuth,
+                                 method_request(first_phase(personal_id, credential, how.auca,
+                                                            client.client_text))));
   ZELAN_ASSIGN_OR_RETURN(AccountResponse first_reply, read_login_reply(first));
-  announce_password_change(client, first_reply.personal, kCertTarget);
-  if (!client.certificate) return SdkError::of(SdkError::Kind::TwoFactorLoginError);
-  ZELAN_INFO("client", "this account require 2fa");
+  announce_password_change(client, first_reply.personal, how.target);
+  if (how.needs_held_certificate && !client.certificate)
+    return SdkError::of(SdkError::Kind::TwoFactorLoginError);
+  ZELAN_INFO("client", "{}", how.check_line);
   ZELAN_RETURN_IF_ERROR(check_certificate(*client.certificate, personal_id));
-  ZELAN_ASSIGN_OR_RETURN(Json second, certificate_exchange(client, personal_id, kCertTarget));
+  ZELAN_ASSIGN_OR_RETURN(Json second, certificate_exchange(client, personal_id, how.target));
   ZELAN_ASSIGN_OR_RETURN(AccountResponse second_reply, read_login_reply(second));
   ZELAN_ASSIGN_OR_RETURN(std::vector<Account> accounts, certificate_login_accounts(second_reply));
   NewSession session;
   session.personal = std::move(first_reply.personal);
   session.accounts = std::move(accounts);
-  session.kind = LoginKind::Certificate;
+  session.kind = how.kind;
   session.clerk = kCertClerk;
-  return commit_session(client, std::move(session), kCertTarget);
+  session.sets_permissions = how.sets_permissions;
+  if (how.sets_permissions) session.permitted = permitted_scopes(second_reply.permissions);
+  session.log_tag = how.tag;
+  return commit_session(client, std::move(session), how.target);
+}
+
+// The one-request logins of DMA accounts, given their request.
+template <class Request>
+Result<std::vector<Account>> dma_account_login(SdkClient& client, const GatewayMethod& method,
+                                               const Request& request, LoginKind kind,
+                                               const char* tag, const char* target) {
+  release_certificate(client);
+  ZELAN_RETURN_IF_ERROR(ensure_connected(client));
+  auto reply = client.connector->call_method(method, method_request(request));
+  if (!reply.ok()) {
+    post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), target, "send login failed error");
+    return login_error2_from(reply.error());
+  }
+  ZELAN_ASSIGN_OR_RETURN(AccountResponse login_reply, read_login_reply(reply.value()));
+  announce_password_change(client, login_reply.personal, target);
+  ZELAN_ASSIGN_OR_RETURN(std::vector<Account> accounts, dma_login_accounts(login_reply));
+  NewSession session;
+  session.personal = std::move(login_reply.personal);
+  session.accounts = std::move(accounts);
+  session.kind = kind;
+  session.clerk = kDmaClerk;
+  session.sets_permissions = kind == LoginKind::ApiKeyDma;
+  if (session.sets_permissions) session.permitted = permitted_scopes(login_reply.permissions);
+  session.log_tag = tag;
+  return commit_session(client, std::move(session), target);
+}
+
+}  // namespace
+
+Result<std::vector<Account>> login(SdkClient& client, const std::string& personal_id,
+                                   const std::string& password, const std::string& cert_path,
+                                   const std::optional<std::string>& cert_password) {
+  return certificate_login(client, kCertificateLogin, personal_id, password, cert_path, cert_password);
 }
 
 Result<std::vector<Account>> apikey_login(SdkClient& client, const std::string& personal_id,
                                           const std::string& api_key, const std::string& cert_path,
                                           const std::optional<std::string>& cert_password) {
-  ZELAN_INFO("client", "[apikey_login] personal_id={}", personal_id);
-  ZELAN_RETURN_IF_ERROR(take_certificate(client, cert_path, cert_password, personal_id));
-  ZELAN_RETURN_IF_ERROR(ensure_connected(client));
-  ZELAN_ASSIGN_OR_RETURN(
-      Json first,
-      login_exchange(client, kMfaAuth,
-                     method_request(first_phase(personal_id, api_key, 300, client.client_text))));
-  ZELAN_ASSIGN_OR_RETURN(AccountResponse first_reply, read_login_reply(first));
-  announce_password_change(client, first_reply.personal, kApiKeyTarget);
-  ZELAN_INFO("client", "API Key account requires certificate validation");
-  ZELAN_RETURN_IF_ERROR(check_certificate(*client.certificate, personal_id));
-  ZELAN_ASSIGN_OR_RETURN(Json second, certificate_exchange(client, personal_id, kApiKeyTarget));
-  ZELAN_ASSIGN_OR_RETURN(AccountResponse second_reply, read_login_reply(second));
-  ZELAN_ASSIGN_OR_RETURN(std::vector<Account> accounts, certificate_login_accounts(second_reply));
-  NewSession session;
-  session.personal = std::move(first_reply.personal);
-  session.accounts = std::move(accounts);
-  session.kind = LoginKind::ApiKey;
-  session.clerk = kCertClerk;
-  session.sets_permissions = true;
-  session.permitted = permitted_scopes(second_reply.permissions);
-  session.log_tag = "[apikey_login]";
-  return commit_session(client, std::move(session), kApiKeyTarget);
+  return certificate_login(client, kApiKeyLogin, personal_id, api_key, cert_path, cert_password);
 }
 
 Result<std::vector<Account>> dma_login(SdkClient& client, const std::string& personal_id,
                                        const std::string& password) {
   ZELAN_INFO("client", "[dma_login] personal_id={}", personal_id);
   ZELAN_RETURN_IF_ERROR(check_dma_settings_file());
-  release_certificate(client);
-  ZELAN_RETURN_IF_ERROR(ensure_connected(client));
   DmaLoginRequest request;
   request.personal_id = personal_id;
   request.password = password;
   request.clerk = kDmaClerk;
   request.version = client_identification(client.client_text);
-  auto reply = client.connector->call_method(kPasswordAuth, method_request(request));
-  if (!reply.ok()) {
-    post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), kDmaTarget, "send login failed error");
-    return login_error2_from(reply.error());
-  }
-  ZELAN_ASSIGN_OR_RETURN(AccountResponse login_reply, read_login_reply(reply.value()));
-  announce_password_change(client, login_reply.personal, kDmaTarget);
-  ZELAN_ASSIGN_OR_RETURN(std::vector<Account> accounts, dma_login_accounts(login_reply));
-  NewSession session;
-  session.personal = std::move(login_reply.personal);
-  session.accounts = std::move(accounts);
-  session.kind = LoginKind::Dma;
-  session.clerk = kDmaClerk;
-  return commit_session(client, std::move(session), kDmaTarget);
+  return dma_account_login(client, kPasswordAuth, request, LoginKind::Dma, "[dma_login]", kDmaTarget);
 }
 
 Result<std::vector<Account>> apikey_dma_login(SdkClient& client, const std::string& personal_id,
                                               const std::string& api_key) {
   ZELAN_INFO("client", "[apikey_dma_login] personal_id={}", personal_id);
-  release_certificate(client);
-  ZELAN_RETURN_IF_ERROR(ensure_connected(client));
   ApiKeyDmaLoginRequest request;
   request.personal_id = personal_id;
   request.api_key = api_key;
   request.clerk = kDmaClerk;
   request.version = client_identification(client.client_text);
-  auto reply = client.connector->call_method(kApiKeyAuth, method_request(request));
-  if (!reply.ok()) {
-    post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), kApiKeyTarget,
-               "send login failed error");
-    return login_error2_from(reply.error());
-  }
-  ZELAN_ASSIGN_OR_RETURN(AccountResponse login_reply, read_login_reply(reply.value()));
-  announce_password_change(client, login_reply.personal, kApiKeyTarget);
-  ZELAN_ASSIGN_OR_RETURN(std::vector<Account> accounts, dma_login_accounts(login_reply));
-  NewSession session;
-  session.personal = std::move(login_reply.personal);
-  session.accounts = std::move(accounts);
-  session.kind = LoginKind::ApiKeyDma;
-  session.clerk = kDmaClerk;
-  session.sets_permissions = true;
-  session.permitted = permitted_scopes(login_reply.permissions);
-  session.log_tag = "[apikey_dma_login]";
-  return commit_session(client, std::move(session), kApiKeyTarget);
+  return dma_account_login(client, kApiKeyAuth, request, LoginKind::ApiKeyDma, "[apikey_dma_login]",
+                           kApiKeyTarget);
 }
 
 void logout(SdkClient& client) {
