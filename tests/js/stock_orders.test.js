@@ -69,9 +69,6 @@ const ORDER_REPLY = {
 let sandbox;
 let sdk;
 let stock;
-// Set while this build cannot open a gateway session or log in; every test
-// then reports itself skipped with this reason.
-let unavailable = null;
 
 // The order requests sent since the last call, as [header, body text] pairs.
 async function orderFrames() {
@@ -99,15 +96,9 @@ test.before(async () => {
     body: { TAStatus: { date: '', time: '', code: 1, count: 0, cause: 'none', erro: '1' } } });
   await sandbox.command({ cmd: 'script', oprn: 'SetXBFTXOrd', header: { Z: 0, _code: 0 },
     body: ORDER_REPLY });
-  try {
-    sdk = new zelan.CoreSdk('stock-test', 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
-    const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
-    assert.strictEqual(login.isSuccess, true, login.message);
-  } catch (err) {
-    if (!/not available in this build|not implemented yet/.test(err.message)) throw err;
-    unavailable = err.message;
-    return;
-  }
+  sdk = new zelan.CoreSdk('stock-test', 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
+  const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
+  assert.strictEqual(login.isSuccess, true, login.message);
   stock = sdk.stock;
   await sandbox.command({ cmd: 'clear' });
 });
@@ -125,8 +116,7 @@ const ORDER = {
   priceType: 'Limit', timeInForce: 'ROD', orderType: 'Stock',
 };
 
-test('placeOrder sends the signed order body and returns the OrderResult', WATCHDOG, async (t) => {
-  if (unavailable) return t.skip(unavailable);
+test('placeOrder sends the signed order body and returns the OrderResult', WATCHDOG, async () => {
   const result = stock.placeOrder(ACCOUNT, ORDER);
   assert.deepStrictEqual(Object.keys(result), ['isSuccess', 'data']);
   assert.strictEqual(result.isSuccess, true);
@@ -158,8 +148,7 @@ test('placeOrder sends the signed order body and returns the OrderResult', WATCH
   });
 });
 
-test('unblock only adds "_asyn": 2; an absent or false unblock sends the same body', WATCHDOG, async (t) => {
-  if (unavailable) return t.skip(unavailable);
+test('unblock only adds "_asyn": 2; an absent or false unblock sends the same body', WATCHDOG, async () => {
   const market = { ...ORDER, priceType: 'Market', price: undefined, marketType: 'IntradayOdd',
     quantity: 10, userDef: 'Note1' };
   for (const unblock of [undefined, false, null, true]) {
@@ -177,8 +166,7 @@ test('unblock only adds "_asyn": 2; an absent or false unblock sends the same bo
   assert.deepStrictEqual(bodies[3], { ...expected, _asyn: 2 });
 });
 
-test('refused orders are results with the check text and send nothing', WATCHDOG, async (t) => {
-  if (unavailable) return t.skip(unavailable);
+test('refused orders are results with the check text and send nothing', WATCHDOG, async () => {
   const cases = [
     [{ ...ORDER, quantity: 1500 }, 'Quantity must be multiply of 1000, input is 1500'],
     [{ ...ORDER, quantity: 500000 }, 'Quantity must small or equal to 499000, input is 500000'],
@@ -209,8 +197,7 @@ test('refused orders are results with the check text and send nothing', WATCHDOG
   assert.strictEqual((await orderFrames()).length, 2);  // the two placements above only
 });
 
-test('cancel, price and quantity changes send their bodies', WATCHDOG, async (t) => {
-  if (unavailable) return t.skip(unavailable);
+test('cancel, price and quantity changes send their bodies', WATCHDOG, async () => {
   const placed = stock.placeOrder(ACCOUNT, ORDER).data;
   await orderFrames();
   const price = stock.makeModifyPriceObj(placed, '67');
@@ -241,8 +228,7 @@ test('cancel, price and quantity changes send their bodies', WATCHDOG, async (t)
   ]);
 });
 
-test('a gateway refusal comes back as the result message', WATCHDOG, async (t) => {
-  if (unavailable) return t.skip(unavailable);
+test('a gateway refusal comes back as the result message', WATCHDOG, async () => {
   await sandbox.command({ cmd: 'script', oprn: 'SetXBFTXOrd', header: { Z: 0, _code: 0 },
     body: { TAStatus: { date: '20261213', time: '093000', code: 1, count: 0, erro: '1',
       cause: '[E01]餘額不足' } } });
@@ -270,8 +256,7 @@ function push(topic, body) {
     text: JSON.stringify({ _c: 'c', _t: topic, U: 'u' }) + JSON.stringify(body) });
 }
 
-test('user-defined-text events reach the event callback as "400" and "401"', WATCHDOG, async (t) => {
-  if (unavailable) return t.skip(unavailable);
+test('user-defined-text events reach the event callback as "400" and "401"', WATCHDOG, async () => {
   const events = [];
   sdk.innerSetOnEvent((err, value) => events.push(value));
   const long = stock.placeOrder(ACCOUNT, { ...ORDER, userDef: 'ABCDEFGHIJKL' });
@@ -289,8 +274,7 @@ test('user-defined-text events reach the event callback as "400" and "401"', WAT
   ]);
 });
 
-test('pushed order, order-change and fill reports reach their callbacks', WATCHDOG, async (t) => {
-  if (unavailable) return t.skip(unavailable);
+test('pushed order, order-change and fill reports reach their callbacks', WATCHDOG, async () => {
   const orders = [];
   const changes = [];
   const fills = [];

@@ -20,7 +20,7 @@ namespace zelan::js {
 class StockClient {
  public:
   explicit StockClient(std::shared_ptr<ClientBox> box) : box_(std::move(box)) {}
-  SdkClient& sdk() const { return *static_cast<SdkClient*>(box_->session.get()); }
+  SdkClient& sdk() const { return *box_->session; }
   std::mutex& mutex() const { return sdk().mutex; }
 
  private:
