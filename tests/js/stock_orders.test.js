@@ -294,3 +294,14 @@ test('pushed order, order-change and fill reports reach their callbacks', WATCHD
   assert.strictEqual(fills[0].filledNo, 'f1');
   assert.strictEqual(fills[0].userDef, 'Note1');
 });
+
+// Last: it ends the connection.
+test('a lost connection ends the session: an order is refused without being sent', WATCHDOG, async () => {
+  const events = [];
+  sdk.innerSetOnEvent((err, value) => events.push(value));
+  await orderFrames();
+  await sandbox.command({ cmd: 'terminate' });
+  await until(() => events.some(([code]) => code === '300'), 'the disconnect event');
+  assert.deepStrictEqual(stock.placeOrder(ACCOUNT, ORDER),
+    { isSuccess: false, message: 'Not Login Error' });
+});
