@@ -84,16 +84,23 @@ class FakeGateway {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// The process's log directory (the logger is installed once per process).
+// The process's log directory (the logger is installed once per process);
+// removed when the process ends.
 const std::filesystem::path& log_dir() {
-  static const std::filesystem::path dir = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("zelan_stock_order_entry_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path);
-    EXPECT_TRUE(log::install(path.string()));
-    return path;
-  }();
-  return dir;
+  struct Dir {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("zelan_stock_order_entry_" + std::to_string(::getpid()));
+    Dir() {
+      std::filesystem::remove_all(path);
+      EXPECT_TRUE(log::install(path.string()));
+    }
+    ~Dir() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Dir dir;
+  return dir.path;
 }
 
 // The client log written so far.
