@@ -43,8 +43,7 @@ bool register_pending(std::initializer_list<const char*> names) {
 }
 
 const bool registered_stock = register_pending<JsStock>({
-    "placeOrder", "cancelOrder", "modifyPrice", "modifyQuantity", "makeModifyPriceObj",
-    "makeModifyQuantityObj", "batchPlaceOrder", "batchCancelOrder", "batchModifyPrice",
+    "batchPlaceOrder", "batchCancelOrder", "batchModifyPrice",
     "batchModifyQuantity", "batchOrderLists", "batchOrderDetail", "getOrderResults",
     "getOrderResultsDetail", "orderHistory", "filledHistory", "singleCondition",
     "multiCondition", "singleConditionStop", "multiConditionStop", "singleConditionDayTrade",

@@ -1,0 +1,23 @@
+// The rules of an order's user-defined text ("clor"): only ASCII letters and
+// digits, at most 10 bytes.
+//
+// Thread rules: pure functions; any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelan {
+
+// The characters of `text` that are not ASCII letters or digits, in their
+// order of appearance, repeats kept; absent when there are none (the empty
+// text included). A character is one UTF-8 sequence; a byte that starts no
+// valid sequence counts as one character of its own.
+std::optional<std::string> invalid_user_def_chars(std::string_view text);
+
+// The longest prefix of whole characters of `text` whose UTF-8 length is at
+// most 10 bytes.
+std::string truncate_to_10_bytes(std::string_view text);
+
+}  // namespace zelan
