@@ -1,6 +1,7 @@
 'use strict';
 // The same session as quickstart.js, logged in with an API key instead of the
-// password (the certificate still signs the second login step and the orders).
+// password (the certificate still signs the second login step and the orders),
+// with a price change before the cancellation.
 //
 //   node examples/demo.js apikey      (starts the sandbox gateway and runs this)
 //   node examples/apikey.js           (against a gateway named by the environment)
@@ -42,13 +43,13 @@ async function main() {
   await calls.next('event', (code) => code === '200');
   const account = accounts.find((a) => a.accountType === 'stock');
 
-  step('Place an odd-lot order during the session: sell 200 shares of 2317 at 105');
+  step('Place a limit order: sell 3 lots of 2317 at 105');
   const placed = mustSucceed('placeOrder', sdk.stock.placeOrder(account, {
     buySell: BSAction.Sell,
     symbol: '2317',
     price: '105',
-    quantity: 200,
-    marketType: MarketType.IntradayOdd,
+    quantity: 3000,
+    marketType: MarketType.Common,
     priceType: PriceType.Limit,
     timeInForce: TimeInForce.ROD,
     orderType: OrderType.Stock,
@@ -57,9 +58,16 @@ async function main() {
   await calls.next('order', (o) => o && o.seqNo === placed.seqNo);
   await calls.next('fill', (f) => f.seqNo === placed.seqNo);
 
-  step("Read back today's orders");
-  const orders = mustSucceed('getOrderResults', sdk.stock.getOrderResults(account));
-  for (const o of orders) show('order', orderLine(o));
+  step('Lower the price of the rest to 104');
+  const lower = sdk.stock.makeModifyPriceObj(placed, '104');
+  const repriced = mustSucceed('modifyPrice', sdk.stock.modifyPrice(account, lower));
+  show('repriced', `${orderLine(repriced)}, now @ ${repriced.afterPrice}`);
+  await calls.next('changed', (o) => o && o.seqNo === placed.seqNo);
+
+  step('Cancel the rest');
+  const cancelled = mustSucceed('cancelOrder', sdk.stock.cancelOrder(account, placed));
+  show('cancelled', orderLine(cancelled));
+  await calls.next('changed', (o) => o && o.seqNo === placed.seqNo && o.status === 30);
 
   step('Log out');
   show('logout', String(sdk.logout()));
