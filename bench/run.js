@@ -64,9 +64,13 @@ function measureSigning(user, key) {
 // (1, 3, 4, 5) The CoreSdk figures, from bench/sdk_worker.js in its own process.
 function runWorker(sandbox, env) {
   return new Promise((resolve) => {
+    // The SDK writes its log files under ./log: give it a scratch folder, so
+    // that the run's hundreds of megabytes of log do not pile up in the tree.
+    const cwd = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-bench-'));
     const child = fork(path.join(__dirname, 'sdk_worker.js'), [], {
-      env, execArgv: ['--expose-gc'], stdio: ['ignore', 'inherit', 'inherit', 'ipc'],
+      cwd, env, execArgv: ['--expose-gc'], stdio: ['ignore', 'inherit', 'inherit', 'ipc'],
     });
+    child.on('exit', () => fs.rmSync(cwd, { recursive: true, force: true }));
     let outcome = null;
     const watchdog = setTimeout(() => {
       outcome = outcome || { error: 'the CoreSdk run did not finish within 150 s' };
