@@ -95,6 +95,7 @@ namespace zelan {
 namespace {
 
 std::string read_file(const fs::path& p) {
+  zelan::log::flush();
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();

@@ -444,6 +444,7 @@ TEST(ConnectorLog, RequestTextsAreLoggedWithoutSecrets) {
                                     request(Json{{"auin", "pa55word-XYZ"}, {"ptid", "A123"}}))
                   .ok());
   std::string logged;
+  zelan::log::flush();
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;
     std::ifstream file(entry.path());

@@ -44,6 +44,7 @@ class ProgramLog {
   // Every record written so far, in order ("[{time} {LEVEL} {target}] {message}"
   // in Base64, one per line, in files "program.log.<date>").
   std::vector<Line> lines() const {
+    zelan::log::flush();
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(dir_))
       if (entry.path().filename().string().rfind("program.log.", 0) == 0)

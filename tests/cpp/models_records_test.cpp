@@ -614,6 +614,7 @@ TEST(OrderResultLog, MarketTypesOutsideTheTablesAreLogged) {
   (void)futopt_order_result_from_value(futopt_order(R"({"lino":31})"));
 
   std::vector<std::string> records;
+  zelan::log::flush();
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;
     std::ifstream in(entry.path());

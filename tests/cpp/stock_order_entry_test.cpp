@@ -105,6 +105,7 @@ const std::filesystem::path& log_dir() {
 
 // The client log written so far.
 std::string client_log() {
+  zelan::log::flush();
   std::ifstream in(log_dir() / ("client.log." + date_digits(to_local_time(std::chrono::system_clock::now()))));
   std::stringstream text;
   text << in.rdbuf();

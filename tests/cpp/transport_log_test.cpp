@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 // Every record of the program log files in `dir`, decoded.
 std::vector<std::string> program_records(const fs::path& dir) {
   std::vector<std::string> records;
+  zelan::log::flush();
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;
     std::ifstream in(entry.path());

@@ -38,6 +38,10 @@ std::string_view level_name(Level level);
 // logging is on. Messages pass through mask_secrets before they are written.
 bool install(const std::string& dir = "./log");
 
+// Waits until every record written before the call has reached its files
+// (records are written by a background writer). Runs at process exit too.
+void flush();
+
 // True when a record of this level would be written.
 bool enabled(Level level);
 
