@@ -53,6 +53,9 @@ struct Pending {
   std::optional<LocalTime> local;
 };
 
+constexpr std::size_t kWakeBacklog = 256;
+constexpr std::chrono::milliseconds kWriterPeriod{20};
+
 class Logger {
  public:
   explicit Logger(const std::string& dir) {
@@ -79,14 +82,19 @@ class Logger {
     }
     queue_.push_back(std::move(record));
     ++enqueued_;
+    // While records keep coming the writer picks them up every period by
+    // itself; a caller wakes it only from its idle sleep or when a burst has
+    // piled up, so a busy order road pays no thread switch per record.
+    const bool wake = idle_ || queue_.size() >= kWakeBacklog;
     lock.unlock();
-    queue_ready_.notify_one();
+    if (wake) queue_ready_.notify_one();
   }
 
   // Waits until every record queued before the call is written.
   void flush() {
     std::unique_lock<std::mutex> lock(queue_mutex_);
     const std::uint64_t target = enqueued_;
+    queue_ready_.notify_one();
     written_cv_.wait(lock, [&] { return written_ >= target || !threaded_; });
   }
 
@@ -96,7 +104,16 @@ class Logger {
     while (true) {
       {
         std::unique_lock<std::mutex> lock(queue_mutex_);
-        queue_ready_.wait(lock, [&] { return !queue_.empty(); });
+        // Records are picked up every period, or at once when a caller asks
+        // (a backlog, or flush()).
+        // After a quiet period the writer sleeps until the next record.
+        while (queue_.empty()) {
+          if (queue_ready_.wait_for(lock, kWriterPeriod) == std::cv_status::timeout && queue_.empty()) {
+            idle_ = true;
+            queue_ready_.wait(lock, [&] { return !queue_.empty(); });
+            idle_ = false;
+          }
+        }
         batch.swap(queue_);
       }
       {
@@ -149,6 +166,7 @@ class Logger {
   std::uint64_t enqueued_ = 0;
   std::uint64_t written_ = 0;
   bool threaded_ = false;
+  bool idle_ = false;  // the writer sleeps until notified
 };
 
 std::atomic<Logger*> g_logger{nullptr};
