@@ -287,7 +287,7 @@ void handle_incoming_messages(RouterInputs in) {
     }
     if (log::enabled(log::Level::Debug))
       log::write(log::Level::Debug, kTarget,
-                 fmt::format("[ws response body]{}", log::mask_secrets(message.text)));
+                 fmt::format("[ws response body]{}", message.text));
     route_text(sinks, message.text);
   }
 
