@@ -316,7 +316,8 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
 }
 
 // Acts on one event; false when the loop ends.
-bool handle_event(ConnectionState& s, IncomingSender& sender, DispatchEvent& event) {
+bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler& on_text,
+                  DispatchEvent& event) {
   switch (event.kind) {
     case DispatchEvent::Kind::Violation:
       ZELAN_ERROR(kTarget, "Unhandled WebSocket error for Chrome #{}: {}", debug_id(s.sdk_id), event.text);
@@ -339,6 +340,7 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, DispatchEvent& eve
       s.last_seen.store(now_seconds());
       std::string text = message.opcode == Opcode::Text ? std::move(message.payload)
                                                         : utf8_lossy(message.payload);
+      if (on_text && on_text(text)) return true;
       return static_cast<bool>(sender.send(TransportMessage::text_message(std::move(text))));
     }
     case Opcode::Ping:
@@ -361,7 +363,7 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, DispatchEvent& eve
 
 // The dispatch thread: reads every frame and forwards texts until the
 // connection ends, then sends Shutdown.
-void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender) {
+void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender, TextHandler on_text) {
   ConnectionState& s = *state;
   ZELAN_TRACE(kTarget, "Starting msg dispatching loop");
   std::vector<char> buffer(64 * 1024);
@@ -369,7 +371,7 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender
   while (running) {
     PumpResult turn = pump(s, buffer);
     for (DispatchEvent& event : turn.events) {
-      if (!handle_event(s, sender, event)) {
+      if (!handle_event(s, sender, on_text, event)) {
         running = false;
         break;
       }
@@ -397,6 +399,7 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender
     std::lock_guard lock(s.socket_mutex);
     finish_locked(s);
   }
+  on_text = nullptr;  // whatever the handler holds is released before Shutdown
   ZELAN_INFO(kTarget, "Sending shutdown message to message handling loop");
   if (!sender.send(TransportMessage::shutdown())) {
     ZELAN_WARN(kTarget, "Couldn't send message to transport loop telling it to shut down");
@@ -472,7 +475,7 @@ bool WebSocketConnection::threads_running() const { return state_->threads_runni
 
 Result<std::shared_ptr<WebSocketConnection>> transport_connect(
     std::string_view url, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
-    std::uint64_t ping_interval, std::int64_t missed_pong_limit) {
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text) {
   ZELAN_ASSIGN_OR_RETURN(OpenedWebSocket opened, open_websocket(url));
   ZELAN_ASSIGN_OR_RETURN(WakeSignal wake, WakeSignal::create());
   ZELAN_INFO(kTarget, "Successfully connected to WebSocket: {}", url);
@@ -483,7 +486,9 @@ Result<std::shared_ptr<WebSocketConnection>> transport_connect(
 
   state->threads_running.store(2);
   Status dispatch_started = start_detached_thread(
-      "", [state, sender = incoming]() mutable { dispatch_loop(std::move(state), std::move(sender)); });
+      "", [state, sender = incoming, on_text = std::move(on_text)]() mutable {
+        dispatch_loop(std::move(state), std::move(sender), std::move(on_text));
+      });
   if (!dispatch_started) return std::move(dispatch_started).error();
   Status heartbeat_started = start_detached_thread(
       "", [state, sender = std::move(incoming), ping_interval, missed_pong_limit]() mutable {

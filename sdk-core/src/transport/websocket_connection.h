@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,13 @@ struct TransportMessage {
 
 using IncomingSender = Sender<TransportMessage>;
 using IncomingReceiver = Receiver<TransportMessage>;
+
+// Offered each received text on the dispatch thread before it is queued:
+// true when the handler routed the text itself (it is then not queued),
+// false when it goes on the incoming channel as usual. Called on the
+// dispatch thread only, in frame order, with no transport lock held; it
+// lives as long as the dispatch thread.
+using TextHandler = std::function<bool(std::string& text)>;
 
 // State shared by the record and its two threads (socket_platform/tls stream,
 // last-seen time, stop flag, wake-up signal). Defined in the .cpp.
@@ -91,12 +99,13 @@ class WebSocketConnection {
 // and starts the dispatch and heartbeat threads. `incoming` is the sending
 // end of the connection's incoming channel; `ping_interval` is in seconds (0
 // is taken as 1); `missed_pong_limit` of 0 or less means never give up.
+// `on_text`, when set, is offered every text first (see TextHandler).
 // Blocks for the whole opening sequence. On failure no thread was started and
 // nothing stays open; the error carries the WebSocket client's, the TLS
 // library's or the operating system's message.
 Result<std::shared_ptr<WebSocketConnection>> transport_connect(
     std::string_view url, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
-    std::uint64_t ping_interval, std::int64_t missed_pong_limit);
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text = {});
 
 // Writes one Text frame carrying `text` unchanged (masked with a fresh random
 // mask). The frame is written whole or not at all as far as the caller can

@@ -236,6 +236,50 @@ void route_text(RouterSinks& sinks, std::string_view text) {
   }
 }
 
+namespace {
+
+// One received text as the incoming-message thread or the reading thread
+// routes it.
+void route_received_text(RouterSinks& sinks, std::string_view text) {
+  if (log::enabled(log::Level::Debug))
+    log::write(log::Level::Debug, kTarget, fmt::format("[ws response body]{}", text));
+  route_text(sinks, text);
+}
+
+std::int64_t steady_ns(std::chrono::steady_clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading-thread routing
+
+InlineRouting::InlineRouting(std::shared_ptr<WaitingCallRegistry> registry, EventSender events,
+                             CallbackSender callbacks, std::shared_ptr<RouterStop> stop)
+    : registry_(std::move(registry)),
+      events_(std::move(events)),
+      callbacks_(std::move(callbacks)),
+      stop_(std::move(stop)) {}
+
+bool InlineRouting::route(std::string& text) {
+  if (stop_->requested() || !started_.load(std::memory_order_acquire) ||
+      routed_from_queue_.load(std::memory_order_acquire) != queued_) {
+    ++queued_;
+    return false;
+  }
+  last_text_ns_.store(steady_ns(std::chrono::steady_clock::now()), std::memory_order_relaxed);
+  RouterSinks sinks{*registry_, events_, callbacks_};
+  route_received_text(sinks, text);
+  return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> InlineRouting::last_text() const {
+  const std::int64_t ns = last_text_ns_.load(std::memory_order_relaxed);
+  if (ns < 0) return std::nullopt;
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(ns)));
+}
+
 // ---------------------------------------------------------------- the thread
 
 bool ConnectedFlag::mark_disconnected(std::uint64_t generation) {
@@ -259,12 +303,25 @@ void handle_incoming_messages(RouterInputs in) {
   using transport::TransportMessage;
   ZELAN_TRACE(kTarget, "Inside handle_incoming_messages thread");
   RouterSinks sinks{*in.registry, in.events, in.callbacks};
+  if (in.inline_routing) in.inline_routing->start();
+  // Set when texts routed on the reading thread moved the timeout on.
+  std::optional<std::chrono::steady_clock::time_point> moved_deadline;
   for (;;) {
     if (in.stop->requested()) {
       ZELAN_INFO(kTarget, "Transport incoming message loop received shutdown message");
       break;
     }
-    auto received = in.incoming.receive_until(deadline_after(in.receive_timeout));
+    const auto deadline = moved_deadline ? *moved_deadline : deadline_after(in.receive_timeout);
+    moved_deadline.reset();
+    auto received = in.incoming.receive_until(deadline);
+    if (received.status == RecvStatus::Timeout && in.inline_routing) {
+      // The timeout counts from the last text, wherever it was routed.
+      if (auto last = in.inline_routing->last_text();
+          last && *last - deadline + in.receive_timeout > std::chrono::nanoseconds(0)) {
+        moved_deadline = *last + in.receive_timeout;
+        continue;
+      }
+    }
     if (received.status != RecvStatus::Ok) {
       if (received.status == RecvStatus::Disconnected)
         ZELAN_ERROR(kTarget, "Transport loop got disconnected from WS's sender (Chrome #None)");
@@ -285,10 +342,8 @@ void handle_incoming_messages(RouterInputs in) {
         ZELAN_ERROR(kTarget, "Pong missed event send error");
       continue;
     }
-    if (log::enabled(log::Level::Debug))
-      log::write(log::Level::Debug, kTarget,
-                 fmt::format("[ws response body]{}", message.text));
-    route_text(sinks, message.text);
+    route_received_text(sinks, message.text);
+    if (in.inline_routing) in.inline_routing->routed_queued_text();
   }
 
   ZELAN_INFO(kTarget, "Shutting down message handling loop, send event to handler");

@@ -122,6 +122,40 @@ class RouterStop {
   std::optional<transport::IncomingSender> wake_;
 };
 
+// Routing of texts on the connection's reading (dispatch) thread, which
+// spares each reply one thread hand-off. The incoming-message thread keeps
+// everything else (stop, PongMissed, Shutdown, the closing steps).
+//
+// Order: texts are routed in frame order whichever thread routes them. The
+// reading thread routes a text itself only once the incoming-message thread
+// has started and has routed every text queued before; until then (and
+// after a stop request) texts go on the incoming channel as before.
+// Thread rules: `route` on the reading thread only; `start`,
+// `routed_queued_text` on the incoming-message thread only; `last_text` any.
+// Routing takes no SdkClient or connector lock.
+class InlineRouting {
+ public:
+  InlineRouting(std::shared_ptr<WaitingCallRegistry> registry, EventSender events,
+                CallbackSender callbacks, std::shared_ptr<RouterStop> stop);
+  // True when `text` was routed here; false: queue it on the incoming channel.
+  bool route(std::string& text);
+  void start() { started_.store(true, std::memory_order_release); }
+  // One queued text has been routed by the incoming-message thread.
+  void routed_queued_text() { routed_from_queue_.fetch_add(1, std::memory_order_release); }
+  // When the last text routed here arrived, if any.
+  std::optional<std::chrono::steady_clock::time_point> last_text() const;
+
+ private:
+  std::shared_ptr<WaitingCallRegistry> registry_;
+  EventSender events_;
+  CallbackSender callbacks_;
+  std::shared_ptr<RouterStop> stop_;
+  std::atomic<bool> started_{false};
+  std::atomic<std::uint64_t> routed_from_queue_{0};
+  std::uint64_t queued_ = 0;  // reading thread only
+  std::atomic<std::int64_t> last_text_ns_{-1};
+};
+
 // Everything one incoming-message thread owns.
 struct RouterInputs {
   transport::IncomingReceiver incoming;
@@ -133,6 +167,9 @@ struct RouterInputs {
   std::shared_ptr<GatewayLink> connection;
   std::shared_ptr<ConnectedFlag> connected;
   std::uint64_t generation = 0;
+  // Set when the connection's reading thread may route texts itself; the
+  // receive timeout then also counts the texts routed there.
+  std::shared_ptr<InlineRouting> inline_routing;
 };
 
 // The body of a connection's incoming-message thread. Routes every incoming

@@ -45,7 +45,7 @@ LinkOpener websocket_link_opener() {
             transport::IncomingSender incoming) -> Result<std::shared_ptr<GatewayLink>> {
     auto connection = transport::transport_connect(settings.url, std::nullopt, std::move(incoming),
                                                    settings.ping_interval,
-                                                   settings.missed_pong_limit);
+                                                   settings.missed_pong_limit, settings.on_text);
     if (!connection.ok()) return std::move(connection).error();
     return std::shared_ptr<GatewayLink>(
         std::make_shared<WebSocketLink>(std::move(connection).value()));
@@ -67,11 +67,14 @@ WsConnector::~WsConnector() {
 Status WsConnector::connect() {
   std::lock_guard lock(mutex_);
   auto [incoming_sender, incoming_receiver] = make_channel<transport::TransportMessage>();
-  auto opened = opener_(settings_, incoming_sender);
+  auto stop = std::make_shared<RouterStop>(incoming_sender);
+  auto inline_routing = std::make_shared<InlineRouting>(registry_, events_, callbacks_, stop);
+  ConnectorSettings opening = settings_;
+  opening.on_text = [inline_routing](std::string& text) { return inline_routing->route(text); };
+  auto opened = opener_(opening, std::move(incoming_sender));
   if (!opened.ok()) return std::move(opened).error();
   std::shared_ptr<GatewayLink> link = std::move(opened).value();
   const std::uint64_t generation = ++generation_;
-  auto stop = std::make_shared<RouterStop>(std::move(incoming_sender));
 
   if (!events_.send(SdkEvent::of(SdkEvent::Kind::Connected)))
     ZELAN_ERROR(kTarget, "send ws connected info error");
@@ -86,7 +89,7 @@ Status WsConnector::connect() {
   ZELAN_TRACE(kTarget, "Starting handle_incoming_messages");
   auto inputs = std::make_shared<RouterInputs>(RouterInputs{
       std::move(incoming_receiver), stop, events_, callbacks_, settings_.request_timeout,
-      registry_, link, connected_, generation});
+      registry_, link, connected_, generation, std::move(inline_routing)});
   Status started = start_detached_thread(
       "", [inputs] { handle_incoming_messages(std::move(*inputs)); });
   if (!started.ok()) {

@@ -47,6 +47,9 @@ struct ConnectorSettings {
   // Pause between opening a connection and starting its incoming-message
   // thread.
   std::chrono::milliseconds router_start_delay{500};
+  // Set by the connector for each connection it opens: an opener that can
+  // offer texts on its reading thread passes it on (see TextHandler).
+  transport::TextHandler on_text;
 };
 
 // Opens a live connection whose incoming frames go to `incoming`.
