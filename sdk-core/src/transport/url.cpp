@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/ascii.h"
+
 namespace zelan::transport {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool is_scheme_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
@@ -46,7 +41,7 @@ Result<WsUrl> parse_ws_url(std::string_view text) {
       !std::all_of(text.begin(), text.begin() + colon, is_scheme_char)) {
     return Error::message("invalid URL: no scheme");
   }
-  std::string scheme = lower(text.substr(0, colon));
+  std::string scheme = ascii_lower(text.substr(0, colon));
   std::string_view rest = text.substr(colon + 1);
   WsUrl url;
   if (scheme == "wss") {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "transport/socket_platform.h"
 #include "transport/tls_stream.h"
 
@@ -28,17 +29,11 @@ bool is_safe_url_char(char c) {
   return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7f;
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 Result<HttpsUrl> parse_https_url(const std::string& text) {
   if (!std::all_of(text.begin(), text.end(), is_safe_url_char))
     return Error::message("invalid character in URL");
   const auto scheme_end = text.find("://");
-  if (scheme_end == std::string::npos || lower(text.substr(0, scheme_end)) != "https")
+  if (scheme_end == std::string::npos || ascii_lower(text.substr(0, scheme_end)) != "https")
     return Error::message("URL scheme is not https");
   const std::size_t rest = scheme_end + 3;
   const std::size_t path_start = text.find_first_of("/?#", rest);
@@ -136,7 +131,7 @@ Result<std::string> read_answer(transport::Stream& stream, Clock::time_point dea
       if (!expected_total) {
         const auto head_end = data.find("\r\n\r\n");
         if (head_end != std::string::npos) {
-          const std::string head = lower(data.substr(0, head_end));
+          const std::string head = ascii_lower(data.substr(0, head_end));
           const auto cl = head.find("\r\ncontent-length:");
           if (cl != std::string::npos && head.find("\r\ntransfer-encoding:") == std::string::npos) {
             std::size_t n = 0;
@@ -190,11 +185,11 @@ Result<Answer> parse_answer(const std::string& raw) {
     const std::string_view line = head.substr(start, end - start);
     const auto colon = line.find(':');
     if (colon != std::string_view::npos) {
-      const std::string name = lower(std::string(line.substr(0, colon)));
+      const std::string name = ascii_lower(std::string(line.substr(0, colon)));
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
       if (name == "location") answer.location = std::string(value);
-      if (name == "transfer-encoding" && lower(std::string(value)).find("chunked") != std::string::npos)
+      if (name == "transfer-encoding" && ascii_lower(std::string(value)).find("chunked") != std::string::npos)
         chunked = true;
     }
     pos = end == head.size() ? std::string_view::npos : end;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/ascii.h"
 #include "base/logger.h"
 #include "transport/url.h"
 
@@ -10,11 +11,6 @@ namespace zelan {
 namespace {
 
 constexpr const char* kTarget = "sdk_core::zelan::zelan_sdk::auth::auth";
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
@@ -41,7 +37,7 @@ std::optional<std::string> realtime_endpoint_filter(const std::string& endpoint,
       std::all_of(endpoint.begin(), endpoint.begin() + colon, [](unsigned char c) {
         return std::isalnum(c) || c == '+' || c == '-' || c == '.';
       }) &&
-      lower(endpoint.substr(0, colon)) != "wss") {
+      ascii_lower(endpoint.substr(0, colon)) != "wss") {
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: scheme is not wss", endpoint);
     return std::nullopt;
   }
@@ -54,7 +50,7 @@ std::optional<std::string> realtime_endpoint_filter(const std::string& endpoint,
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: scheme is not wss", endpoint);
     return std::nullopt;
   }
-  const std::string host = lower(url.value().host);
+  const std::string host = ascii_lower(url.value().host);
   const std::string suffix = "." + std::string(domain);
   if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) {
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: host is not *.{}", endpoint, domain);
