@@ -27,7 +27,10 @@ const rows = [
     `all delivered: ${verdict('all ')}`],
   ['Idle CPU, logged in', r.idle ? `${r.idle.cpuMs.toFixed(1)} ms in ${(r.idle.wallMs / 1000).toFixed(0)} s (${r.idle.percentOfCore.toFixed(3)} % of one core)` : pending,
     `under 1 %: ${verdict('idle')}`],
-  ['RSS after 1,000 / 20,000 orders', r.memory ? `${mib(r.memory.rssAfter1000)} / ${mib(r.memory.rssAfterAll)} (growth ${mib(r.memory.growth)})` : pending,
+  ['RSS after 1,000 / 20,000 orders', r.memory ? `${mib(r.memory.after1000.rss)} / ${mib(r.memory.afterAll.rss)}`
+    + (r.memory.judged === 'anonymous memory'
+      ? `; anonymous ${mib(r.memory.after1000.anon)} / ${mib(r.memory.afterAll.anon)} (growth ${mib(r.memory.growth)})`
+      : ` (growth ${mib(r.memory.growth)})`) : pending,
     `no growth: ${verdict('no memory')}`],
 ];
 const m = r.machine;

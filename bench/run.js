@@ -8,7 +8,7 @@
 //   (2) the RSA SHA-1 signature per order, measured in-process with the same key
 //   (3) event delivery: 100,000 fills pushed back to back, counted in the callback
 //   (4) idle cost: CPU time of a logged-in CoreSdk over 10 idle seconds
-//   (5) memory: RSS after 1,000 and after 20,000 orders
+//   (5) memory: RSS (and its anonymous part) after 1,000 and after 20,000 orders
 // Environment knobs (for quick runs): BENCH_ORDERS, BENCH_FLOOR_ORDERS,
 // BENCH_FILLS, BENCH_IDLE_MS.
 const { fork } = require('child_process');
@@ -126,7 +126,7 @@ function verdicts(r) {
     out.push({ target: 'idle CPU < 1% of one core', value: `${r.idle.percentOfCore.toFixed(3)} %`, pass: r.idle.percentOfCore < 1 });
   }
   if (r.memory) {
-    out.push({ target: 'no memory growth (≤ 4 MiB from 1,000 to the last order)',
+    out.push({ target: `no memory growth (≤ 4 MiB of ${r.memory.judged} from 1,000 to the last order)`,
       value: mib(r.memory.growth), pass: r.memory.growth <= 4 * 1048576 });
   }
   return out;
@@ -156,7 +156,12 @@ function print(r) {
     rows.push([`(4) idle CPU, logged in, ${(r.idle.wallMs / 1000).toFixed(0)} s`, `${(r.idle.cpuMs).toFixed(1)} ms CPU = ${r.idle.percentOfCore.toFixed(3)} % of one core`]);
   }
   if (r.memory) {
-    rows.push(['(5) RSS after 1,000 / all orders', `${mib(r.memory.rssAfter1000)} / ${mib(r.memory.rssAfterAll)} after ${r.memory.orders.toLocaleString('en')}   growth ${mib(r.memory.growth)}`]);
+    const m = r.memory;
+    const after = (k) => `${mib(m.after1000[k])} / ${mib(m.afterAll[k])} after ${m.orders.toLocaleString('en')}`;
+    rows.push(['(5) RSS after 1,000 / all orders', `${after('rss')}   growth ${mib(m.afterAll.rss - m.after1000.rss)}`]);
+    if (m.judged === 'anonymous memory') {
+      rows.push(['    of which anonymous (heap, stacks)', `${after('anon')}   growth ${mib(m.growth)}`]);
+    }
   }
   if (r.sdkError) rows.push(['not measured', r.sdkError]);
   lines.push(table(rows), '', 'targets:');
@@ -218,7 +223,14 @@ async function main() {
         const span = (w.fills.lastMs || 0) / 1000;
         r.fills = { ...w.fills, ratePerSecond: span > 0 ? w.fills.delivered / span : 0 };
       }
-      if (w.memory) r.memory = { ...w.memory, growth: w.memory.rssAfterAll - w.memory.rssAfter1000 };
+      if (w.memory) {
+        // Growth is judged on the anonymous memory where it is known: code
+        // pages the JIT brings in are no growth of what the program holds.
+        const m = w.memory;
+        const anon = m.after1000.anon !== null && m.afterAll.anon !== null;
+        r.memory = { ...m, judged: anon ? 'anonymous memory' : 'RSS',
+          growth: anon ? m.afterAll.anon - m.after1000.anon : m.afterAll.rss - m.after1000.rss };
+      }
       const failed = Object.entries(w.errors || {});
       if (failed.length > 0) r.sdkError = failed.map(([name, text]) => `${name}: ${text}`).join('; ');
     }

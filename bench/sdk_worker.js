@@ -3,6 +3,7 @@
 // (forked with an IPC channel and --expose-gc) so that its CPU time and memory
 // are the SDK's alone. Settings come in the environment; sandbox commands go
 // through the parent; the result goes back as one {type: "result"} message.
+const fs = require('fs');
 const { performance } = require('perf_hooks');
 
 const env = process.env;
@@ -33,9 +34,22 @@ function sandbox(cmd) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function rssAfterGc() {
+// The resident set after a full collection, and its anonymous part where the
+// system tells it (Linux: RssAnon). The anonymous part is the process's own
+// heap and stacks; the rest is mostly code pages of node and the addon, which
+// come in as the JIT first runs new paths (a step of a few MiB some thousand
+// orders in) and are no growth of what the program holds.
+function memoryAfterGc() {
   if (global.gc) global.gc();
-  return process.memoryUsage().rss;
+  const rss = process.memoryUsage().rss;
+  let anon = null;
+  try {
+    const m = /^RssAnon:\s+(\d+) kB/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+    if (m) anon = Number(m[1]) * 1024;
+  } catch (_) {
+    // not Linux: RSS alone
+  }
+  return { rss, anon };
 }
 
 async function main() {
@@ -111,18 +125,18 @@ async function main() {
   // (1) and (5): order round trips; RSS after the first 1,000 orders and at the end.
   await measure('orders', async () => {
     const samples = new Float64Array(ORDER_COUNT - WARMUP);
-    const memory = { rssStart: rssAfterGc() };
+    const memory = { start: memoryAfterGc() };
     for (let i = 0; i < ORDER_COUNT; i++) {
       const started = process.hrtime.bigint();
       const placed = sdk.stock.placeOrder(account, order);
       const elapsed = Number(process.hrtime.bigint() - started) / 1e3;
       if (!placed.isSuccess) throw new Error(`placeOrder ${i} failed: ${placed.message}`);
       if (i >= WARMUP) samples[i - WARMUP] = elapsed;
-      if (i + 1 === 1000) memory.rssAfter1000 = rssAfterGc();
+      if (i + 1 === 1000) memory.after1000 = memoryAfterGc();
       // Let the event loop turn now and then, as a program's would.
       if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
     }
-    memory.rssAfterAll = rssAfterGc();
+    memory.afterAll = memoryAfterGc();
     memory.orders = ORDER_COUNT;
     result.memory = memory;
     result.orders = { samplesUs: Array.from(samples) };

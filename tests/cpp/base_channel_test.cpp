@@ -121,5 +121,63 @@ TEST(Channel, CopiedSendersCountSeparately) {
   EXPECT_EQ(rx.try_receive().status, RecvStatus::Disconnected);
 }
 
+// A receiver that spins before it sleeps must see the same things as one
+// that sleeps at once, whenever they happen: before the call, during the
+// spin, after it, and never wait past its deadline because of the spin.
+TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds send_after;  // negative: sent before the call
+    bool release_instead;                  // the last sender leaves instead
+    std::chrono::milliseconds spin;
+    RecvStatus expected;
+  };
+  const Case cases[] = {
+      {"queued before", -1ms, false, 50ms, RecvStatus::Ok},
+      {"sent while spinning", 10ms, false, 500ms, RecvStatus::Ok},
+      {"sent after the spin", 60ms, false, 5ms, RecvStatus::Ok},
+      {"sender gone while spinning", 10ms, true, 500ms, RecvStatus::Disconnected},
+      {"sender gone after the spin", 60ms, true, 5ms, RecvStatus::Disconnected},
+  };
+  for (const Case& c : cases) {
+    auto [tx, rx] = make_channel<int>();
+    if (c.send_after < 0ms) ASSERT_TRUE(tx.send(5));
+    std::thread late([&c, sender = std::move(tx)]() mutable {
+      if (c.send_after < 0ms) return;
+      std::this_thread::sleep_for(c.send_after);
+      if (c.release_instead) sender.release();
+      else (void)sender.send(5);
+      std::this_thread::sleep_for(100ms);
+    });
+    Received<int> r = rx.receive_until(std::chrono::steady_clock::now() + 10s, c.spin);
+    late.join();
+    EXPECT_EQ(r.status, c.expected) << c.name;
+    if (c.expected == RecvStatus::Ok) EXPECT_EQ(r.value, 5) << c.name;
+  }
+
+  // The spin is cut at the deadline.
+  auto [tx, rx] = make_channel<int>();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(rx.receive_until(start + 20ms, 5s).status, RecvStatus::Timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST(Channel, SpinningReceiveAfterATakenMessageWaitsForTheNextOne) {
+  // Taking the only message must not leave the channel looking ready.
+  auto [tx, rx] = make_channel<int>();
+  ASSERT_TRUE(tx.send(1));
+  ASSERT_EQ(rx.receive_until(std::chrono::steady_clock::now() + 1s, 1ms).value, 1);
+  std::thread late([sender = tx]() mutable {
+    std::this_thread::sleep_for(30ms);
+    (void)sender.send(2);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  Received<int> r = rx.receive_until(start + 10s, 5ms);
+  late.join();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r.value, 2);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 25ms);
+}
+
 }  // namespace
 }  // namespace zelan

@@ -95,6 +95,8 @@ TEST(CertSign, AKeyThatDoesNotMatchItsOwnValuesFails) {
 
   X509* x509 = X509_dup(const_cast<X509*>(good->certificate()));
   const SigningCertificate bad(ossl::PKey(broken), ossl::X509Cert(x509), {1}, "CN=x", {});
+  EXPECT_TRUE(good->key_checked());
+  EXPECT_FALSE(bad.key_checked());
   auto r = sign_sha1_rsa_base64(bad, "text");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().display(), "signature operation failed");

@@ -387,7 +387,7 @@ TEST(IncomingThread, ClosingOfAReplacedConnectionLeavesTheNewerOneAlone) {
   handle_incoming_messages(RouterInputs{std::move(incoming_receiver),
                                         std::make_shared<RouterStop>(incoming_sender), event_sender,
                                         callback_sender, std::chrono::seconds(100'000'000),
-                                        registry, *link, flag, 1});
+                                        registry, *link, flag, 1, nullptr});
   EXPECT_TRUE(flag->connected());
   EXPECT_EQ(flag->generation(), 2U);
   EXPECT_EQ(registry->size(), 1U);
@@ -419,7 +419,7 @@ TEST(IncomingThread, EndsWhenEverySenderIsGoneOrOnTimeout) {
     handle_incoming_messages(RouterInputs{std::move(incoming_receiver),
                                           std::make_shared<RouterStop>(Sender<TransportMessage>()),
                                           event_sender, callback_sender, receive_timeout, registry,
-                                          *link, flag, 1});
+                                          *link, flag, 1, nullptr});
     EXPECT_FALSE(flag->connected()) << timeout;
     EXPECT_EQ(event_receiver.try_receive().value, SdkEvent::of(SdkEvent::Kind::Disconnected)) << timeout;
     auto reply = waiting.wait_for(1s);

@@ -13,6 +13,7 @@
 // one thread at a time (keep it behind a mutex to share it).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -21,6 +22,8 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "base/cpu_relax.h"
 
 namespace zelan {
 
@@ -49,6 +52,10 @@ struct ChannelState {
   std::size_t capacity;  // 0: unbounded
   std::size_t senders = 1;
   bool receiver_alive = true;
+  // A lock-free hint for a receiver that spins before it sleeps: set with the
+  // mutex held whenever `queue` becomes non-empty or the last sender leaves,
+  // cleared when the queue is emptied. The locked state stays the truth.
+  std::atomic<bool> maybe_ready{false};
 };
 }  // namespace detail
 
@@ -87,6 +94,7 @@ class Sender {
     });
     if (!state_->receiver_alive) return false;
     state_->queue.push_back(std::move(message));
+    state_->maybe_ready.store(true, std::memory_order_release);
     lock.unlock();
     state_->readable.notify_one();
     return true;
@@ -101,6 +109,7 @@ class Sender {
       return false;
     }
     state_->queue.push_back(std::move(message));
+    state_->maybe_ready.store(true, std::memory_order_release);
     lock.unlock();
     state_->readable.notify_one();
     return true;
@@ -113,6 +122,7 @@ class Sender {
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       last = --state_->senders == 0;
+      if (last) state_->maybe_ready.store(true, std::memory_order_release);
     }
     if (last) state_->readable.notify_all();
     state_.reset();
@@ -152,8 +162,14 @@ class Receiver {
 
   // Waits until a message, the release of every sender, or the deadline
   // (time_point::max() waits without a deadline): Ok, Timeout or Disconnected.
-  Received<T> receive_until(std::chrono::steady_clock::time_point deadline) {
+  // With `spin` above zero the thread first busy-waits up to that long (never
+  // past the deadline) before it sleeps: for a message expected within
+  // microseconds, this saves the sleep and the wake-up at the price of one
+  // busy core meanwhile.
+  Received<T> receive_until(std::chrono::steady_clock::time_point deadline,
+                            std::chrono::nanoseconds spin = std::chrono::nanoseconds::zero()) {
     if (!state_) return {RecvStatus::Disconnected, std::nullopt};
+    if (spin.count() > 0) spin_while_empty(deadline, spin);
     std::unique_lock<std::mutex> lock(state_->mutex);
     auto ready = [&] { return !state_->queue.empty() || state_->senders == 0; };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
@@ -185,10 +201,24 @@ class Receiver {
   friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(std::size_t capacity);
   explicit Receiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
 
+  void spin_while_empty(std::chrono::steady_clock::time_point deadline,
+                        std::chrono::nanoseconds spin) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end =
+        deadline - start > spin ? start + std::chrono::duration_cast<Clock::duration>(spin) : deadline;
+    while (!state_->maybe_ready.load(std::memory_order_acquire)) {
+      for (int i = 0; i < 16; ++i) cpu_relax();
+      if (Clock::now() >= end) return;
+    }
+  }
+
   Received<T> take(std::unique_lock<std::mutex>& lock, RecvStatus when_none) {
     if (!state_->queue.empty()) {
       Received<T> r{RecvStatus::Ok, std::move(state_->queue.front())};
       state_->queue.pop_front();
+      if (state_->queue.empty() && state_->senders != 0)
+        state_->maybe_ready.store(false, std::memory_order_relaxed);
       lock.unlock();
       state_->writable.notify_one();
       return r;

@@ -20,10 +20,9 @@ namespace zelan {
 Result<std::string> cert_serial_text(std::span<const std::uint8_t> serial);
 
 // RSASSA-PKCS1-v1_5 with SHA-1 over the text's UTF-8 octets, in Base64
-// (standard alphabet, padded, no line breaks). The signature is verified
-// with the public key before it is returned; a failure (a key shorter than
-// 46 octets, inconsistent key values) is the plain message
-// "signature operation failed".
+// (standard alphabet, padded, no line breaks). A failure (a key that did not
+// pass the certificate's key check: not RSA, shorter than 46 octets,
+// inconsistent values) is the plain message "signature operation failed".
 Result<std::string> sign_sha1_rsa_base64(const SigningCertificate& certificate, std::string_view text);
 
 }  // namespace zelan

@@ -32,8 +32,9 @@ struct UtcDateTime {
 // mangles the class key).
 struct SigningCertificate {
  public:
-  // `key` must be an RSA key; `serial` is the content octets of the
-  // certificate's serialNumber INTEGER as encoded.
+  // `key` should be an RSA key; `serial` is the content octets of the
+  // certificate's serialNumber INTEGER as encoded. The key is checked once
+  // here (see `key_checked`).
   SigningCertificate(ossl::PKey key, ossl::X509Cert certificate, std::vector<std::uint8_t> serial,
                      std::string subject, UtcDateTime not_after);
 
@@ -42,6 +43,10 @@ struct SigningCertificate {
 
   // The RSA private key (for signing; never written to).
   EVP_PKEY* key() const { return key_.get(); }
+  // True when the key is an RSA key of at least 46 octets whose private and
+  // public values agree: a probe text signed with it verifies with its
+  // public half. A key that fails must not be used to sign.
+  bool key_checked() const { return key_checked_; }
   // The decoded certificate.
   const X509* certificate() const { return certificate_.get(); }
   // Content octets of the serialNumber INTEGER.
@@ -57,6 +62,7 @@ struct SigningCertificate {
   std::vector<std::uint8_t> serial_;
   std::string subject_;
   UtcDateTime not_after_;
+  bool key_checked_ = false;
 };
 
 using SharedCertificate = std::shared_ptr<const SigningCertificate>;

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kTarget = "sdk_core::transport::waiting_call_registry";
 
+
 std::string reply_debug(const CallReply& reply) {
   return reply.ok() ? fmt::format("Ok({})", log::mask_secrets(write_json(reply.value())))
                     : fmt::format("Err({})", reply.error().debug());
@@ -27,11 +28,16 @@ std::optional<CallReply> reply_of(Received<CallReply> received) {
 
 }  // namespace
 
-PendingReply::PendingReply(std::string request_id, Receiver<CallReply> receiver)
-    : request_id_(std::move(request_id)), receiver_(std::move(receiver)) {}
+PendingReply::PendingReply(std::string request_id, Receiver<CallReply> receiver,
+                           std::shared_ptr<ReplySpinBudget> spin)
+    : request_id_(std::move(request_id)), receiver_(std::move(receiver)), spin_(std::move(spin)) {}
 
 std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
-  return reply_of(receiver_.receive_until(deadline_after(timeout)));
+  if (!spin_) return reply_of(receiver_.receive_until(deadline_after(timeout)));
+  const auto started = std::chrono::steady_clock::now();
+  Received<CallReply> received = receiver_.receive_until(deadline_after(timeout), spin_->budget());
+  if (received.status == RecvStatus::Ok) spin_->record(std::chrono::steady_clock::now() - started);
+  return reply_of(std::move(received));
 }
 
 std::optional<CallReply> PendingReply::try_recv() { return reply_of(receiver_.try_receive()); }
@@ -51,13 +57,13 @@ PendingReply WaitingCallRegistry::register_call(std::string request_id, std::uin
   if (generation <= closed_through_) {
     (void)sender.send(CallReply(ConnectionClosed{}));
     ZELAN_TRACE(kTarget, "call {} made on a closed connection", request_id);
-    return PendingReply(std::move(request_id), std::move(receiver));
+    return PendingReply(std::move(request_id), std::move(receiver), spin_);
   }
   // Replacing an entry releases the older sender: its caller sees a closed
   // channel.
   calls_.insert_or_assign(request_id, Entry{std::move(sender), generation});
   ZELAN_TRACE(kTarget, "registered {}", request_id);
-  return PendingReply(std::move(request_id), std::move(receiver));
+  return PendingReply(std::move(request_id), std::move(receiver), spin_);
 }
 
 void WaitingCallRegistry::deregister_call(std::string_view request_id) {

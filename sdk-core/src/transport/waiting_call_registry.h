@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "base/channel.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "transport/reply_spin.h"
 
 namespace zelan {
 
@@ -43,13 +45,17 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds ti
 // The receiving end of one call's reply channel.
 class PendingReply {
  public:
-  PendingReply(std::string request_id, Receiver<CallReply> receiver);
+  // `spin`, when set, decides how long `wait_for` busy-waits before it
+  // sleeps, and learns from each reply's arrival.
+  PendingReply(std::string request_id, Receiver<CallReply> receiver,
+               std::shared_ptr<ReplySpinBudget> spin = nullptr);
 
   const std::string& request_id() const { return request_id_; }
 
   // Waits until the reply arrives or `timeout` has passed; absent on timeout.
   // A channel closed without a reply (its registration was replaced or
-  // removed) ends the wait at once with ConnectionClosed.
+  // removed) ends the wait at once with ConnectionClosed. The wait may begin
+  // with a short busy-wait (see ReplySpinBudget).
   std::optional<CallReply> wait_for(std::chrono::nanoseconds timeout);
 
   // Takes the reply without waiting: absent while none has come; a channel
@@ -59,6 +65,7 @@ class PendingReply {
  private:
   std::string request_id_;
   Receiver<CallReply> receiver_;
+  std::shared_ptr<ReplySpinBudget> spin_;
 };
 
 class WaitingCallRegistry {
@@ -94,6 +101,7 @@ class WaitingCallRegistry {
   };
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Entry> calls_;
+  std::shared_ptr<ReplySpinBudget> spin_ = std::make_shared<ReplySpinBudget>();
   std::uint64_t closed_through_ = 0;
 };
 
