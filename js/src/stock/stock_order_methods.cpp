@@ -112,7 +112,7 @@ napi_value make_modify_price_obj_js(napi_env env, napi_callback_info info) {
     change.txse = order.seq_no;
     change.order_no = order.order_no.value_or("");
     change.date = order.date;
-    change.asty = "1";
+    change.asty = std::string(1, '1');  // (a literal assignment trips a GCC 12 -Wrestrict false alarm)
     change.price_type = *order.price_type;
     change.stock_no = *order.stock_no;
     change.new_price_type = price_type ? price_type : (price ? std::optional(PriceType::Limit)
@@ -135,7 +135,7 @@ napi_value make_modify_quantity_obj_js(napi_env env, napi_callback_info info) {
     change.txse = order.seq_no;
     change.order_no = order.order_no.value_or("");
     change.date = order.date;
-    change.asty = "1";
+    change.asty = std::string(1, '1');  // (a literal assignment trips a GCC 12 -Wrestrict false alarm)
     change.market_type = order.market_type;
     change.stock_no = *order.stock_no;
     change.new_quantity = quantity;
