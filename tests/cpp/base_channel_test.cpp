@@ -141,7 +141,9 @@ TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
   };
   for (const Case& c : cases) {
     auto [tx, rx] = make_channel<int>();
-    if (c.send_after < 0ms) ASSERT_TRUE(tx.send(5));
+    if (c.send_after < 0ms) {
+      ASSERT_TRUE(tx.send(5));
+    }
     std::thread late([&c, sender = std::move(tx)]() mutable {
       if (c.send_after < 0ms) return;
       std::this_thread::sleep_for(c.send_after);
@@ -152,7 +154,9 @@ TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
     Received<int> r = rx.receive_until(std::chrono::steady_clock::now() + 10s, c.spin);
     late.join();
     EXPECT_EQ(r.status, c.expected) << c.name;
-    if (c.expected == RecvStatus::Ok) EXPECT_EQ(r.value, 5) << c.name;
+    if (c.expected == RecvStatus::Ok) {
+      EXPECT_EQ(r.value, 5) << c.name;
+    }
   }
 
   // The spin is cut at the deadline.

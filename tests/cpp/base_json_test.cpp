@@ -229,8 +229,14 @@ TEST(JsonFrame, StreamTellsMissingFromBrokenParts) {
       {"12 34", "12", "34"},
   };
   auto show = [](Result<std::optional<Json>> r) -> std::string {
-    if (!r.ok()) return "!" + r.error().display();
-    return r->has_value() ? write_json(**r) : "";
+    std::string out;
+    if (!r.ok()) {
+      out.push_back('!');
+      out += r.error().display();
+    } else if (r->has_value()) {
+      out = write_json(**r);
+    }
+    return out;
   };
   for (const Case& c : cases) {
     JsonStream s(c.text);

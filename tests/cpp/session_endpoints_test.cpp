@@ -45,7 +45,9 @@ TEST(EndpointFilter, AcceptsOnlyWssHostsOfTheDomainWithoutVersionSegments) {
   for (const auto& c : cases) {
     auto kept = realtime_endpoint_filter(c.endpoint, domain);
     EXPECT_EQ(kept.has_value(), c.accepted) << c.endpoint;
-    if (kept) EXPECT_EQ(*kept, c.endpoint);  // stored letter for letter
+    if (kept) {
+      EXPECT_EQ(*kept, c.endpoint);  // stored letter for letter
+    }
   }
 }
 

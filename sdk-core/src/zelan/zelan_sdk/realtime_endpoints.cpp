@@ -51,7 +51,8 @@ std::optional<std::string> realtime_endpoint_filter(const std::string& endpoint,
     return std::nullopt;
   }
   const std::string host = ascii_lower(url.value().host);
-  const std::string suffix = "." + std::string(domain);
+  std::string suffix(1, '.');
+  suffix += domain;
   if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) {
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: host is not *.{}", endpoint, domain);
     return std::nullopt;
