@@ -48,7 +48,12 @@ TEST(RequestFrame, CommandRecordsBecomeSortedFlatBodies) {
                    RecoverEvent{}));
   EXPECT_EQ(request_frame(request_header({"XCPRecover", "", false}, "4"), request.body),
             R"({"_oprn":"XCPRecover","_requestID":"4"}{"_json":1,"domn":"1","sbdm":"0"})");
-  EXPECT_NE(request.printed.find("Command"), std::string::npos) << request.printed;
+  // The printed form is made only for the trace lines.
+  if (trace_requests()) {
+    EXPECT_NE(request.printed.find("Command"), std::string::npos) << request.printed;
+  } else {
+    EXPECT_EQ(request.printed, "");
+  }
 }
 
 TEST(RequestFrame, RequestIdentifiersAreDecimalTexts) {

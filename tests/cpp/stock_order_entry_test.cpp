@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -26,7 +27,6 @@
 #include "base/local_time.h"
 #include "base/logger.h"
 #include "zelan/zelan_sdk/stock/order.h"
-#include "zelan/zelan_sdk/stock/order_wait.h"
 
 namespace zelan {
 namespace {
@@ -34,14 +34,22 @@ namespace {
 using namespace std::chrono_literals;
 using transport::TransportMessage;
 
+// The reply text of a request: the reply header with its identifier, then
+// the body.
+std::string reply_text(const std::string& request_id, const Json& body) {
+  return write_json(Json{{"_requestID", request_id}, {"Z", 0}, {"_code", 0}}) + write_json(body);
+}
+
 // A gateway link that keeps every frame written to it; the test answers by
-// pushing texts on the connection's incoming channel.
+// pushing texts on the connection's incoming channel, or has every request
+// answered with one body.
 class FakeGateway {
  public:
   struct State {
     std::mutex mutex;
     std::vector<std::string> frames;
     std::optional<transport::IncomingSender> incoming;
+    std::optional<Json> answer;
   };
 
   class Link final : public GatewayLink {
@@ -50,6 +58,14 @@ class FakeGateway {
     Status send_message(std::string_view text) override {
       std::lock_guard lock(state_->mutex);
       state_->frames.emplace_back(text);
+      if (state_->answer) {
+        JsonStream stream(text);
+        auto header = stream.next();
+        if (header.ok() && *header) {
+          const std::string id = (**header)["_requestID"].get<std::string>();
+          state_->incoming->send(TransportMessage::text_message(reply_text(id, *state_->answer)));
+        }
+      }
       return ok_status();
     }
     void shutdown() override {}
@@ -76,8 +92,11 @@ class FakeGateway {
     state_->incoming->send(std::move(message));
   }
   void reply(const std::string& request_id, const Json& body) {
-    push(TransportMessage::text_message(
-        write_json(Json{{"_requestID", request_id}, {"Z", 0}, {"_code", 0}}) + write_json(body)));
+    push(TransportMessage::text_message(reply_text(request_id, body)));
+  }
+  void answer_every_request(Json body) {
+    std::lock_guard lock(state_->mutex);
+    state_->answer = std::move(body);
   }
 
  private:
@@ -268,13 +287,13 @@ TEST_F(StockOrderEntryTest, PlaceOrderBodies) {
     Order order = limit_order();
     c.change(order);
     const std::size_t before = gateway_.frames().size();
-    auto pending = place_order(client_, stock_account(), order, c.is_async);
+    auto pending = stock::send_place_order(client_, stock_account(), order, c.is_async);
     ASSERT_TRUE(pending.ok()) << pending.error().display();
     const auto frames = gateway_.frames();
     ASSERT_EQ(frames.size(), before + 1);
     auto [header, body] = split_frame(frames.back());
     EXPECT_EQ(header["_requestID"], std::to_string(before));
-    EXPECT_EQ(pending->reply.request_id(), std::to_string(before));
+    EXPECT_EQ(pending->request_id(), std::to_string(before));
     EXPECT_EQ(body["_sign"], "c2ln");  // order entry is signed
     body.erase("_sigs");
     body.erase("_sigf");
@@ -285,17 +304,17 @@ TEST_F(StockOrderEntryTest, PlaceOrderBodies) {
 
 TEST_F(StockOrderEntryTest, ClerkOfTheSessionIsSent) {
   client_.stock_common.clerk = "32801";
-  ASSERT_TRUE(place_order(client_, stock_account(), limit_order(), false).ok());
+  ASSERT_TRUE(stock::send_place_order(client_, stock_account(), limit_order(), false).ok());
   EXPECT_EQ(sent_body()["clerk"], "32801");
   // The client's own record keeps no async flag after an async call.
-  ASSERT_TRUE(place_order(client_, stock_account(), limit_order(), true).ok());
+  ASSERT_TRUE(stock::send_place_order(client_, stock_account(), limit_order(), true).ok());
   EXPECT_FALSE(client_.stock_common.async_flag.has_value());
 }
 
 TEST_F(StockOrderEntryTest, RefusedCallsSendNothingAndUseNoIdentifier) {
   struct Case {
     const char* name;
-    std::function<Result<PendingCall>(SdkClient&)> call;
+    std::function<Result<OrderResult>(SdkClient&)> call;
     const char* message;
   };
   auto bad_quantity = limit_order();
@@ -311,21 +330,21 @@ TEST_F(StockOrderEntryTest, RefusedCallsSendNothingAndUseNoIdentifier) {
   const Account as_futopt{"Tester", "6460", "1234567", "futopt"};
   const Case cases[] = {
       {"order check",
-       [&](SdkClient& c) { return place_order(c, stock_account(), bad_quantity, false); },
+       [&](SdkClient& c) { return stock::place_order(c, stock_account(), bad_quantity, false); },
        "Quantity must be multiply of 1000, input is 1500"},
       {"price change check",
-       [&](SdkClient& c) { return modify_price(c, stock_account(), no_new_price, false); },
+       [&](SdkClient& c) { return stock::modify_price(c, stock_account(), no_new_price, false); },
        "Not enough parameter to modify price"},
       {"quantity change check",
-       [&](SdkClient& c) { return modify_quantity(c, stock_account(), odd_change, false); },
+       [&](SdkClient& c) { return stock::modify_quantity(c, stock_account(), odd_change, false); },
        "Quantity must < 1000, input is 1000"},
       {"cancel without symbol",
-       [&](SdkClient& c) { return cancel_order(c, stock_account(), no_symbol, false); },
+       [&](SdkClient& c) { return stock::cancel_order(c, stock_account(), no_symbol, false); },
        "此單無法進行刪改，請使用委託查詢此單狀態"},
       {"unknown account",
-       [&](SdkClient& c) { return place_order(c, unknown, limit_order(), false); }, "帳號類別錯誤"},
+       [&](SdkClient& c) { return stock::place_order(c, unknown, limit_order(), false); }, "帳號類別錯誤"},
       {"futures account type",
-       [&](SdkClient& c) { return cancel_order(c, as_futopt, working_order(), false); },
+       [&](SdkClient& c) { return stock::cancel_order(c, as_futopt, working_order(), false); },
        "帳號類別錯誤"},
   };
   for (const Case& c : cases) {
@@ -338,25 +357,25 @@ TEST_F(StockOrderEntryTest, RefusedCallsSendNothingAndUseNoIdentifier) {
     std::lock_guard lock(client_.permissions->mutex);
     client_.permissions->scopes = std::set<Scope>{Scope::StockAccounting};
   }
-  auto denied = place_order(client_, stock_account(), limit_order(), false);
+  auto denied = stock::place_order(client_, stock_account(), limit_order(), false);
   ASSERT_FALSE(denied.ok());
   EXPECT_EQ(denied.error().display(), "此 API KEY 未授權該功能");
   client_.permissions->scopes.reset();
 
   client_.logged_in->store(false);
-  auto logged_out = modify_price(client_, stock_account(), no_new_price, false);
+  auto logged_out = stock::modify_price(client_, stock_account(), no_new_price, false);
   ASSERT_FALSE(logged_out.ok());
   EXPECT_EQ(logged_out.error().display(), "Not Login Error");
   client_.logged_in->store(true);
 
   EXPECT_TRUE(gateway_.frames().empty());
-  ASSERT_TRUE(place_order(client_, stock_account(), limit_order(), false).ok());
+  ASSERT_TRUE(stock::send_place_order(client_, stock_account(), limit_order(), false).ok());
   sent_body("0");  // the first request sent takes identifier 0
 }
 
 TEST_F(StockOrderEntryTest, NotConnectedFailsWithConnectionClosed) {
   client_.connector->disconnect();
-  auto result = place_order(client_, stock_account(), limit_order(), false);
+  auto result = stock::send_place_order(client_, stock_account(), limit_order(), false);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().display(),
             "Unable to make method calls because underlying connection is closed");
@@ -366,13 +385,13 @@ TEST_F(StockOrderEntryTest, NotConnectedFailsWithConnectionClosed) {
 TEST_F(StockOrderEntryTest, UserDefRulesPostEventsAndNeverStopTheOrder) {
   Order long_text = limit_order();
   long_text.user_def = "ABCDEFGHIJKL";
-  ASSERT_TRUE(place_order(client_, stock_account(), long_text, false).ok());
+  ASSERT_TRUE(stock::send_place_order(client_, stock_account(), long_text, false).ok());
   EXPECT_EQ(sent_body()["clor"], "ABCDEFGHIJ");
   EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefTooLong, "ABCDEFGHIJKL"));
 
   Order chinese = limit_order();
   chinese.user_def = "單1";
-  ASSERT_TRUE(place_order(client_, stock_account(), chinese, false).ok());
+  ASSERT_TRUE(stock::send_place_order(client_, stock_account(), chinese, false).ok());
   auto [header, body] = split_frame(gateway_.frames().back());
   EXPECT_FALSE(body.contains("clor"));
   EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, "單"));
@@ -381,7 +400,7 @@ TEST_F(StockOrderEntryTest, UserDefRulesPostEventsAndNeverStopTheOrder) {
   Order refused = limit_order();
   refused.user_def = "a b";
   refused.quantity = 0;
-  auto result = place_order(client_, stock_account(), refused, false);
+  auto result = stock::send_place_order(client_, stock_account(), refused, false);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().display(), "Quantity must >= 1, input is 0");
   EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, " "));
@@ -392,7 +411,7 @@ TEST_F(StockOrderEntryTest, UserDefRulesPostEventsAndNeverStopTheOrder) {
 TEST_F(StockOrderEntryTest, CancelBodies) {
   OrderResult result = working_order();
   result.order_no.reset();
-  auto pending = cancel_order(client_, stock_account(), result, true);
+  auto pending = stock::send_cancel_order(client_, stock_account(), result, true);
   ASSERT_TRUE(pending.ok()) << pending.error().display();
   Json body = sent_body();
   EXPECT_EQ(body["_sign"], "c2ln");
@@ -434,25 +453,25 @@ TEST_F(StockOrderEntryTest, ModifyBodies) {
 
   struct Case {
     const char* name;
-    std::function<Result<PendingCall>(SdkClient&)> call;
+    std::function<Result<PendingReply>(SdkClient&)> call;
     const char* body;
   };
   const Case cases[] = {
-      {"price", [&](SdkClient& c) { return modify_price(c, stock_account(), price, false); },
+      {"price", [&](SdkClient& c) { return stock::send_modify_price(c, stock_account(), price, false); },
        R"({"_json":1,"_oxtp":"15","asty":"1","comm":"x0001","comp":"6460","date":"2026/12/13",)"
        R"("domn":"1","lino":"30","sbdm":"0","sett":"1234567","symb":"2330","ttpt":"0",)"
        R"("ttra":"580.5","txse":"00000000001"})"},
       {"price type only, async",
-       [&](SdkClient& c) { return modify_price(c, stock_account(), up, true); },
+       [&](SdkClient& c) { return stock::send_modify_price(c, stock_account(), up, true); },
        R"({"_asyn":2,"_json":1,"_oxtp":"15","asty":"1","comm":"x0001","comp":"6460",)"
        R"("date":"2026/12/13","domn":"1","lino":"30","sbdm":"0","sett":"1234567",)"
        R"("symb":"2330","ttpt":"1","txse":"00000000001"})"},
-      {"price only", [&](SdkClient& c) { return modify_price(c, stock_account(), bare_price, false); },
+      {"price only", [&](SdkClient& c) { return stock::send_modify_price(c, stock_account(), bare_price, false); },
        R"({"_json":1,"_oxtp":"15","asty":"1","comm":"x0001","comp":"6460","date":"2026/12/13",)"
        R"("domn":"1","lino":"30","sbdm":"0","sett":"1234567","symb":"2330","ttra":"580.5",)"
        R"("txse":"00000000001"})"},
       {"quantity",
-       [&](SdkClient& c) { return modify_quantity(c, stock_account(), quantity, false); },
+       [&](SdkClient& c) { return stock::send_modify_quantity(c, stock_account(), quantity, false); },
        R"({"_json":1,"_oxtp":"20","asty":"1","comm":"x0002","comp":"6460","date":"2026/12/13",)"
        R"("domn":"1","lino":"0","sbdm":"0","sett":"1234567","symb":"6488","ttva":2000,)"
        R"("txse":"00000000002"})"},
@@ -474,12 +493,12 @@ TEST_F(StockOrderEntryTest, ModifyBodies) {
 
 // The routed reply of an order entry, read as the caller reads it.
 TEST_F(StockOrderEntryTest, ReplyIsRoutedToThePendingCallAndRead) {
-  auto pending = place_order(client_, stock_account(), limit_order(), false);
+  auto pending = stock::send_place_order(client_, stock_account(), limit_order(), false);
   ASSERT_TRUE(pending.ok());
   gateway_.reply("0", parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,"txse":"00001",
       "comp":6460,"sett":"1234567","comm":"A0001","asty":1,"symb":"2881","losh":1,"txpt":0,
       "txpr":66.5,"txsh":2000,"txcn":0,"txtr":0,"txst":10}})"));
-  auto reply = await_reply(pending->reply, 5s);
+  auto reply = await_reply(*pending, 5s);
   ASSERT_TRUE(reply.ok()) << reply.error().display();
   auto result = stock_order_result_from_reply(*reply);
   ASSERT_TRUE(result.ok()) << result.error().display();
@@ -490,18 +509,18 @@ TEST_F(StockOrderEntryTest, ReplyIsRoutedToThePendingCallAndRead) {
 }
 
 TEST_F(StockOrderEntryTest, GatewayRefusalAndLostConnectionReachTheWaiter) {
-  auto refused = place_order(client_, stock_account(), limit_order(), false);
+  auto refused = stock::send_place_order(client_, stock_account(), limit_order(), false);
   ASSERT_TRUE(refused.ok());
   gateway_.reply("0", parse(R"({"TAStatus":{"date":"20261213","time":"093000","code":1,"count":0,"erro":"1",)"
                             R"("cause":"[E01]餘額不足"}})"));
-  auto reply = await_reply(refused->reply, 5s);
+  auto reply = await_reply(*refused, 5s);
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().display(), "[E01]餘額不足");
 
-  auto lost = cancel_order(client_, stock_account(), working_order(), false);
+  auto lost = stock::send_cancel_order(client_, stock_account(), working_order(), false);
   ASSERT_TRUE(lost.ok());
   gateway_.push(TransportMessage::shutdown());
-  auto closed = await_reply(lost->reply, 5s);
+  auto closed = await_reply(*lost, 5s);
   ASSERT_FALSE(closed.ok());
   EXPECT_EQ(closed.error().display(),
             "Unable to make method calls because underlying connection is closed");
@@ -516,33 +535,33 @@ namespace {
 TEST_F(StockOrderEntryTest, FinishReadsTheResultAndLogsTheElapsedTime) {
   log_dir();
   const auto started = std::chrono::steady_clock::now();
-  auto sent = place_order(client_, stock_account(), limit_order(), false);
+  auto sent = stock::send_place_order(client_, stock_account(), limit_order(), false);
   ASSERT_TRUE(sent.ok());
   gateway_.reply("0", parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,"txse":"00007",
       "comp":6460,"sett":"1234567","symb":"2881","txcn":0}})"));
-  auto result = finish_order_entry(std::move(sent), "[place_order]: ", started);
+  auto result = await_entry(std::move(sent), stock::kPlaceOrder, started);
   ASSERT_TRUE(result.ok()) << result.error().display();
   EXPECT_EQ(result->seq_no, "00007");
 
   // Nothing comes: Timeout, and still the elapsed-time line.
-  auto silent = cancel_order(client_, stock_account(), working_order(), false);
+  auto silent = stock::send_cancel_order(client_, stock_account(), working_order(), false);
   ASSERT_TRUE(silent.ok());
-  auto timed_out = finish_order_entry(std::move(silent), "[cancel_order]: ", started, 20ms);
+  auto timed_out = await_entry(std::move(silent), stock::kCancelOrder, started, 20ms);
   ASSERT_FALSE(timed_out.ok());
   EXPECT_EQ(timed_out.error().display(), "The event waited for never came");
 
   // Refused before sending: the same error, and the line.
   ModifyPrice nothing;
-  auto refused = finish_order_entry(modify_price(client_, stock_account(), nothing, false),
-                                    "[modify_price]: ", started);
+  auto refused = await_entry(stock::send_modify_price(client_, stock_account(), nothing, false),
+                               stock::kModifyPrice, started);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().display(), "Not enough parameter to modify price");
 
   // A reply that is not an order result.
-  auto odd = modify_quantity(client_, stock_account(), ModifyQuantity{}, false);
+  auto odd = stock::send_modify_quantity(client_, stock_account(), ModifyQuantity{}, false);
   ASSERT_TRUE(odd.ok());
-  gateway_.reply(odd->reply.request_id(), parse(R"({"XBFTXORD":{"date":7}})"));
-  auto unreadable = finish_order_entry(std::move(odd), "[modify_quantity]: ", started);
+  gateway_.reply(odd->request_id(), parse(R"({"XBFTXORD":{"date":7}})"));
+  auto unreadable = await_entry(std::move(odd), stock::kModifyQuantity, started);
   ASSERT_FALSE(unreadable.ok());
 
   const std::string log = client_log();
@@ -552,16 +571,39 @@ TEST_F(StockOrderEntryTest, FinishReadsTheResultAndLogsTheElapsedTime) {
   }
 }
 
+// The whole operation: the SdkClient mutex is free while the call waits for
+// its reply, and the reply's order result is the call's result.
+TEST_F(StockOrderEntryTest, OrderOperationWaitsWithoutTheClientLock) {
+  std::optional<Result<OrderResult>> result;
+  std::thread caller([&] { result = stock::place_order(client_, stock_account(), limit_order(), false); });
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (gateway_.frames().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(gateway_.frames().size(), 1U);
+  {
+    std::unique_lock lock(client_.mutex, std::try_to_lock);
+    EXPECT_TRUE(lock.owns_lock()) << "the caller holds the client's mutex while it waits";
+  }
+  gateway_.reply("0", parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,"txse":"00009",
+      "comp":6460,"sett":"1234567","symb":"2881","txcn":0}})"));
+  caller.join();
+  ASSERT_TRUE(result && result->ok()) << (result ? result->error().display() : "no result");
+  EXPECT_EQ((*result)->seq_no, "00009");
+}
+
 TEST_F(StockOrderEntryTest, EntryLogLines) {
   log_dir();
+  gateway_.answer_every_request(parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,
+      "txse":"00001","comp":6460,"sett":"1234567","symb":"2881","txcn":0}})"));
   Order order = limit_order();
   order.user_def = "a_b";
-  ASSERT_TRUE(place_order(client_, stock_account(), order, true).ok());
+  ASSERT_TRUE(stock::place_order(client_, stock_account(), order, true).ok());
   ModifyPrice change;
   change.new_price_type = PriceType::Reference;
-  ASSERT_TRUE(modify_price(client_, stock_account(), change, false).ok());
-  ASSERT_TRUE(modify_quantity(client_, stock_account(), ModifyQuantity{}, true).ok());
-  ASSERT_TRUE(cancel_order(client_, stock_account(), working_order(), false).ok());
+  ASSERT_TRUE(stock::modify_price(client_, stock_account(), change, false).ok());
+  ASSERT_TRUE(stock::modify_quantity(client_, stock_account(), ModifyQuantity{}, true).ok());
+  ASSERT_TRUE(stock::cancel_order(client_, stock_account(), working_order(), false).ok());
 
   const std::string log = client_log();
   const char* expected[] = {
@@ -625,8 +667,8 @@ TEST_F(StockOrderEntryTest, OrderEntriesAreSignedWithTheLoginCertificate) {
   order.price_type = PriceType::Market;
   order.price.reset();
   order.user_def = "Tag1";
-  ASSERT_TRUE(place_order(client_, stock_account(), order, true).ok());
-  ASSERT_TRUE(cancel_order(client_, stock_account(), working_order(), false).ok());
+  ASSERT_TRUE(stock::send_place_order(client_, stock_account(), order, true).ok());
+  ASSERT_TRUE(stock::send_cancel_order(client_, stock_account(), working_order(), false).ok());
   const auto frames = gateway_.frames();
   ASSERT_EQ(frames.size(), 2U);
   for (const std::string& frame : frames) {

@@ -10,8 +10,9 @@ namespace {
 
 struct ClassEntry {
   std::string native_type;
-  std::string js_name;  // empty until a registration names the class
+  std::string js_name;
   std::vector<PropertySpec> properties;
+  std::string refusal;  // why the class is not published; empty: it is
 };
 
 struct ExportEntry {
@@ -30,12 +31,19 @@ Registry& registry() {
   return instance;
 }
 
-ClassEntry& entry_for(Registry& r, std::string_view native_type) {
-  for (auto& entry : r.classes) {
-    if (entry.native_type == native_type) return entry;
+// Why a property list cannot make a class: a name given twice, or no
+// constructor; empty when it can.
+std::string list_fault(const std::vector<PropertySpec>& properties) {
+  bool has_constructor = false;
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    if (properties[i].kind == PropertyKind::Constructor) has_constructor = true;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (std::string_view(properties[i].name) == properties[j].name) {
+        return std::string("duplicate property `") + properties[i].name + "`";
+      }
+    }
   }
-  r.classes.push_back(ClassEntry{std::string(native_type), {}, {}});
-  return r.classes.back();
+  return has_constructor ? std::string() : std::string("no constructor");
 }
 
 // Per-environment state: the stored class constructors.
@@ -53,25 +61,20 @@ void delete_module_state(napi_env /*env*/, void* data, void* /*hint*/) {
   std::unique_ptr<ModuleState> owned(static_cast<ModuleState*>(data));
 }
 
-napi_value missing_constructor(napi_env env, napi_callback_info /*info*/) {
-  throw_binding_error(env, make_napi_error(napi_generic_failure, "class has no constructor"));
-  return nullptr;
-}
-
 }  // namespace
 
-bool register_class(std::string_view native_type, std::string_view js_name) {
+bool define_class(std::string_view native_type, std::string_view js_name,
+                  std::vector<PropertySpec> properties) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  entry_for(r, native_type).js_name = std::string(js_name);
-  return true;
-}
-
-bool add_class_properties(std::string_view native_type, std::vector<PropertySpec> properties) {
-  Registry& r = registry();
-  std::lock_guard lock(r.mutex);
-  auto& entry = entry_for(r, native_type);
-  for (auto& p : properties) entry.properties.push_back(p);
+  ClassEntry entry{std::string(native_type), std::string(js_name), std::move(properties), {}};
+  entry.refusal = list_fault(entry.properties);
+  for (const auto& other : r.classes) {
+    if (other.native_type == native_type || other.js_name == js_name) {
+      entry.refusal = "defined twice";
+    }
+  }
+  r.classes.push_back(std::move(entry));
   return true;
 }
 
@@ -111,21 +114,27 @@ napi_value publish_module(napi_env env, napi_value exports) {
   }
 
   for (const auto& entry : classes) {
-    if (entry.js_name.empty()) continue;
-    napi_callback constructor = missing_constructor;
+    if (!entry.refusal.empty()) {
+      throw_binding_error(env, make_napi_error(napi_generic_failure,
+                                               "Failed to define class `" + entry.js_name +
+                                                   "`: " + entry.refusal));
+      continue;
+    }
+    napi_callback constructor = nullptr;
     std::vector<napi_property_descriptor> descriptors;
+    std::size_t constructor_at = 0;
     for (const auto& p : entry.properties) {
       if (p.kind == PropertyKind::Constructor) {
         constructor = p.callback;
-        continue;
+        constructor_at = descriptors.size();
       }
       napi_property_descriptor d{};
       d.utf8name = p.name;
       d.attributes = napi_default_jsproperty;
-      d.data = p.data;
+      d.data = p.data != nullptr ? p.data : const_cast<char*>(p.name);
       if (p.kind == PropertyKind::Method) {
         d.method = p.callback;
-      } else {
+      } else if (p.kind == PropertyKind::Getter) {
         d.getter = p.callback;
       }
       descriptors.push_back(d);
@@ -133,12 +142,22 @@ napi_value publish_module(napi_env env, napi_value exports) {
     // The instance properties go on the prototype with napi_define_properties
     // rather than napi_define_class, so that the engine adds no receiver
     // check of its own: every method checks its receiver itself and reports
-    // the binding's error for a receiver of another class.
+    // the binding's error for a receiver of another class. The engine's own
+    // "constructor" property is taken off and put back in its place in the
+    // list, so the prototype shows the properties in the list's order.
     napi_value cls = nullptr;
     napi_value prototype = nullptr;
     napi_status status = napi_define_class(env, entry.js_name.data(), entry.js_name.size(),
                                            constructor, nullptr, 0, nullptr, &cls);
     if (status == napi_ok) status = napi_get_named_property(env, cls, "prototype", &prototype);
+    if (status == napi_ok) {
+      napi_value key = nullptr;
+      bool deleted = false;
+      status = napi_create_string_utf8(env, "constructor", NAPI_AUTO_LENGTH, &key);
+      if (status == napi_ok) status = napi_delete_property(env, prototype, key, &deleted);
+      descriptors[constructor_at].value = cls;
+      descriptors[constructor_at].data = nullptr;
+    }
     if (status == napi_ok && !descriptors.empty()) {
       status = napi_define_properties(env, prototype, descriptors.size(), descriptors.data());
     }

@@ -1,10 +1,12 @@
 // The process-wide registry of JavaScript classes and module exports.
 //
 // At library load (static initialisers, before Node.js calls the module
-// entry) each class records itself: a registration names a native type, and
-// either names the class (JavaScript name) or adds properties to it.
-// Registrations with the same native type add up to one class, in any order.
-// Enumerations record an export builder each, in table order.
+// entry) each class records itself once, from one ordered list: its native
+// type, its JavaScript name and every property (the constructor included)
+// in the order the prototype shows them. A second class of the same native
+// type or JavaScript name, or a property name given twice, is refused: the
+// module entry then throws instead of publishing that class. Enumerations
+// record an export builder each, in table order.
 //
 // `publish_module` (the module entry) defines every class with
 // napi_define_class, sets it on `exports`, keeps a reference to its
@@ -32,13 +34,24 @@ struct PropertySpec {
   const char* name;
   PropertyKind kind;
   napi_callback callback;
-  void* data = nullptr;  // handed to the callback (napi_get_cb_info)
+  // Handed to the callback (napi_get_cb_info); the property's name when null.
+  void* data = nullptr;
 };
 
-// Names the class of a native type ("JsCoreSDK" -> "CoreSdk").
-bool register_class(std::string_view native_type, std::string_view js_name);
-// Adds properties, in order, to the class of a native type.
-bool add_class_properties(std::string_view native_type, std::vector<PropertySpec> properties);
+constexpr PropertySpec method(const char* name, napi_callback callback) {
+  return {name, PropertyKind::Method, callback};
+}
+constexpr PropertySpec getter(const char* name, napi_callback callback) {
+  return {name, PropertyKind::Getter, callback};
+}
+constexpr PropertySpec constructor(napi_callback callback) {
+  return {"constructor", PropertyKind::Constructor, callback};
+}
+
+// Records a class: native type ("JsCoreSDK"), JavaScript name ("CoreSdk")
+// and its properties in prototype order, "constructor" among them.
+bool define_class(std::string_view native_type, std::string_view js_name,
+                  std::vector<PropertySpec> properties);
 
 using ExportBuilder = std::function<Conv<napi_value>(napi_env)>;
 // Adds a module export (the enumerations), published in registration order.

@@ -1,5 +1,6 @@
 // JavaScript class `CoreSdk`: construction, the four service-object getters,
-// the seven callback setters, shutdown and the session methods.
+// the seven callback setters, shutdown and the session methods (bound to
+// the session operations).
 #include "lib/core_sdk.h"
 
 #include <fmt/format.h>
@@ -16,10 +17,11 @@
 #include "lib/record_codec.h"
 #include "lib/js_account.h"
 #include "lib/js_result.h"
-#include "lib/recover_record_js.h"
+#include "lib/method_binder.h"
+#include "lib/order_result_js.h"
 #include "lib/service_objects.h"
 #include "zelan/endpoints.h"
-#include "zelan/zelan_sdk/auth.h"
+#include "zelan/zelan_sdk/session.h"
 
 namespace zelan::js {
 
@@ -163,176 +165,43 @@ napi_value shutdown(napi_env env, napi_callback_info info) {
 
 // ---------------------------------------------------------------- session
 
-constexpr const char* kSessionTarget = "zelan_js::core_sdk";
-
-// The client of a CoreSdk built with a session (every CoreSdk but those that
-// tests build without one).
-SdkClient& client_of(JsCoreSDK& sdk) {
-  if (!sdk.client || !sdk.client->session) fail(napi_generic_failure, "CoreSdk has no session");
-  return *sdk.client->session;
+// A login that succeeded keeps the process alive for the callbacks; logout
+// lets it end.
+void after_login(napi_env env, JsCoreSDK& sdk, bool succeeded) {
+  if (succeeded) take(sdk.callbacks->table.set_referenced(env, true));
+}
+void after_logout(napi_env env, JsCoreSDK& sdk, bool /*succeeded*/) {
+  take(sdk.callbacks->table.set_referenced(env, false));
 }
 
-// After a login: load the two symbol maps (a failure is logged, not
-// reported), reference the callbacks, and hand back the accounts.
-napi_value finish_login(napi_env env, JsCoreSDK& sdk, Result<std::vector<Account>> accounts) {
-  using LoginResult = JsResult<std::vector<Account>>;
-  if (!accounts.ok()) return take(js_result_to_js(env, LoginResult::failure(accounts.error().display())));
-  SdkClient& client = client_of(sdk);
-  const struct {
-    const char* name;
-    Status (*load)(SdkClient&);
-  } loaders[] = {{"load_option_symbol_map", load_option_symbol_map},
-                 {"load_future_symbol_map", load_future_symbol_map}};
-  for (const auto& loader : loaders) {
-    std::lock_guard lock(client.mutex);
-    Status loaded = loader.load(client);
-    if (!loaded.ok()) ZELAN_WARN(kSessionTarget, "[{}] failed: {}", loader.name, loaded.error().display());
-  }
-  take(sdk.callbacks->table.set_referenced(env, true));
-  return take(js_result_to_js(env, LoginResult::success(std::move(accounts).value())));
-}
+using C = JsCoreSDK;
 
-// login / apikeyLogin: personalId, credential, certPath, certPass (optional).
-template <auto Login>
-napi_value certificate_login_method(napi_env env, napi_callback_info info) {
-  return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 4);
-    JsCoreSDK& sdk = receiver(env, call.self);
-    const std::string personal_id = take(read_string(env, call.at(0)));
-    const std::string credential = take(read_string(env, call.at(1)));
-    const std::string cert_path = take(read_string(env, call.at(2)));
-    const auto cert_pass = take(optional_from_js<std::string>(env, call.at(3)));
-    SdkClient& client = client_of(sdk);
-    Result<std::vector<Account>> accounts = [&] {
-      std::lock_guard lock(client.mutex);
-      return Login(client, personal_id, credential, cert_path, cert_pass);
-    }();
-    return finish_login(env, sdk, std::move(accounts));
-  });
-}
-
-// dmaLogin / apikeyDmaLogin: personalId, credential.
-template <auto Login>
-napi_value dma_login_method(napi_env env, napi_callback_info info) {
-  return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 2);
-    JsCoreSDK& sdk = receiver(env, call.self);
-    const std::string personal_id = take(read_string(env, call.at(0)));
-    const std::string credential = take(read_string(env, call.at(1)));
-    SdkClient& client = client_of(sdk);
-    Result<std::vector<Account>> accounts = [&] {
-      std::lock_guard lock(client.mutex);
-      return Login(client, personal_id, credential);
-    }();
-    return finish_login(env, sdk, std::move(accounts));
-  });
-}
-
-napi_value login(napi_env env, napi_callback_info info) {
-  return certificate_login_method<&zelan::login>(env, info);
-}
-napi_value apikey_login(napi_env env, napi_callback_info info) {
-  return certificate_login_method<&zelan::apikey_login>(env, info);
-}
-napi_value dma_login(napi_env env, napi_callback_info info) {
-  return dma_login_method<&zelan::dma_login>(env, info);
-}
-napi_value apikey_dma_login(napi_env env, napi_callback_info info) {
-  return dma_login_method<&zelan::apikey_dma_login>(env, info);
-}
-
-napi_value exchange_realtime_token(napi_env env, napi_callback_info info) {
-  return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 0);
-    JsCoreSDK& sdk = receiver(env, call.self);
-    SdkClient& client = client_of(sdk);
-    Result<std::string> token = [&] {
-      std::lock_guard lock(client.mutex);
-      return zelan::exchange_realtime_token(client);
-    }();
-    if (!token.ok()) fail(napi_generic_failure, token.error().display());
-    return take(make_string(env, token.value()));
-  });
-}
-
-napi_value recover_event_data(napi_env env, napi_callback_info info) {
-  return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 0);
-    JsCoreSDK& sdk = receiver(env, call.self);
-    SdkClient& client = client_of(sdk);
-    Result<std::vector<RecoverRecord>> records = [&] {
-      std::lock_guard lock(client.mutex);
-      return zelan::recover_event_data(client);
-    }();
-    return take(js_result_to_js(env, JsResult<std::vector<RecoverRecord>>::from(std::move(records))));
-  });
-}
-
-napi_value logout(napi_env env, napi_callback_info info) {
-  return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 0);
-    JsCoreSDK& sdk = receiver(env, call.self);
-    if (sdk.client && sdk.client->session) {
-      SdkClient& client = *sdk.client->session;
-      std::lock_guard lock(client.mutex);
-      zelan::logout(client);
-    }
-    take(sdk.callbacks->table.set_referenced(env, false));
-    return take(make_bool(env, true));
-  });
-}
-
-napi_value realtime_ws_url(napi_env env, napi_callback_info info) {
-  return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 1);
-    JsCoreSDK& sdk = receiver(env, call.self);
-    const std::string mode = take(read_string(env, call.at(0)));
-    const bool speed = mode == "speed";
-    if (!speed && mode != "normal") {
-      fail(napi_generic_failure,
-           fmt::format("invalid mode: {}, expected 'speed' or 'normal'", mode));
-    }
-    std::optional<std::string> stored;
-    if (sdk.client && sdk.client->session) {
-      SdkClient& client = *sdk.client->session;
-      std::lock_guard lock(client.mutex);
-      stored = speed ? client.streaming_speed_url : client.streaming_normal_url;
-    }
-    const std::string url = stored ? *stored
-                                   : (speed ? endpoints::realtime_ws_speed_url()
-                                            : endpoints::realtime_ws_normal_url());
-    return take(make_string(env, url));
-  });
-}
-
-const bool registered_class = register_class("JsCoreSDK", "CoreSdk");
-
-// Properties in table order.
-const bool registered_properties = add_class_properties(
-    "JsCoreSDK",
+const bool registered = define_class(
+    C::kNativeType, C::kClassName,
     {
-        {"accounting", PropertyKind::Getter, service_getter<&JsCoreSDK::accounting>},
-        {"apikeyDmaLogin", PropertyKind::Method, apikey_dma_login},
-        {"apikeyLogin", PropertyKind::Method, apikey_login},
-        {"constructor", PropertyKind::Constructor, construct},
-        {"dmaLogin", PropertyKind::Method, dma_login},
-        {"exchangeRealtimeToken", PropertyKind::Method, exchange_realtime_token},
-        {"futopt", PropertyKind::Getter, service_getter<&JsCoreSDK::futopt>},
-        {"futoptAccounting", PropertyKind::Getter, service_getter<&JsCoreSDK::futopt_accounting>},
-        {"innerSetOnEvent", PropertyKind::Method, set_callback<CallbackSlot::Event>},
-        {"innerSetOnFutoptOrder", PropertyKind::Method, set_callback<CallbackSlot::FutOptOrder>},
-        {"innerSetOnFutoptOrderChanged", PropertyKind::Method,
-         set_callback<CallbackSlot::FutOptOrderChanged>},
-        {"innerSetOnOrder", PropertyKind::Method, set_callback<CallbackSlot::Order>},
-        {"innerSetOnOrderChanged", PropertyKind::Method, set_callback<CallbackSlot::OrderChanged>},
-        {"login", PropertyKind::Method, login},
-        {"logout", PropertyKind::Method, logout},
-        {"realtimeWsUrl", PropertyKind::Method, realtime_ws_url},
-        {"recoverEventData", PropertyKind::Method, recover_event_data},
-        {"setOnFilled", PropertyKind::Method, set_callback<CallbackSlot::Filled>},
-        {"setOnFutoptFilled", PropertyKind::Method, set_callback<CallbackSlot::FutOptFilled>},
-        {"shutdown", PropertyKind::Method, shutdown},
-        {"stock", PropertyKind::Getter, service_getter<&JsCoreSDK::stock>},
+        getter("accounting", service_getter<&C::accounting>),
+        method("apikeyDmaLogin",
+               bound<C, &session::apikey_dma_login, Returns::Result, after_login>),
+        method("apikeyLogin", bound<C, &session::apikey_login, Returns::Result, after_login>),
+        constructor(construct),
+        method("dmaLogin", bound<C, &session::dma_login, Returns::Result, after_login>),
+        method("exchangeRealtimeToken",
+               bound<C, &session::exchange_realtime_token, Returns::ValueOrThrow>),
+        getter("futopt", service_getter<&C::futopt>),
+        getter("futoptAccounting", service_getter<&C::futopt_accounting>),
+        method("innerSetOnEvent", set_callback<CallbackSlot::Event>),
+        method("innerSetOnFutoptOrder", set_callback<CallbackSlot::FutOptOrder>),
+        method("innerSetOnFutoptOrderChanged", set_callback<CallbackSlot::FutOptOrderChanged>),
+        method("innerSetOnOrder", set_callback<CallbackSlot::Order>),
+        method("innerSetOnOrderChanged", set_callback<CallbackSlot::OrderChanged>),
+        method("login", bound<C, &session::login, Returns::Result, after_login>),
+        method("logout", bound<C, &session::logout, Returns::Value, after_logout>),
+        method("realtimeWsUrl", bound<C, &session::realtime_ws_url, Returns::ValueOrThrow>),
+        method("recoverEventData", bound<C, &session::recover_event_data>),
+        method("setOnFilled", set_callback<CallbackSlot::Filled>),
+        method("setOnFutoptFilled", set_callback<CallbackSlot::FutOptFilled>),
+        method("shutdown", shutdown),
+        getter("stock", service_getter<&C::stock>),
     });
 
 }  // namespace

@@ -21,6 +21,8 @@ namespace zelan::js {
 
 struct JsCoreSDK {
   static constexpr const char* kNativeType = "JsCoreSDK";
+  static constexpr const char* kClassName = "CoreSdk";
+  static constexpr const char* kMissingClient = "CoreSdk has no session";
   static constexpr napi_type_tag kTypeTag = {0x7a656c616e636f72ULL, 0x6573646b00000001ULL};
 
   JsCoreSDK() = default;

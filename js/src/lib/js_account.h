@@ -16,16 +16,6 @@
 
 namespace zelan::js {
 
-template <>
-struct RecordTable<Account> {
-  static constexpr std::string_view name = "JsAccount";
-  static constexpr Absent absent = Absent::Omit;
-  static constexpr auto fields =
-      std::make_tuple(field("name", &Account::name), field("branchNo", &Account::branch_no),
-                      field("account", &Account::account),
-                      field("accountType", &Account::account_type));
-};
-
 inline Conv<Account> account_from_js(napi_env env, napi_value value) {
   return read_record<Account>(env, value);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "lib/record_codec.h"
 #include "zelan/models/enums.h"
@@ -34,17 +35,16 @@ struct JsOrder {
   std::optional<std::string> user_def;
 };
 
-template <>
-struct RecordTable<JsOrder> {
-  static constexpr std::string_view name = "JsOrder";
-  static constexpr Absent absent = Absent::Omit;
-  static constexpr auto fields = std::make_tuple(
-      field("buySell", &JsOrder::buy_sell), field("symbol", &JsOrder::symbol),
-      field("quantity", &JsOrder::quantity), field("marketType", &JsOrder::market_type),
-      field("priceType", &JsOrder::price_type), field("timeInForce", &JsOrder::time_in_force),
-      field("orderType", &JsOrder::order_type), field("price", &JsOrder::price),
-      field("userDef", &JsOrder::user_def));
-};
+constexpr auto describe(std::type_identity<JsOrder>) {
+  using R = JsOrder;
+  using namespace req;
+  return record<R>("JsOrder", shown("buy_sell", &R::buy_sell), shown("symbol", &R::symbol),
+                   shown("quantity", &R::quantity), shown("market_type", &R::market_type),
+                   shown("price_type", &R::price_type),
+                   shown("time_in_force", &R::time_in_force),
+                   shown("order_type", &R::order_type), shown("price", &R::price),
+                   shown("user_def", &R::user_def));
+}
 
 struct JsFutOptOrder {
   BSAction buy_sell = BSAction::UnDefined;
@@ -60,20 +60,16 @@ struct JsFutOptOrder {
   std::optional<std::string> user_def;
 };
 
-template <>
-struct RecordTable<JsFutOptOrder> {
-  static constexpr std::string_view name = "JsFutOptOrder";
-  static constexpr Absent absent = Absent::Omit;
-  static constexpr auto fields = std::make_tuple(
-      field("buySell", &JsFutOptOrder::buy_sell), field("symbol", &JsFutOptOrder::symbol),
-      field("buySell2", &JsFutOptOrder::buy_sell2), field("symbol2", &JsFutOptOrder::symbol2),
-      field("price", &JsFutOptOrder::price), field("lot", &JsFutOptOrder::lot),
-      field("marketType", &JsFutOptOrder::market_type),
-      field("priceType", &JsFutOptOrder::price_type),
-      field("timeInForce", &JsFutOptOrder::time_in_force),
-      field("orderType", &JsFutOptOrder::order_type),
-      field("userDef", &JsFutOptOrder::user_def));
-};
+constexpr auto describe(std::type_identity<JsFutOptOrder>) {
+  using R = JsFutOptOrder;
+  using namespace req;
+  return record<R>("JsFutOptOrder", shown("buy_sell", &R::buy_sell), shown("symbol", &R::symbol),
+                   shown("buy_sell2", &R::buy_sell2), shown("symbol2", &R::symbol2),
+                   shown("price", &R::price), shown("lot", &R::lot),
+                   shown("market_type", &R::market_type), shown("price_type", &R::price_type),
+                   shown("time_in_force", &R::time_in_force),
+                   shown("order_type", &R::order_type), shown("user_def", &R::user_def));
+}
 
 inline Conv<JsOrder> order_from_js(napi_env env, napi_value value) {
   return read_record<JsOrder>(env, value);
@@ -98,5 +94,16 @@ Order order_to_sdk_order(JsOrder order);
 // order on "TAIMEX" dated today in the machine's local time zone
 // ("%Y%m%d"), the other values copied. Cannot fail.
 FutOptOrder futopt_order_to_sdk_order(JsFutOptOrder order);
+
+// The stock order argument of the order methods: a JsOrder, copied into the
+// SDK's order.
+template <>
+struct JsCodec<Order> {
+  static Conv<Order> read(napi_env env, napi_value value) {
+    auto order = read_record<JsOrder>(env, value);
+    if (!order.ok()) return std::move(order).error();
+    return order_to_sdk_order(std::move(order).value());
+  }
+};
 
 }  // namespace zelan::js

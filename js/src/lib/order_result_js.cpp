@@ -2,7 +2,7 @@
 // conversions.
 #include "lib/order_result_js.h"
 
-#include "lib/condition_result_js.h"
+#include "lib/order_result_js.h"
 
 #include <memory>
 

@@ -1,39 +1,37 @@
 // The one conversion mechanism between JavaScript values and the SDK's
 // records.
 //
-// A record becomes convertible by a field table:
-//
-//   template <> struct RecordTable<ModifyQuantity> {
-//     static constexpr std::string_view name = "ModifyQuantity";
-//     static constexpr Absent absent = Absent::Omit;
-//     static constexpr auto fields = std::make_tuple(
-//         field("orderNo", &ModifyQuantity::order_no), ...);
-//   };
+// A record is convertible through its one description (the `describe` of
+// zelan/models/request_fields.h): every field not marked `no_js()` is a
+// property, named by `js_as(...)` or by the camel-case of the field name,
+// in field order (or the description's `js_order`). Failures name the record
+// by its `js_record` name (the description's name by default).
 //
 // Field kinds follow the member's type: std::string (text), std::int32_t,
-// std::int64_t, double, bool, an exported enumeration (zelan/models/enums.h), another
-// record with a table, std::vector of any of these (list). A member of type
-// std::optional<...> is an optional field, any other member is required.
+// std::int64_t, double, bool, an exported enumeration (zelan/models/enums.h),
+// another described record, std::vector of any of these (list). A member of
+// type std::optional<...> is an optional field, any other member is required.
 //
 // Reading (rules every record shares):
-//  - fields are read in table order; the first failure ends the reading;
+//  - fields are read in property order; the first failure ends the reading;
 //  - a property that is missing or undefined is absent; null is present and
 //    refused by the kind's reader;
 //  - an absent required field fails with InvalidArg "Missing field `{}`";
 //  - every other failure of a field keeps its status and gets
 //    " on {Record}.{property}" appended (a nested record's own failure is thus
 //    extended once by the nested record and once by the outer field);
-//  - the value is not tested for being an object; properties the table does
-//    not name are ignored.
-// Writing: an object with the table's properties in table order; an absent
-// optional field is left out (Absent::Omit) or written as null
-// (Absent::Null); the first failing N-API call ends the writing.
+//  - the value is not tested for being an object; properties the description
+//    does not name are ignored; fields outside the JavaScript form keep their
+//    initial value.
+// Writing: an object with the properties in property order; an absent
+// optional field is left out; the first failing N-API call ends the writing.
 //
 // Thread rules: JavaScript thread only.
 #pragma once
 
 #include <fmt/format.h>
 
+#include <array>
 #include <concepts>
 #include <optional>
 #include <string>
@@ -45,30 +43,12 @@
 #include "lib/binding_error.h"
 #include "lib/js_enum.h"
 #include "lib/js_value.h"
+#include "zelan/models/request_fields.h"
 
 namespace zelan::js {
 
-enum class Absent { Omit, Null };
-
 template <class R>
-struct RecordTable;  // specialised per record
-
-template <class R>
-concept JsRecord = requires {
-  RecordTable<R>::name;
-  RecordTable<R>::fields;
-};
-
-template <class R, class M>
-struct FieldDesc {
-  const char* js;
-  M R::*member;
-};
-
-template <class R, class M>
-constexpr FieldDesc<R, M> field(const char* js, M R::*member) {
-  return FieldDesc<R, M>{js, member};
-}
+concept JsRecord = req::Described<R>;
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -145,13 +125,71 @@ struct JsCodec<std::vector<T>> {
 // ---------------------------------------------------------------- records
 namespace detail {
 
-template <class R, class M>
-bool read_field(napi_env env, napi_value object, R& out, const FieldDesc<R, M>& f,
+// "seq_no" -> "seqNo", "buy_sell2" -> "buySell2".
+std::string camel_case(std::string_view name);
+
+template <JsRecord R>
+const std::array<std::string, req::field_count<R>>& js_names() {
+  static const auto names = [] {
+    std::array<std::string, req::field_count<R>> out;
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... f) {
+          ((out[i++] = f.js.empty() ? camel_case(f.name) : std::string(f.js)), ...);
+        },
+        req::description<R>().fields);
+    return out;
+  }();
+  return names;
+}
+
+template <JsRecord R>
+constexpr std::string_view js_record_name() {
+  constexpr auto desc = req::description<R>();
+  return desc.js_name.empty() ? desc.name : desc.js_name;
+}
+
+// Calls `visit(field, index)` with the field at `index`; false when the field is
+// not part of the JavaScript form (or the visitor says to stop).
+template <JsRecord R, class Visit>
+bool with_js_field(std::size_t index, Visit&& visit) {
+  bool go_on = true;
+  std::size_t i = 0;
+  std::apply(
+      [&](const auto&... f) {
+        ((i++ == index ? (go_on = f.js_hidden ? true : visit(f, index)) : false), ...);
+      },
+      req::description<R>().fields);
+  return go_on;
+}
+
+// Visits the fields of the JavaScript form in property order until one
+// visit returns false.
+template <JsRecord R, class Visit>
+bool for_each_js_field(Visit&& visit) {
+  constexpr auto desc = req::description<R>();
+  constexpr std::size_t count = req::field_count<R>;
+  if constexpr (desc.js_order.size() == 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!with_js_field<R>(i, visit)) return false;
+    }
+  } else {
+    for (const std::uint8_t i : desc.js_order) {
+      if (!with_js_field<R>(i, visit)) return false;
+    }
+  }
+  return true;
+}
+
+template <class R, class F>
+bool read_field(napi_env env, napi_value object, R& out, const F& f, std::size_t index,
                 std::optional<BindingError>& failure) {
-  constexpr std::string_view record = RecordTable<R>::name;
-  auto property = get_property(env, object, f.js);
+  using M = typename F::Member;
+  constexpr std::string_view record = js_record_name<R>();
+  const std::string& js = js_names<R>()[index];
+  auto property = get_property(env, object, js.c_str());
   if (!property.ok()) {
-    failure = with_field_suffix(std::move(property).error(), record, f.js);
+    failure = with_field_suffix(std::move(property).error(), record, js);
     return false;
   }
   if (!property.value().present) {
@@ -159,7 +197,7 @@ bool read_field(napi_env env, napi_value object, R& out, const FieldDesc<R, M>& 
       out.*(f.member) = std::nullopt;
       return true;
     } else {
-      failure = make_napi_error(napi_invalid_arg, fmt::format("Missing field `{}`", f.js));
+      failure = make_napi_error(napi_invalid_arg, fmt::format("Missing field `{}`", js));
       return false;
     }
   }
@@ -171,16 +209,17 @@ bool read_field(napi_env env, napi_value object, R& out, const FieldDesc<R, M>& 
     }
   }();
   if (!value.ok()) {
-    failure = with_field_suffix(std::move(value).error(), record, f.js);
+    failure = with_field_suffix(std::move(value).error(), record, js);
     return false;
   }
   out.*(f.member) = std::move(value).value();
   return true;
 }
 
-template <class R, class M>
-bool write_field(napi_env env, napi_value object, const R& rec, const FieldDesc<R, M>& f,
+template <class R, class F>
+bool write_field(napi_env env, napi_value object, const R& rec, const F& f, std::size_t index,
                  std::optional<BindingError>& failure) {
+  using M = typename F::Member;
   const M& member = rec.*(f.member);
   Conv<napi_value> value = [&]() -> Conv<napi_value> {
     if constexpr (IsOptional<M>::value) {
@@ -194,20 +233,8 @@ bool write_field(napi_env env, napi_value object, const R& rec, const FieldDesc<
     failure = std::move(value).error();
     return false;
   }
-  napi_value js = value.value();
-  if (js == nullptr) {  // absent optional field
-    if constexpr (RecordTable<R>::absent == Absent::Omit) {
-      return true;
-    } else {
-      auto null = make_null(env);
-      if (!null.ok()) {
-        failure = std::move(null).error();
-        return false;
-      }
-      js = null.value();
-    }
-  }
-  auto set = set_property(env, object, f.js, js);
+  if (value.value() == nullptr) return true;  // absent optional field: left out
+  auto set = set_property(env, object, js_names<R>()[index].c_str(), value.value());
   if (!set.ok()) {
     failure = std::move(set).error();
     return false;
@@ -221,9 +248,9 @@ template <JsRecord R>
 Conv<R> read_record(napi_env env, napi_value object) {
   R out{};
   std::optional<BindingError> failure;
-  std::apply(
-      [&](const auto&... f) { (detail::read_field(env, object, out, f, failure) && ...); },
-      RecordTable<R>::fields);
+  detail::for_each_js_field<R>([&](const auto& f, std::size_t index) {
+    return detail::read_field(env, object, out, f, index, failure);
+  });
   if (failure) return std::move(*failure);
   return out;
 }
@@ -233,11 +260,9 @@ Conv<napi_value> write_record(napi_env env, const R& rec) {
   auto object = make_object(env);
   if (!object.ok()) return object;
   std::optional<BindingError> failure;
-  std::apply(
-      [&](const auto&... f) {
-        (detail::write_field(env, object.value(), rec, f, failure) && ...);
-      },
-      RecordTable<R>::fields);
+  detail::for_each_js_field<R>([&](const auto& f, std::size_t index) {
+    return detail::write_field(env, object.value(), rec, f, index, failure);
+  });
   if (failure) return std::move(*failure);
   return object;
 }

@@ -1,11 +1,10 @@
-// Class registrations of the four service classes and their constructors.
-// Their methods are registered by the classes' own files.
+// The constructor of the four service classes; each class's own file
+// registers it with its methods.
 #include "lib/service_objects.h"
 
 #include <fmt/format.h>
 
 #include "lib/binding_error.h"
-#include "lib/class_registry.h"
 #include "lib/js_value.h"
 #include "lib/native_object.h"
 
@@ -24,20 +23,9 @@ napi_value construct_service_object(napi_env env, napi_callback_info info) {
   });
 }
 
-namespace {
-
-template <class T>
-bool register_service_class() {
-  return register_class(T::kNativeType, T::kClassName) &&
-         add_class_properties(T::kNativeType, {{"constructor", PropertyKind::Constructor,
-                                                construct_service_object<T>}});
-}
-
-const bool registered = register_service_class<JsStock>() &&
-                        register_service_class<JsAccounting>() &&
-                        register_service_class<JsFutOpt>() &&
-                        register_service_class<JsFutOptAccounting>();
-
-}  // namespace
+template napi_value construct_service_object<JsStock>(napi_env, napi_callback_info);
+template napi_value construct_service_object<JsAccounting>(napi_env, napi_callback_info);
+template napi_value construct_service_object<JsFutOpt>(napi_env, napi_callback_info);
+template napi_value construct_service_object<JsFutOptAccounting>(napi_env, napi_callback_info);
 
 }  // namespace zelan::js

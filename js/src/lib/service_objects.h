@@ -17,6 +17,7 @@ namespace zelan::js {
 struct JsStock {
   static constexpr const char* kNativeType = "JsStock";
   static constexpr const char* kClassName = "Stock";
+  static constexpr const char* kMissingClient = "Stock instance has no client";
   static constexpr napi_type_tag kTypeTag = {0x7a656c616e73746fULL, 0x636b000000000001ULL};
   std::shared_ptr<ClientBox> client;
 };
@@ -24,6 +25,7 @@ struct JsStock {
 struct JsAccounting {
   static constexpr const char* kNativeType = "JsAccounting";
   static constexpr const char* kClassName = "Accounting";
+  static constexpr const char* kMissingClient = "Accounting instance has no client";
   static constexpr napi_type_tag kTypeTag = {0x7a656c616e616363ULL, 0x6f756e7400000001ULL};
   std::shared_ptr<ClientBox> client;
 };
@@ -31,6 +33,7 @@ struct JsAccounting {
 struct JsFutOpt {
   static constexpr const char* kNativeType = "JsFutOpt";
   static constexpr const char* kClassName = "FutOpt";
+  static constexpr const char* kMissingClient = "FutOpt instance has no client";
   static constexpr napi_type_tag kTypeTag = {0x7a656c616e667574ULL, 0x6f70740000000001ULL};
   std::shared_ptr<ClientBox> client;
 };
@@ -38,6 +41,7 @@ struct JsFutOpt {
 struct JsFutOptAccounting {
   static constexpr const char* kNativeType = "JsFutOptAccounting";
   static constexpr const char* kClassName = "FutOptAccounting";
+  static constexpr const char* kMissingClient = "FutOptAccounting instance has no client";
   static constexpr napi_type_tag kTypeTag = {0x7a656c616e66616cULL, 0x6361636300000001ULL};
   std::shared_ptr<ClientBox> client;
 };

@@ -35,18 +35,14 @@ napi_value url_getter(napi_env env, napi_callback_info /*info*/) {
   return method_frame(env, [&] { return take(make_string(env, Url())); });
 }
 
-const bool registered_class = register_class("JsTovikRealtime", "TovikRealtime") &&
-                              add_class_properties("JsTovikRealtime",
-                                                   {{"constructor", PropertyKind::Constructor,
-                                                     construct}});
-const bool registered_getters = add_class_properties(
-    "JsTovikRealtime",
+const bool registered = define_class(
+    "JsTovikRealtime", "TovikRealtime",
     {
-        {"zelanWsUrl", PropertyKind::Getter, url_getter<endpoints::zelan_ws_url>},
-        {"realtimeRestUrl", PropertyKind::Getter, url_getter<endpoints::realtime_rest_url>},
-        {"realtimeWsNormalUrl", PropertyKind::Getter,
-         url_getter<endpoints::realtime_ws_normal_url>},
-        {"realtimeWsSpeedUrl", PropertyKind::Getter, url_getter<endpoints::realtime_ws_speed_url>},
+        constructor(construct),
+        getter("zelanWsUrl", url_getter<endpoints::zelan_ws_url>),
+        getter("realtimeRestUrl", url_getter<endpoints::realtime_rest_url>),
+        getter("realtimeWsNormalUrl", url_getter<endpoints::realtime_ws_normal_url>),
+        getter("realtimeWsSpeedUrl", url_getter<endpoints::realtime_ws_speed_url>),
     });
 
 }  // namespace

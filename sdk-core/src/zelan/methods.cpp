@@ -1,6 +1,10 @@
 #include "zelan/methods.h"
 
+#include "base/logger.h"
+
 namespace zelan {
+
+bool trace_requests() { return log::enabled(log::Level::Trace); }
 
 std::string request_id_text(std::uint32_t counter_value) { return std::to_string(counter_value); }
 

@@ -7,6 +7,7 @@
 // Thread rules: pure functions and constants.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 
 namespace zelan {
 
+// How long a call waits for its reply: so long that, in practice, it waits
+// until the reply comes or the connection is lost.
+inline constexpr std::chrono::seconds kReplyTimeout{100'000'000};
+
 // A gateway method as the call sites name it.
 struct GatewayMethod {
   std::string_view oprn;      // "_oprn", e.g. "SetXBFTXOrd"
@@ -23,14 +28,20 @@ struct GatewayMethod {
   bool is_signed = false;     // the body is signed when a certificate is loaded
 };
 
-// The gateway methods used through the connector. Services that are not
-// listed build their own GatewayMethod the same way.
+// Every gateway method the SDK calls.
 namespace methods {
+inline constexpr GatewayMethod kMfaAuth{"AthMFAAUTHN", "", false};
+inline constexpr GatewayMethod kPasswordAuth{"AthPWDAUTHN", "", false};
+inline constexpr GatewayMethod kApiKeyAuth{"AthAPIAUTHN", "", false};
+inline constexpr GatewayMethod kThirdPartyAuth{"Ath3rdAUTHN", "", false};
+inline constexpr GatewayMethod kRecover{"XCPRecover", "", false};
+inline constexpr GatewayMethod kSymbolMapping{"GetNFOMacomExt", "TAOBOConMgmt", false};
+inline constexpr GatewayMethod kStockOrderEntry{"SetXBFTXOrd", "ICPXBF", true};
 inline constexpr GatewayMethod kTransferQuery{"LetXBFTXORD", "ICPXBF", false};
 inline constexpr GatewayMethod kOrderResults{"GetXBFTXOrd", "ICPXBF", false};
 inline constexpr GatewayMethod kConditionGet{"GetXBFTXOrd", "LTWKAVRED", false};
 inline constexpr GatewayMethod kConditionSet{"AtxXBFTXORD", "LTWKAVRED", true};
-inline constexpr GatewayMethod kAuthenticatePhase2{"AthMFAAUTHN", "", false};
+inline constexpr GatewayMethod kAuthenticatePhase2 = kMfaAuth;
 inline constexpr GatewayMethod kEstimateMargin{"WktXBFTXAcc", "ICPXBF", false};
 inline constexpr GatewayMethod kMarginLoanQuota{"RepXBIFSINS", "ICPXBI", false};
 inline constexpr GatewayMethod kRealizedProfit{"RepXBBOPLDR", "ICPXBB", false};
@@ -38,16 +49,21 @@ inline constexpr GatewayMethod kFutOptPlaceOrder{"SetXBFTXOrd", "ICPXBF", true};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the
-// request record and the record's printed form (shown in trace lines).
+// request record and the record's printed form (shown in trace lines; made
+// only while TRACE lines are written).
 struct MethodRequest {
   Json body;
   std::string printed;
 };
 
+// Whether request records are printed for the trace lines.
+bool trace_requests();
+
 // The request of a request record (a Command, or a login phase record).
 template <req::Described R>
 MethodRequest method_request(const R& record) {
-  return MethodRequest{req::request_body(record), req::printed_form(record)};
+  return MethodRequest{req::request_body(record),
+                       trace_requests() ? req::printed_form(record) : std::string()};
 }
 
 // Decimal text of a request counter value: "0", "1", ... "4294967295".

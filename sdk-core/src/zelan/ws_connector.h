@@ -43,7 +43,7 @@ struct ConnectorSettings {
   std::int64_t missed_pong_limit = 2;     // 0 or less: never give up
   // How long a call waits for its reply; also the incoming-message thread's
   // receive timeout.
-  std::chrono::nanoseconds request_timeout = std::chrono::seconds(100'000'000);
+  std::chrono::nanoseconds request_timeout = kReplyTimeout;
   // Pause between opening a connection and starting its incoming-message
   // thread.
   std::chrono::milliseconds router_start_delay{500};

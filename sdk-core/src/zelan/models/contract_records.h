@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "zelan/models/request_fields.h"
+#include "zelan/models/wire_described.h"
 #include "zelan/models/wire_reader.h"
 
 namespace zelan {
@@ -95,6 +97,64 @@ struct ConditionDetailResult {
   bool operator==(const ConditionDetailResult&) const = default;
 };
 
+constexpr auto describe(std::type_identity<ConditionOrderResult>) {
+  using R = ConditionOrderResult;
+  return req::record<R>("ConditionOrderResult", req::field("guid", "GUID", &R::guid));
+}
+
+// The condition fields that a detail and its parent/child records share.
+template <class R>
+constexpr auto condition_fields() {
+  using namespace req;
+  return std::make_tuple(field("account", "acno", &R::account),
+                         field("condition_content", "contentConvert", &R::condition_content),
+                         field("action", "notifyConvert", &R::action),
+                         field("condition_buy_sell", "buySellConvert", &R::condition_buy_sell),
+                         field("condition_symbol", "productConvert", &R::condition_symbol),
+                         field("condition_price", "priceConvert", &R::condition_price),
+                         field("condition_volume", "stockNosConvert", &R::condition_volume),
+                         field("condition_filled_volume", "matchNosConvert",
+                               &R::condition_filled_volume));
+}
+
+constexpr auto describe(std::type_identity<ParentChildRecord>) {
+  using R = ParentChildRecord;
+  using namespace req;
+  return record_of<R>(
+      "ParentChildRecord",
+      std::tuple_cat(std::make_tuple(field("guid", "guid", &R::guid)), condition_fields<R>(),
+                     std::make_tuple(field("start_date", "stDate", &R::start_date),
+                                     field("status", "statusCodeConvert", &R::status),
+                                     field("error_message", "statusErrorConvert",
+                                           &R::error_message))));
+}
+
+constexpr auto describe(std::type_identity<ConditionDetail>) {
+  using R = ConditionDetail;
+  using namespace req;
+  return record_of<R>(
+      "ConditionDetail",
+      std::tuple_cat(
+          std::make_tuple(field("guid", "guid", &R::guid), field("batch_no", "batchNo", &R::batch_no),
+                          field("order_level", "sOrderLevel", &R::order_level),
+                          field("last_time", "statusTime", &R::last_time),
+                          field("condition_type", "orderkindNoName", &R::condition_type),
+                          field("parent_guid", "parentGUID", &R::parent_guid),
+                          field("symbol", "ticketID", &R::symbol),
+                          field("order_amount", "amount", &R::order_amount),
+                          field("child_batch_no", "childBatchNo", &R::child_batch_no)),
+          condition_fields<R>(),
+          std::make_tuple(
+              field("create_time", "subscribeTime", &R::create_time),
+              field("start_date", "stDate", &R::start_date),
+              field("status", "statusCodeConvert", &R::status),
+              field("error_message", "statusErrorConvert", &R::error_message),
+              field("detail_records_count", "detailRecordsCount", &R::detail_records_count),
+              field("detail_records", "detailRecords", &R::detail_records),
+              field("tpsl_count", "parentChildRecordsCount", &R::tpsl_count),
+              field("tpsl_record", "parentChildRecords", &R::tpsl_record))));
+}
+
 namespace wire {
 template <>
 struct WireRecord<Reply> {
@@ -102,7 +162,8 @@ struct WireRecord<Reply> {
 };
 template <>
 struct WireRecord<ConditionOrderResult> {
-  static const RecordSpec<ConditionOrderResult> spec;
+  static inline const RecordSpec<ConditionOrderResult>& spec =
+      described_spec<ConditionOrderResult>();
 };
 template <>
 struct WireRecord<ConditionResult> {
@@ -114,11 +175,11 @@ struct WireRecord<CancelResult> {
 };
 template <>
 struct WireRecord<ParentChildRecord> {
-  static const RecordSpec<ParentChildRecord> spec;
+  static inline const RecordSpec<ParentChildRecord>& spec = described_spec<ParentChildRecord>();
 };
 template <>
 struct WireRecord<ConditionDetail> {
-  static const RecordSpec<ConditionDetail> spec;
+  static inline const RecordSpec<ConditionDetail>& spec = described_spec<ConditionDetail>();
 };
 template <>
 struct WireRecord<ConditionDetailResult> {

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "zelan/models/enums.h"
-#include "zelan/models/wire_reader.h"
+#include "zelan/models/lenient.h"
+#include "zelan/models/request_fields.h"
+#include "zelan/models/wire_described.h"
 
 namespace zelan {
 
@@ -62,14 +64,63 @@ struct FutOptFilledData {
   bool operator==(const FutOptFilledData&) const = default;
 };
 
+constexpr auto describe(std::type_identity<FilledData>) {
+  using R = FilledData;
+  using namespace req;
+  using namespace wire;
+  return record<R>(
+      "FilledData", field("date", "date", &R::date),
+      field("branch_no", "comp", &R::branch_no).read_with(json_number_to_f64_string),
+      field("account", "sett", &R::account), field("order_no", "comm", &R::order_no),
+      field("stock_no", "symb", &R::stock_no),
+      field("buy_sell", "losh", &R::buy_sell).read_with(parse_bs_action),
+      field("order_type", "txtr", &R::order_type).read_with(parse_order_type),
+      field("seq_no", "txse", &R::seq_no), field("filled_no", "fxse", &R::filled_no),
+      field("filled_avg_price", "agpr", &R::filled_avg_price),
+      field("filled_qty", "agsh", &R::filled_qty), field("filled_price", "fxpr", &R::filled_price),
+      field("filled_time", "fxtm", &R::filled_time), field("user_def", "clor", &R::user_def));
+}
+
+constexpr auto describe(std::type_identity<FutOptFilledData>) {
+  using R = FutOptFilledData;
+  using namespace req;
+  using namespace wire;
+  return record<R>(
+      "FutOptFilledData", field("date", "date", &R::date),
+      field("branch_no", "comp", &R::branch_no).read_with(json_number_to_f64_string),
+      field("account", "sett", &R::account), field("order_no", "comm", &R::order_no),
+      field("symbol", "symb", &R::symbol),
+      field("buy_sell", "losh", &R::buy_sell).read_with(parse_bs_action),
+      field("order_type", "txtr", &R::order_type).read_with(parse_futopt_order_type),
+      field("seq_no", "txse", &R::seq_no), field("user_def", "clor", &R::user_def),
+      field("filled_no", "fxse", &R::filled_no),
+      field("filled_avg_price", "agpr", &R::filled_avg_price),
+      field("filled_lot", "agsh", &R::filled_lot), field("filled_price", "fxpr", &R::filled_price),
+      field("filled_time", "fxtm", &R::filled_time),
+      field("expiry_date", "exdt", &R::expiry_date).read_with(lenient_text_from_value).may_be_missing(),
+      field("strike_price", "stpr", &R::strike_price).read_with(parse_price_tenths).may_be_missing(),
+      field("call_put", "capu", &R::call_put).read_with(parse_call_put).may_be_missing(),
+      field("symbol_leg2", "sesy", &R::symbol_leg2),
+      field("expiry_date_leg2", "seed", &R::expiry_date_leg2)
+          .read_with(lenient_text_from_value)
+          .may_be_missing(),
+      field("strike_price_leg2", "sesp", &R::strike_price_leg2)
+          .read_with(parse_price_tenths)
+          .may_be_missing(),
+      field("call_put_leg2", "secp", &R::call_put_leg2).read_with(parse_call_put).may_be_missing(),
+      field("buy_sell_leg2", "sels", &R::buy_sell_leg2)
+          .read_with(parse_bs_action_opt)
+          .may_be_missing());
+}
+
 namespace wire {
 template <>
 struct WireRecord<FilledData> {
-  static const RecordSpec<FilledData> spec;
+  static inline const RecordSpec<FilledData>& spec = described_spec<FilledData>();
 };
 template <>
 struct WireRecord<FutOptFilledData> {
-  static const RecordSpec<FutOptFilledData> spec;
+  static inline const RecordSpec<FutOptFilledData>& spec = described_spec<FutOptFilledData>();
 };
 }  // namespace wire
 

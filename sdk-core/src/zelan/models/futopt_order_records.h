@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "zelan/models/enums.h"
+#include "zelan/models/order_records.h"
 #include "zelan/models/order_steps.h"
 #include "zelan/models/wire_reader.h"
 
@@ -147,6 +148,46 @@ struct FutOptOrderResult {
   std::optional<std::string> error_message;
   bool operator==(const FutOptOrderResult&) const = default;
 };
+
+constexpr auto describe(std::type_identity<FutOptOrderDetail>) {
+  using R = FutOptOrderDetail;
+  using namespace req;
+  return record_of<R>(
+      "FutOptOrderDetail",
+      std::tuple_cat(std::make_tuple(shown("function_type", &R::function_type),
+                                     shown("modified_time", &R::modified_time),
+                                     shown("before_lot", &R::before_lot),
+                                     shown("after_lot", &R::after_lot)),
+                     order_step_prices<R>(),
+                     std::make_tuple(shown("error_message", &R::error_message),
+                                     shown("status", &R::status), shown("err_msg", &R::err_msg))));
+}
+
+constexpr auto describe(std::type_identity<FutOptOrderResult>) {
+  using R = FutOptOrderResult;
+  using namespace req;
+  return record_of<R>(
+      "FutOptOrderResult",
+      std::tuple_cat(
+          order_result_head<R>(),
+          std::make_tuple(
+              shown("symbol", &R::symbol), shown("unit", &R::unit),
+              shown("currency", &R::currency), shown("expiry_date", &R::expiry_date),
+              shown("strike_price", &R::strike_price), shown("call_put", &R::call_put),
+              shown("buy_sell", &R::buy_sell), shown("symbol_leg2", &R::symbol_leg2),
+              shown("expiry_date_leg2", &R::expiry_date_leg2),
+              shown("strike_price_leg2", &R::strike_price_leg2),
+              shown("call_put_leg2", &R::call_put_leg2),
+              shown("buy_sell_leg2", &R::buy_sell_leg2), shown("price_type", &R::price_type),
+              shown("price", &R::price), shown("after_price", &R::after_price),
+              shown("lot", &R::lot), shown("after_lot", &R::after_lot),
+              shown("time_in_force", &R::time_in_force), shown("order_type", &R::order_type),
+              shown("status", &R::status), shown("is_pre_order", &R::is_pre_order),
+              shown("after_price_type", &R::after_price_type),
+              shown("filled_lot", &R::filled_lot), shown("filled_money", &R::filled_money),
+              shown("before_lot", &R::before_lot)),
+          order_result_tail<R>()));
+}
 
 namespace wire {
 template <>

@@ -14,6 +14,7 @@
 
 #include "zelan/models/enums.h"
 #include "zelan/models/order_steps.h"
+#include "zelan/models/request_fields.h"
 #include "zelan/models/wire_reader.h"
 
 namespace zelan {
@@ -119,6 +120,64 @@ struct OrderResult {
   std::optional<std::string> error_message;
   bool operator==(const OrderResult&) const = default;
 };
+
+// The fields the stock and the futures and options order results share, in
+// the same place of both descriptions.
+template <class R>
+constexpr auto order_result_head() {
+  using namespace req;
+  return std::make_tuple(shown("function_type", &R::function_type), shown("date", &R::date),
+                         shown("seq_no", &R::seq_no), shown("branch_no", &R::branch_no),
+                         shown("account", &R::account), shown("order_no", &R::order_no),
+                         shown("asset_type", &R::asset_type), shown("market", &R::market),
+                         shown("market_type", &R::market_type));
+}
+template <class R>
+constexpr auto order_result_tail() {
+  using namespace req;
+  return std::make_tuple(shown("before_price", &R::before_price), shown("user_def", &R::user_def),
+                         shown("last_time", &R::last_time), shown("details", &R::details),
+                         shown("error_message", &R::error_message));
+}
+template <class R>
+constexpr auto order_step_prices() {
+  using namespace req;
+  return std::make_tuple(shown("before_price", &R::before_price),
+                         shown("after_price", &R::after_price),
+                         shown("filled_money", &R::filled_money));
+}
+
+constexpr auto describe(std::type_identity<OrderDetail>) {
+  using R = OrderDetail;
+  using namespace req;
+  return record_of<R>(
+      "OrderDetail",
+      std::tuple_cat(std::make_tuple(shown("function_type", &R::function_type),
+                                     shown("modified_time", &R::modified_time),
+                                     shown("before_qty", &R::before_qty),
+                                     shown("after_qty", &R::after_qty)),
+                     order_step_prices<R>(),
+                     std::make_tuple(shown("status", &R::status), shown("err_msg", &R::err_msg))));
+}
+
+constexpr auto describe(std::type_identity<OrderResult>) {
+  using R = OrderResult;
+  using namespace req;
+  return record_of<R>(
+      "OrderResult",
+      std::tuple_cat(
+          order_result_head<R>(),
+          std::make_tuple(
+              shown("stock_no", &R::stock_no), shown("buy_sell", &R::buy_sell),
+              shown("price_type", &R::price_type), shown("price", &R::price),
+              shown("quantity", &R::quantity), shown("time_in_force", &R::time_in_force),
+              shown("order_type", &R::order_type), shown("is_pre_order", &R::is_pre_order),
+              shown("status", &R::status), shown("after_price_type", &R::after_price_type),
+              shown("after_price", &R::after_price), shown("unit", &R::unit),
+              shown("after_qty", &R::after_qty), shown("filled_qty", &R::filled_qty),
+              shown("filled_money", &R::filled_money), shown("before_qty", &R::before_qty)),
+          order_result_tail<R>()));
+}
 
 namespace wire {
 template <>

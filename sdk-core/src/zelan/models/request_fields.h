@@ -1,14 +1,22 @@
-// One description per request record drives both of its renderings:
+// One description per record drives all of its renderings:
 //
 //  - the body writer, which puts the record's members into a flat JSON object
 //    under their gateway keys (an absent optional value skipped or written as
 //    null, as the record's description says; a key written twice keeps its
-//    last value), and
-//  - the printed form, the one-line text that log lines show of a request:
+//    last value);
+//  - the printed form, the one-line text that log lines show of a record:
 //    `Name { field: value, ... }`, texts quoted and escaped (printed_text),
 //    optional values as `Some(...)` / `None`, enumerations by variant name,
 //    lists in brackets, nested records by the same rules, a record without
-//    fields as its name alone. Credential fields print as "***".
+//    fields as its name alone. Credential fields print as "***";
+//  - the JavaScript form (the binding's record codec): every field not marked
+//    `no_js()` is a property named by `js_as(...)` or, by default, the
+//    camel-case of the field name ("seq_no" -> "seqNo"), read and written in
+//    field order (or in `js_order`), under the record's `js_record` name in
+//    error texts;
+//  - the wire reader (wire_described.h): the record read from a gateway
+//    object by the fields' keys, each value read by the field's `read_with`
+//    reader or by its member type.
 //
 // A record takes part by providing, in its own namespace,
 //     constexpr auto describe(std::type_identity<R>) { return record<R>("R", field(...), ...); }
@@ -17,8 +25,10 @@
 // Thread rules: pure functions over plain values.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +39,7 @@
 #include <fmt/format.h>
 
 #include "base/json.h"
+#include "base/result.h"
 #include "zelan/models/request_text.h"
 #include "zelan/models/enums.h"
 
@@ -54,11 +65,47 @@ struct WireValue {
 
 template <class R, class T>
 struct Field {
+  using Member = T;
   std::string_view name;  // the record's field name, shown by the printed form
-  std::string_view key;   // the body key
+  std::string_view key;   // the body key (and the key the wire reader reads)
   T R::*member;
   Role role = Role::Keyed;
   Absent absent = Absent::Skip;
+  std::string_view js{};  // JavaScript property; empty: camel-case of `name`
+  bool js_hidden = false;  // not part of the JavaScript form
+  bool defaulted = false;  // wire reading: keeps its initial value when not given
+  Result<T> (*reader)(const Json&) = nullptr;  // wire reading; nullptr: by member type
+  std::span<const std::string_view> aliases{};  // wire reading: other keys of this field
+
+  // The JavaScript property name, where it is not the camel-case of `name`.
+  constexpr Field js_as(std::string_view property) const {
+    Field f = *this;
+    f.js = property;
+    return f;
+  }
+  // Leaves the field out of the JavaScript form.
+  constexpr Field no_js() const {
+    Field f = *this;
+    f.js_hidden = true;
+    return f;
+  }
+  // Reads the field's wire value with `read` rather than by its type.
+  constexpr Field read_with(Result<T> (*read)(const Json&)) const {
+    Field f = *this;
+    f.reader = read;
+    return f;
+  }
+  // A field the wire may leave out even when it is not optional.
+  constexpr Field may_be_missing() const {
+    Field f = *this;
+    f.defaulted = true;
+    return f;
+  }
+  constexpr Field also_keyed(std::span<const std::string_view> other_keys) const {
+    Field f = *this;
+    f.aliases = other_keys;
+    return f;
+  }
 };
 
 template <class R, class... Fs>
@@ -67,6 +114,20 @@ struct RecordDesc {
   std::tuple<Fs...> fields;
   // Optional fields print their value alone (no "Some(" ")"), None when absent.
   bool bare_optionals = false;
+  std::string_view js_name{};  // the name JavaScript errors give; empty: `name`
+  // The JavaScript property order as field indexes; empty: field order.
+  std::span<const std::uint8_t> js_order{};
+
+  constexpr RecordDesc js_record(std::string_view record_name) const {
+    RecordDesc d = *this;
+    d.js_name = record_name;
+    return d;
+  }
+  constexpr RecordDesc in_js_order(std::span<const std::uint8_t> order) const {
+    RecordDesc d = *this;
+    d.js_order = order;
+    return d;
+  }
 };
 
 // ---- field makers -----------------------------------------------------------
@@ -102,6 +163,13 @@ constexpr Field<R, T> flatten(std::string_view name, T R::*m) {
   return {name, {}, m, Role::Flatten, Absent::Skip};
 }
 
+// A record that is only shown (printed, and in JavaScript), never sent: its
+// fields are `unsent`.
+template <class R, class T>
+constexpr Field<R, T> shown(std::string_view name, T R::*m) {
+  return unsent(name, m);
+}
+
 template <class R, class... Fs>
 constexpr RecordDesc<R, Fs...> record(std::string_view name, Fs... fs) {
   return {name, std::tuple<Fs...>{fs...}, false};
@@ -110,6 +178,19 @@ template <class R, class... Fs>
 constexpr RecordDesc<R, Fs...> record_bare_optionals(std::string_view name, Fs... fs) {
   return {name, std::tuple<Fs...>{fs...}, true};
 }
+// A record from field lists kept apart (fields that several records share).
+template <class R, class... Fs>
+constexpr RecordDesc<R, Fs...> record_of(std::string_view name, std::tuple<Fs...> fields) {
+  return {name, fields, false};
+}
+
+// The description of R.
+template <class R>
+constexpr auto description() {
+  return describe(std::type_identity<R>{});
+}
+template <class R>
+inline constexpr std::size_t field_count = std::tuple_size_v<decltype(description<R>().fields)>;
 
 // ---- traits -----------------------------------------------------------------
 
@@ -153,6 +234,10 @@ void write_members(const R& rec, Json& obj);
 template <class V>
 Json WireValue::operator()(const V& v) const {
   if constexpr (std::same_as<V, std::string>) {
+    return Json(v);
+  } else if constexpr (std::same_as<V, bool>) {
+    return Json(v);
+  } else if constexpr (std::same_as<V, double>) {
     return Json(v);
   } else if constexpr (Integer<V>) {
     return Json(static_cast<std::int64_t>(v));
@@ -219,10 +304,17 @@ Json request_body(const R& rec) {
 template <Described R>
 void print_record(std::string& out, const R& rec);
 
+// The printed form of a number with a fraction.
+std::string printed_double(double value);
+
 template <class V>
 void print_value(std::string& out, const V& v) {
   if constexpr (std::same_as<V, std::string>) {
     out += printed_text(v);
+  } else if constexpr (std::same_as<V, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::same_as<V, double>) {
+    out += printed_double(v);
   } else if constexpr (Integer<V>) {
     out += std::to_string(v);
   } else if constexpr (enums::Enumeration<V>) {

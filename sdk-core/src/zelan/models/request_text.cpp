@@ -74,3 +74,9 @@ std::string_view cut_chars(std::string_view text, std::size_t max_chars) {
 }
 
 }  // namespace zelan::req
+
+namespace zelan::req {
+
+std::string printed_double(double value) { return fmt::format("{}", value); }
+
+}  // namespace zelan::req

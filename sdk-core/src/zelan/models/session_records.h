@@ -11,6 +11,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "zelan/models/request_fields.h"
 #include "zelan/models/wire_reader.h"
 
 namespace zelan {
@@ -41,6 +42,15 @@ struct RecoverRecord {
   std::int64_t recover_count = 0;
   bool operator==(const RecoverRecord&) const = default;
 };
+
+constexpr auto describe(std::type_identity<RecoverRecord>) {
+  using R = RecoverRecord;
+  using namespace req;
+  return record<R>("RecoverRecord", shown("branch_no", &R::branch_no),
+                   shown("account", &R::account), shown("account_type", &R::account_type),
+                   shown("recover_type", &R::recover_type),
+                   shown("recover_count", &R::recover_count));
+}
 
 // One futures or options series of the symbol mapping.
 struct FutOptSymbolMeta {

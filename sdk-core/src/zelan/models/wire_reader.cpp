@@ -238,3 +238,12 @@ Status read_record_into(const Json& value, const RecordOps& ops, void* record) {
 
 }  // namespace detail
 }  // namespace zelan::wire
+
+namespace zelan::wire {
+
+Result<bool> read_bool(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  return invalid_type(value, "a boolean");
+}
+
+}  // namespace zelan::wire

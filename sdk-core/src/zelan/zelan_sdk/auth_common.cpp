@@ -96,7 +96,7 @@ Result<Json> certificate_exchange(SdkClient& client, const std::string& personal
   request.signature = std::move(signature).value();
   request.clerk = kCertClerk;
   request.serial = std::move(serial).value();
-  auto reply = client.connector->call_method(kMfaAuth, method_request(request));
+  auto reply = client.connector->call_method(methods::kMfaAuth, method_request(request));
   if (!reply.ok()) {
     post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), target, "send login failed error");
     return login_error2_from(reply.error());

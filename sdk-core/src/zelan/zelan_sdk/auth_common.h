@@ -16,10 +16,6 @@
 
 namespace zelan::auth_detail {
 
-inline constexpr GatewayMethod kMfaAuth{"AthMFAAUTHN", "", false};
-inline constexpr GatewayMethod kPasswordAuth{"AthPWDAUTHN", "", false};
-inline constexpr GatewayMethod kApiKeyAuth{"AthAPIAUTHN", "", false};
-
 inline constexpr const char* kCertClerk = "32800";
 inline constexpr const char* kDmaClerk = "32801";
 

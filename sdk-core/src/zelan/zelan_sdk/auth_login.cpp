@@ -109,7 +109,7 @@ Result<std::vector<Account>> certificate_login(SdkClient& client, const Certific
   ZELAN_RETURN_IF_ERROR(take_certificate(client, cert_path, cert_password, personal_id));
   ZELAN_RETURN_IF_ERROR(ensure_connected(client));
   ZELAN_ASSIGN_OR_RETURN(
-      Json first, login_exchange(client, kMfaAuth,
+      Json first, login_exchange(client, methods::kMfaAuth,
                                  method_request(first_phase(personal_id, credential, how.auca,
                                                             client.client_text))));
   ZELAN_ASSIGN_OR_RETURN(AccountResponse first_reply, read_login_reply(first));
@@ -181,7 +181,7 @@ Result<std::vector<Account>> dma_login(SdkClient& client, const std::string& per
   request.password = password;
   request.clerk = kDmaClerk;
   request.version = client_identification(client.client_text);
-  return dma_account_login(client, kPasswordAuth, request, LoginKind::Dma, "[dma_login]", kDmaTarget);
+  return dma_account_login(client, methods::kPasswordAuth, request, LoginKind::Dma, "[dma_login]", kDmaTarget);
 }
 
 Result<std::vector<Account>> apikey_dma_login(SdkClient& client, const std::string& personal_id,
@@ -192,7 +192,7 @@ Result<std::vector<Account>> apikey_dma_login(SdkClient& client, const std::stri
   request.api_key = api_key;
   request.clerk = kDmaClerk;
   request.version = client_identification(client.client_text);
-  return dma_account_login(client, kApiKeyAuth, request, LoginKind::ApiKeyDma, "[apikey_dma_login]",
+  return dma_account_login(client, methods::kApiKeyAuth, request, LoginKind::ApiKeyDma, "[apikey_dma_login]",
                            kApiKeyTarget);
 }
 

@@ -13,7 +13,6 @@ namespace zelan {
 namespace {
 
 constexpr const char* kTarget = "sdk_core::zelan::zelan_sdk::auth::auth";
-constexpr GatewayMethod kThirdPartyAuth{"Ath3rdAUTHN", "", false};
 
 std::string debug_optional(const std::optional<std::string>& value) {
   return value ? "Some(" + debug_quote(*value) + ")" : std::string("None");
@@ -24,7 +23,7 @@ std::string debug_optional(const std::optional<std::string>& value) {
 Result<std::string> exchange_realtime_token(SdkClient& client) {
   ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::MarketData));
   ZELAN_INFO(kTarget, "[login] exchange_realtime_token");
-  auto reply = client.connector->call_method(kThirdPartyAuth, method_request(AuthEncrypt{"TOVIK", 1}));
+  auto reply = client.connector->call_method(methods::kThirdPartyAuth, method_request(AuthEncrypt{"TOVIK", 1}));
   if (!reply.ok()) return login_error2_from(reply.error());
   const Json* credential = json_at(reply.value(), "/XPSAUTHN/auth");
   if (credential == nullptr || !credential->is_string())

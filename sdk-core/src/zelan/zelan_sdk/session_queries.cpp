@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* kEventTarget = "sdk_core::zelan::zelan_sdk::event";
 constexpr const char* kStockInfoTarget = "sdk_core::zelan::zelan_sdk::stock::stock_info";
-constexpr GatewayMethod kRecover{"XCPRecover", "", false};
-constexpr GatewayMethod kSymbolMapping{"GetNFOMacomExt", "TAOBOConMgmt", false};
 
 // Both lists of a loader (day, then night), or the first failure.
 Result<std::vector<FutOptSymbolMeta>> day_and_night(SdkClient& client, FutOptMarketType day,
@@ -36,7 +34,7 @@ Result<std::vector<RecoverRecord>> recover_event_data(SdkClient& client) {
   ZELAN_ASSIGN_OR_RETURN(
       Json reply,
       client.connector->call_method(
-          kRecover, method_request(make_command(std::nullopt, client.stock_common, RecoverEvent{}))));
+          methods::kRecover, method_request(make_command(std::nullopt, client.stock_common, RecoverEvent{}))));
 
   // The reply is read as RecoverResponse; one that does not read (not an
   // object, nor a list of its one field) is a parse error, never an empty
@@ -57,7 +55,7 @@ Result<std::vector<FutOptSymbolMeta>> future_option_mapping(SdkClient& client,
   ZELAN_DEBUG(kStockInfoTarget, "[future_option_mapping] {}", variant_name(market_type));
   const auto start = std::chrono::steady_clock::now();
   auto reply = client.connector->call_method(
-      kSymbolMapping, method_request(make_command(std::nullopt, std::nullopt,
+      methods::kSymbolMapping, method_request(make_command(std::nullopt, std::nullopt,
                                                                FutOptItems{market_type, "TAIMEX"})));
   ZELAN_INFO("client", "[future_option_mapping]: {}",
              duration_text(std::chrono::steady_clock::now() - start));

@@ -3,17 +3,13 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
-#include "zelan/models/request_envelope.h"
-#include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/stock/order_checks.h"
-#include "zelan/zelan_sdk/stock/order_result_text.h"
 
-namespace zelan {
+namespace zelan::stock {
 namespace {
 
 constexpr std::string_view kClientTarget = "client";
 constexpr const char* kEventTarget = "sdk_core::zelan::zelan_sdk";
-constexpr std::int32_t kAsyncFlag = 2;
 
 const char* bool_text(bool value) { return value ? "true" : "false"; }
 
@@ -23,50 +19,22 @@ SdkEvent text_event(SdkEvent::Kind kind, std::string text) {
   return event;
 }
 
-// The client's stock common part as an order entry sends it.
-StockCommon order_common(const SdkClient& client, std::optional<Oxtp> oxtp, bool is_async) {
-  StockCommon common = client.stock_common;
-  if (oxtp) common.oxtp = oxtp;
-  if (is_async) common.async_flag = kAsyncFlag;
-  return common;
-}
-
-Status check_stock_trading(const SdkClient& client, const Account& account) {
-  ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::Stock));
-  return check_permission(client, Scope::StockTrading);
-}
-
-// Frames and sends one order entry; the connector's mutex is held only for
-// the send.
-template <class Body>
-Result<PendingCall> send_order_entry(SdkClient& client, const Account& account,
-                                     StockCommon common, Body data) {
-  const Command<Body> command = make_command<Body>(account, std::move(common), std::move(data));
-  MethodRequest request = method_request(command);
-  std::string printed = request.printed;
-  if (!client.connector) return ConnectionClosed{};
-  ZELAN_ASSIGN_OR_RETURN(PendingReply reply,
-                         client.connector->start_method_call(kStockOrderEntry, std::move(request)));
-  return PendingCall{std::move(printed), std::move(reply)};
-}
-
-// The common steps of a price or quantity change after its entry log.
+// The order-result fields every change request starts from.
 template <class Change>
-Result<PendingCall> send_change(SdkClient& client, const Account& account, const Change& change,
-                                bool is_async, Oxtp oxtp, Status (*check)(const Change&)) {
-  ZELAN_RETURN_IF_ERROR(check_stock_trading(client, account));
-  ZELAN_RETURN_IF_ERROR(check(change));
-  return send_order_entry(client, account, order_common(client, oxtp, is_async), change);
+Change change_of(const OrderResult& order) {
+  Change change;
+  change.txse = order.seq_no;
+  change.order_no = order.order_no.value_or("");
+  change.date = order.date;
+  change.asty = std::string(1, '1');  // (a literal assignment trips a GCC 12 -Wrestrict false alarm)
+  change.market_type = order.market_type;
+  return change;
 }
 
 }  // namespace
 
-Result<PendingCall> place_order(SdkClient& client, const Account& account, Order order,
-                                bool is_async) {
-  ZELAN_INFO(kClientTarget, "[place_order] account={},order={}, is_async={}",
-             req::printed_form(account), req::printed_form(order), bool_text(is_async));
-  ZELAN_RETURN_IF_ERROR(check_stock_trading(client, account));
-
+Result<PendingReply> send_place_order(SdkClient& client, const Account& account, Order order,
+                                      bool is_async) {
   if (auto invalid = clear_invalid_order_user_def(order)) {
     ZELAN_WARN(kClientTarget, "[place_order] user_def contains invalid characters: '{}'", *invalid);
     post_event(client, text_event(SdkEvent::Kind::UserDefInvalid, std::move(*invalid)),
@@ -77,41 +45,88 @@ Result<PendingCall> place_order(SdkClient& client, const Account& account, Order
                kEventTarget, "send event error");
   }
   ZELAN_RETURN_IF_ERROR(check_order(order));
-
-  return send_order_entry(client, account, order_common(client, std::nullopt, is_async),
-                          std::move(order));
+  return send_operation(client, kPlaceOrder.spec, account, std::move(order), is_async);
 }
 
-Result<PendingCall> cancel_order(SdkClient& client, const Account& account,
-                                 const OrderResult& result, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[cancel_order] order={}, is_async={}", printed_order_result(result),
-             bool_text(is_async));
-  ZELAN_RETURN_IF_ERROR(check_stock_trading(client, account));
+Result<PendingReply> send_cancel_order(SdkClient& client, const Account& account,
+                                       const OrderResult& result, bool is_async) {
   if (!result.stock_no) return SdkError::of(SdkError::Kind::CanNotModifyError);
-
   CancelRequest cancel;
   cancel.seq_no = result.seq_no;
   cancel.order_no = result.order_no.value_or("");
   cancel.date = result.date;
   cancel.stock_no = *result.stock_no;
   cancel.market_type = result.market_type;
-  return send_order_entry(client, account, order_common(client, std::nullopt, is_async),
-                          std::move(cancel));
+  return send_operation(client, kCancelOrder.spec, account, std::move(cancel), is_async);
 }
 
-Result<PendingCall> modify_price(SdkClient& client, const Account& account,
+Result<PendingReply> send_modify_price(SdkClient& client, const Account& account,
+                                       const ModifyPrice& change, bool is_async) {
+  ZELAN_RETURN_IF_ERROR(check_modify_price(change));
+  return send_operation(client, kModifyPrice.spec, account, change, is_async);
+}
+
+Result<PendingReply> send_modify_quantity(SdkClient& client, const Account& account,
+                                          const ModifyQuantity& change, bool is_async) {
+  ZELAN_RETURN_IF_ERROR(check_modify_quantity(change));
+  return send_operation(client, kModifyQuantity.spec, account, change, is_async);
+}
+
+Result<OrderResult> place_order(SdkClient& client, const Account& account, Order order,
+                                bool is_async) {
+  ZELAN_INFO(kClientTarget, "[place_order] account={},order={}, is_async={}",
+             req::printed_form(account), req::printed_form(order), bool_text(is_async));
+  return run_order_entry(client, kPlaceOrder, account, [&](SdkClient& c) {
+    return send_place_order(c, account, std::move(order), is_async);
+  });
+}
+
+Result<OrderResult> cancel_order(SdkClient& client, const Account& account,
+                                 const OrderResult& result, bool is_async) {
+  ZELAN_INFO(kClientTarget, "[cancel_order] order={}, is_async={}", req::printed_form(result),
+             bool_text(is_async));
+  return run_order_entry(client, kCancelOrder, account, [&](SdkClient& c) {
+    return send_cancel_order(c, account, result, is_async);
+  });
+}
+
+Result<OrderResult> modify_price(SdkClient& client, const Account& account,
                                  const ModifyPrice& change, bool is_async) {
   ZELAN_INFO(kClientTarget, "[modify_price] order={},is_async={}", req::printed_form(change),
              bool_text(is_async));
-  return send_change(client, account, change, is_async, Oxtp::ModifyPrice, check_modify_price);
+  return run_order_entry(client, kModifyPrice, account, [&](SdkClient& c) {
+    return send_modify_price(c, account, change, is_async);
+  });
 }
 
-Result<PendingCall> modify_quantity(SdkClient& client, const Account& account,
+Result<OrderResult> modify_quantity(SdkClient& client, const Account& account,
                                     const ModifyQuantity& change, bool is_async) {
   ZELAN_INFO(kClientTarget, "[modify_quantity] order={}, is_async={}", req::printed_form(change),
              bool_text(is_async));
-  return send_change(client, account, change, is_async, Oxtp::ModifyQuantity,
-                     check_modify_quantity);
+  return run_order_entry(client, kModifyQuantity, account, [&](SdkClient& c) {
+    return send_modify_quantity(c, account, change, is_async);
+  });
 }
 
-}  // namespace zelan
+Result<ModifyPrice> make_modify_price(const OrderResult& order,
+                                      const std::optional<std::string>& price,
+                                      const std::optional<PriceType>& price_type) {
+  if (!order.stock_no || !order.price_type) return SdkError::of(SdkError::Kind::CanNotModifyError);
+  ModifyPrice change = change_of<ModifyPrice>(order);
+  change.price_type = *order.price_type;
+  change.stock_no = *order.stock_no;
+  change.new_price_type = price_type ? price_type
+                                     : (price ? std::optional(PriceType::Limit) : std::nullopt);
+  change.new_price = price;
+  return change;
+}
+
+Result<ModifyQuantity> make_modify_quantity(const OrderResult& order, std::int64_t quantity) {
+  if (!order.stock_no) return SdkError::of(SdkError::Kind::CanNotModifyError);
+  ModifyQuantity change = change_of<ModifyQuantity>(order);
+  change.stock_no = *order.stock_no;
+  change.new_quantity = quantity;
+  return change;
+}
+
+}  // namespace zelan::stock

@@ -1,33 +1,34 @@
 // Single stock order entry: placing, cancelling and changing the price or
 // the quantity of one stock order ("SetXBFTXOrd" on "ICPXBF", signed when a
-// certificate is loaded).
+// certificate is loaded), and the two change-request builders.
 //
 // Each operation logs its call, checks the account (a logged-in stock
 // account) and the StockTrading permission, runs its own checks, builds the
-// request and sends it without waiting: it hands back the pending reply, so
-// that the caller can release the SdkClient mutex before it waits
-// (`await_reply`) and reads the order result at "/XBFTXORD"
-// (`stock_order_result_from_reply`). A refused call sends nothing and uses
-// no request identifier.
+// request and sends it, then waits for the reply without any lock held,
+// logs its elapsed time ("[place_order]: 1.5ms") and reads the order result
+// at "/XBFTXORD" (operation.h). A refused call sends nothing and uses no
+// request identifier.
 //
-// Thread rules: JavaScript thread, with the SdkClient mutex held by the
-// caller; the connector's mutex is taken and released inside the send.
+// The `send_*` steps are the part of each operation that runs under the
+// SdkClient mutex, after the checks: they hand back the pending reply.
+//
+// Thread rules: the operations take the SdkClient mutex themselves (the
+// caller holds no lock of the system); the `send_*` steps need it held.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/result.h"
 #include "transport/waiting_call_registry.h"
-#include "zelan/methods.h"
 #include "zelan/models/order_records.h"
 #include "zelan/models/request_account.h"
 #include "zelan/models/request_fields.h"
 #include "zelan/models/request_order.h"
+#include "zelan/zelan_sdk/operation.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 
-namespace zelan {
-
-inline constexpr GatewayMethod kStockOrderEntry{"SetXBFTXOrd", "ICPXBF", true};
+namespace zelan::stock {
 
 // The cancellation of one stock order, made from its order result.
 struct CancelRequest {
@@ -51,33 +52,68 @@ constexpr auto describe(std::type_identity<CancelRequest>) {
                    field("market_type", "lino", &R::market_type), field("oxtp", "_oxtp", &R::oxtp));
 }
 
-// What an order entry hands back: the printed form of the request that was
-// sent and the receiving end of its reply channel. The caller owns both.
-struct PendingCall {
-  std::string command;
-  PendingReply reply;
-};
+// The order entry operations.
+inline constexpr ReplyReading<OrderResult> kOrderResultReply{"/XBFTXORD",
+                                                            stock_order_result_from_value};
+inline constexpr Operation<OrderResult> kPlaceOrder{
+    {"place_order", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading},
+    kOrderResultReply};
+inline constexpr Operation<OrderResult> kCancelOrder{
+    {"cancel_order", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading},
+    kOrderResultReply};
+inline constexpr Operation<OrderResult> kModifyPrice{
+    {"modify_price", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading,
+     CommonPart::Stock, Oxtp::ModifyPrice},
+    kOrderResultReply};
+inline constexpr Operation<OrderResult> kModifyQuantity{
+    {"modify_quantity", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading,
+     CommonPart::Stock, Oxtp::ModifyQuantity},
+    kOrderResultReply};
 
 // Places one order. Before the order check, a user-defined text with
 // characters other than ASCII letters and digits is cleared (WARN line and
 // UserDefInvalid event with those characters), and one longer than 10 bytes
 // is cut (UserDefTooLong event with the whole text); neither stops the
-// order. `is_async` only puts "_asyn": 2 into the body.
-Result<PendingCall> place_order(SdkClient& client, const Account& account, Order order,
+// order. `is_async` only puts "_asyn": 2 into the body; the call waits for
+// the reply in every case.
+Result<OrderResult> place_order(SdkClient& client, const Account& account, Order order,
                                 bool is_async);
 
 // Cancels the order of `result`; CanNotModifyError when it has no symbol.
 // The branch and account sent are those of `account`.
-Result<PendingCall> cancel_order(SdkClient& client, const Account& account,
+Result<OrderResult> cancel_order(SdkClient& client, const Account& account,
                                  const OrderResult& result, bool is_async);
 
 // Changes the price of an order ("_oxtp" "15") after check_modify_price.
-Result<PendingCall> modify_price(SdkClient& client, const Account& account,
+Result<OrderResult> modify_price(SdkClient& client, const Account& account,
                                  const ModifyPrice& change, bool is_async);
 
 // Changes the quantity of an order ("_oxtp" "20") after
 // check_modify_quantity.
-Result<PendingCall> modify_quantity(SdkClient& client, const Account& account,
+Result<OrderResult> modify_quantity(SdkClient& client, const Account& account,
                                     const ModifyQuantity& change, bool is_async);
 
-}  // namespace zelan
+// The price change of an order result: its sequence number, order number
+// ("" when none), date, asty "1", price type, symbol and market type, with
+// the new price and the new price type (Limit when a price is given without
+// one). CanNotModifyError when the result has no symbol or no price type.
+Result<ModifyPrice> make_modify_price(const OrderResult& order,
+                                      const std::optional<std::string>& price,
+                                      const std::optional<PriceType>& price_type);
+
+// The quantity change of an order result, likewise; CanNotModifyError when
+// it has no symbol.
+Result<ModifyQuantity> make_modify_quantity(const OrderResult& order, std::int64_t quantity);
+
+// The steps of the four operations that run under the SdkClient mutex after
+// the account and permission checks (the entry log line excepted).
+Result<PendingReply> send_place_order(SdkClient& client, const Account& account, Order order,
+                                      bool is_async);
+Result<PendingReply> send_cancel_order(SdkClient& client, const Account& account,
+                                       const OrderResult& result, bool is_async);
+Result<PendingReply> send_modify_price(SdkClient& client, const Account& account,
+                                       const ModifyPrice& change, bool is_async);
+Result<PendingReply> send_modify_quantity(SdkClient& client, const Account& account,
+                                          const ModifyQuantity& change, bool is_async);
+
+}  // namespace zelan::stock

@@ -1,0 +1,38 @@
+// JavaScript classes `Accounting` and `FutOptAccounting`: their properties
+// in prototype order. Methods whose operations are not part of this build
+// throw "not implemented yet".
+#include "lib/class_registry.h"
+#include "lib/method_binder.h"
+#include "lib/service_objects.h"
+
+namespace zelan::js {
+namespace {
+
+using A = JsAccounting;
+using F = JsFutOptAccounting;
+
+const bool registered_accounting =
+    define_class(A::kNativeType, A::kClassName,
+                 {
+                     method("bankRemain", not_implemented<A>),
+                     constructor(construct_service_object<A>),
+                     method("inventories", not_implemented<A>),
+                     method("maintenance", not_implemented<A>),
+                     method("querySettlement", not_implemented<A>),
+                     method("realizedGainsAndLoses", not_implemented<A>),
+                     method("realizedGainsAndLosesSummary", not_implemented<A>),
+                     method("unrealizedGainsAndLoses", not_implemented<A>),
+                 });
+
+const bool registered_futopt_accounting =
+    define_class(F::kNativeType, F::kClassName,
+                 {
+                     method("closePositionRecord", not_implemented<F>),
+                     constructor(construct_service_object<F>),
+                     method("queryHybridPosition", not_implemented<F>),
+                     method("queryMarginEquity", not_implemented<F>),
+                     method("querySinglePosition", not_implemented<F>),
+                 });
+
+}  // namespace
+}  // namespace zelan::js

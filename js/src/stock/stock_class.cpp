@@ -1,0 +1,69 @@
+// JavaScript class `Stock`: its properties in prototype order (byte order
+// of their names), each bound to its stock operation. Methods whose
+// operations are not part of this build throw "not implemented yet".
+#include "lib/class_registry.h"
+#include "lib/js_account.h"
+#include "lib/js_orders.h"
+#include "lib/method_binder.h"
+#include "lib/order_result_js.h"
+#include "lib/service_objects.h"
+#include "zelan/zelan_sdk/stock/order.h"
+
+namespace zelan::js {
+namespace {
+
+using S = JsStock;
+constexpr auto pending = not_implemented<S>;
+
+const bool registered = define_class(
+    S::kNativeType, S::kClassName,
+    {
+        method("batchCancelOrder", pending),
+        method("batchModifyPrice", pending),
+        method("batchModifyQuantity", pending),
+        method("batchOrderDetail", pending),
+        method("batchOrderLists", pending),
+        method("batchPlaceOrder", pending),
+        method("cancelConditionOrders", pending),
+        method("cancelOrder", bound<S, &stock::cancel_order>),
+        constructor(construct_service_object<S>),
+        method("daytradeAndStockInfo", pending),
+        method("filledHistory", pending),
+        method("getConditionDaytradeById", pending),
+        method("getConditionHistory", pending),
+        method("getConditionOrder", pending),
+        method("getConditionOrderById", pending),
+        method("getOrderResults", pending),
+        method("getOrderResultsDetail", pending),
+        method("getTimeSliceOrder", pending),
+        method("getTrailHistory", pending),
+        method("getTrailOrder", pending),
+        method("makeModifyPriceObj", bound<S, &stock::make_modify_price, Returns::ValueOrThrow>),
+        method("makeModifyQuantityObj",
+               bound<S, &stock::make_modify_quantity, Returns::ValueOrThrow>),
+        method("marginQuota", pending),
+        method("modifyPrice", bound<S, &stock::modify_price>),
+        method("modifyQuantity", bound<S, &stock::modify_quantity>),
+        method("multiCondition", pending),
+        method("multiConditionDayTrade", pending),
+        method("multiConditionStop", pending),
+        method("orderHistory", pending),
+        method("placeOrder", bound<S, &stock::place_order>),
+        method("queryReservedStocks", pending),
+        method("queryReserves", pending),
+        method("querySymbolQuote", pending),
+        method("querySymbolSnapshot", pending),
+        method("queryTransferInventory", pending),
+        method("queryTransfers", pending),
+        method("reserveCash", pending),
+        method("reserveStock", pending),
+        method("singleCondition", pending),
+        method("singleConditionDayTrade", pending),
+        method("singleConditionStop", pending),
+        method("timeSliceOrder", pending),
+        method("trailProfit", pending),
+        method("transferStock", pending),
+    });
+
+}  // namespace
+}  // namespace zelan::js

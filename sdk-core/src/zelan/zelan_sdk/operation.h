@@ -1,0 +1,161 @@
+// Operations: the one road every service call of the SDK takes.
+//
+// An operation is described once (`Operation<T>`): its log tag, the gateway
+// method (with its interface and whether it is signed), the account kind and
+// the permission it checks, the common part its body carries, where the
+// answer sits in the reply, how that answer is read, and what an absent
+// answer becomes. Two runners carry every operation:
+//
+//  - `run_request`, for queries and other waiting requests: lock the
+//    client, check, send, wait for the reply with the lock held, read;
+//  - `run_order_entry`, for order entries: lock the client, check, let the
+//    service prepare its body (its own checks, events and log lines), send,
+//    release the lock, wait, log "[tag]: {elapsed}" at INFO under "client",
+//    read. The elapsed time covers the lock, the checks, the send, the wait
+//    and the reply's status check, not the reading of the answer.
+//
+// A refused call sends nothing and uses no request identifier.
+//
+// Thread rules: the runners run on the calling (JavaScript) thread and take
+// the SdkClient mutex themselves; the caller holds no lock of the system.
+// Lock order: the SdkClient mutex, then (inside the send) the connector's,
+// then the registry's or the socket's. An order entry holds no lock while it
+// waits; a waiting request holds the SdkClient mutex and the connector's
+// while it waits, which the reply-delivering threads never take.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "base/duration_text.h"
+#include "base/logger.h"
+#include "base/result.h"
+#include "zelan/methods.h"
+#include "zelan/models/request_envelope.h"
+#include "zelan/models/wire_reader.h"
+#include "zelan/ws_connector.h"
+#include "zelan/zelan_sdk/sdk_client.h"
+
+namespace zelan {
+
+// The common part of the body an operation sends.
+enum class CommonPart : std::uint8_t { Stock, FutOpt, None };
+
+// What an operation checks and sends; shared by every reply type.
+struct OperationSpec {
+  std::string_view tag;  // "place_order": the elapsed-time line's "[place_order]: "
+  GatewayMethod method;
+  std::optional<AccountKind> account;  // checked when set (the call then takes an account)
+  std::optional<Scope> scope;          // the permission checked when set
+  CommonPart common = CommonPart::Stock;
+  std::optional<Oxtp> oxtp;  // the common part's operation code, when the call sets one
+};
+
+// Where the answer sits and how it is read.
+template <class T>
+struct ReplyReading {
+  std::string_view pointer;                // JSON pointer of the answer; "" the whole reply
+  Result<T> (*read)(const Json& answer);   // its reader
+  // An absent answer: EmptyTargetResponseError, or (when set) this value.
+  std::optional<T> (*when_absent)() = nullptr;
+  // A reading failure becomes this kind, carrying the reader's text.
+  SdkError::Kind read_failure = SdkError::Kind::ResponseParseError;
+};
+
+template <class T>
+struct Operation {
+  OperationSpec spec;
+  ReplyReading<T> reply;
+};
+
+// The checks of an operation: the account (kind, login kind, logged in) and
+// the permission; without an account, that the session is logged in.
+Status check_operation(const SdkClient& client, const OperationSpec& spec,
+                       const std::optional<Account>& account);
+
+// The common part of an operation's body: the client's stock or futures and
+// options defaults with the operation code and the async flag ("_asyn" 2)
+// when `is_async`.
+std::optional<StockCommon> operation_common(const SdkClient& client, const OperationSpec& spec,
+                                            bool is_async);
+
+// Reads the answer of a reply as `reading` says.
+template <class T>
+Result<T> read_answer(const Json& reply, const ReplyReading<T>& reading) {
+  const Json* answer = reading.pointer.empty() ? &reply : json_at(reply, reading.pointer);
+  if (answer == nullptr || (answer->is_null() && reading.when_absent != nullptr)) {
+    if (reading.when_absent != nullptr) {
+      if (std::optional<T> value = reading.when_absent()) return std::move(*value);
+    }
+    return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  }
+  Result<T> read = reading.read(*answer);
+  if (!read.ok()) return wire::reading_failure(read.error(), reading.read_failure);
+  return read;
+}
+
+// Frames and sends one request of `spec`; the caller holds the SdkClient
+// mutex. ConnectionClosed without a connector.
+template <class Body>
+Result<PendingReply> send_operation(SdkClient& client, const OperationSpec& spec,
+                                    const std::optional<Account>& account, Body body,
+                                    bool is_async = false) {
+  if (!client.connector) return ConnectionClosed{};
+  return client.connector->start_method_call(
+      spec.method, method_request(make_command<Body>(account, operation_common(client, spec, is_async),
+                                                     std::move(body))));
+}
+
+// Waits for the reply of an order entry sent at `started` (or its refusal),
+// logs "[tag]: {elapsed}" and reads the answer.
+template <class T>
+Result<T> await_entry(Result<PendingReply> sent, const Operation<T>& op,
+                      std::chrono::steady_clock::time_point started,
+                      std::chrono::nanoseconds timeout = kReplyTimeout) {
+  Result<Json> reply = [&]() -> Result<Json> {
+    if (!sent.ok()) return std::move(sent).error();
+    return await_reply(*sent, timeout);
+  }();
+  ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
+             duration_text(std::chrono::steady_clock::now() - started));
+  if (!reply.ok()) return std::move(reply).error();
+  return read_answer(*reply, op.reply);
+}
+
+// An order entry. `enter(client)` runs under the SdkClient mutex after the
+// checks and gives the pending reply (or refuses); the mutex is released
+// before the wait.
+template <class T, class Enter>
+Result<T> run_order_entry(SdkClient& client, const Operation<T>& op,
+                          const std::optional<Account>& account, Enter&& enter) {
+  const auto started = std::chrono::steady_clock::now();
+  Result<PendingReply> sent = [&]() -> Result<PendingReply> {
+    std::lock_guard lock(client.mutex);
+    ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
+    return enter(client);
+  }();
+  return await_entry(std::move(sent), op, started);
+}
+
+// A waiting request: checks, sends `body` and waits, all under the SdkClient
+// mutex, then reads the answer.
+template <class T, class Body>
+Result<T> run_request(SdkClient& client, const Operation<T>& op,
+                      const std::optional<Account>& account, Body body) {
+  Result<Json> reply = [&]() -> Result<Json> {
+    std::lock_guard lock(client.mutex);
+    ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
+    if (!client.connector) return ConnectionClosed{};
+    return client.connector->call_method(
+        op.spec.method,
+        method_request(make_command<Body>(account, operation_common(client, op.spec, false),
+                                          std::move(body))));
+  }();
+  if (!reply.ok()) return std::move(reply).error();
+  return read_answer(*reply, op.reply);
+}
+
+}  // namespace zelan
