@@ -486,12 +486,12 @@ Result<std::shared_ptr<WebSocketConnection>> transport_connect(
 
   state->threads_running.store(2);
   Status dispatch_started = start_detached_thread(
-      "", [state, sender = incoming, on_text = std::move(on_text)]() mutable {
+      "zelan_dispatch", [state, sender = incoming, on_text = std::move(on_text)]() mutable {
         dispatch_loop(std::move(state), std::move(sender), std::move(on_text));
       });
   if (!dispatch_started) return std::move(dispatch_started).error();
   Status heartbeat_started = start_detached_thread(
-      "", [state, sender = std::move(incoming), ping_interval, missed_pong_limit]() mutable {
+      "zelan_heartbeat", [state, sender = std::move(incoming), ping_interval, missed_pong_limit]() mutable {
         ping_pong_schedule(std::move(state), std::move(sender), ping_interval, missed_pong_limit);
       });
   if (!heartbeat_started) {

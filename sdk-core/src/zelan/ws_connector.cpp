@@ -91,7 +91,7 @@ Status WsConnector::connect() {
       std::move(incoming_receiver), stop, events_, callbacks_, settings_.request_timeout,
       registry_, link, connected_, generation, std::move(inline_routing)});
   Status started = start_detached_thread(
-      "", [inputs] { handle_incoming_messages(std::move(*inputs)); });
+      "zelan_router", [inputs] { handle_incoming_messages(std::move(*inputs)); });
   if (!started.ok()) {
     ZELAN_ERROR(kTarget, "could not start handle_incoming_messages: {}", started.error().display());
     connected_->mark_disconnected(generation);

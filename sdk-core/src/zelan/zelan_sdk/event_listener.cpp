@@ -89,7 +89,7 @@ void run_event_listener(EventListenerState state) {
 
 void start_event_listener(EventListenerState state) {
   auto shared = std::make_shared<EventListenerState>(std::move(state));
-  Status started = start_detached_thread("zelan_event_listener",
+  Status started = start_detached_thread("zelan_events",
                                          [shared] { run_event_listener(std::move(*shared)); });
   if (!started.ok()) ZELAN_ERROR(kTarget, "event listener did not start: {}", started.error().display());
 }
