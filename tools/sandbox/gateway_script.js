@@ -24,6 +24,8 @@
 // Order status codes are the sandbox's own: 10 working, 30 cancelled,
 // 50 fully filled.
 const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
 const { ensureUser } = require('./user_cert');
 
 // Login account entries: "comp" (the branch number) is a JSON number there.
@@ -189,11 +191,12 @@ function createGateway(options = {}) {
 
   // ------------------------------------------------------------ orders
 
-  // Checks what every account request must carry; returns a failure body or null.
-  function guard(ws, oprn, body, signedMethod) {
+  // Checks what every account request must carry (the stock account unless
+  // another is named); returns a failure body or null.
+  function guard(ws, oprn, body, signedMethod, account = STOCK_ACCOUNT) {
     const s = session(ws);
     if (!s.loggedIn) return failure(oprn, '尚未登入');
-    if (String(body.comp) !== String(STOCK_ACCOUNT.comp) || body.sett !== STOCK_ACCOUNT.ptid) return failure(oprn, '帳號錯誤');
+    if (String(body.comp) !== String(account.comp) || body.sett !== account.ptid) return failure(oprn, '帳號錯誤');
     if (signedMethod && s.signed && settings.verifySignatures) {
       const { keys, text } = signedText(body);
       if (body._sigs !== user.serial) return failure(oprn, '簽章憑證序號不符');
@@ -318,6 +321,25 @@ function createGateway(options = {}) {
     return null;
   }
 
+  // The answers of each service area, one file each in answers/: a module
+  // exports `(context) => (ws, header, body) => answer body or null`; the
+  // first that answers wins.
+  const context = {
+    ok, failure, guard, session, log, push, orders, fills, gatewayClock, user, settings, int,
+    STOCK_ACCOUNT, FUTOPT_ACCOUNT,
+  };
+  const areaAnswers = fs.readdirSync(path.join(__dirname, 'answers'))
+    .filter((f) => f.endsWith('.js')).sort()
+    .map((f) => require(path.join(__dirname, 'answers', f))(context));
+
+  function areaAnswer(ws, header, body) {
+    for (const answer of areaAnswers) {
+      const body2 = answer(ws, header, body);
+      if (body2 !== null && body2 !== undefined) return body2;
+    }
+    return null;
+  }
+
   // ------------------------------------------------------------ entry points
 
   // Answers one request; returns false for a method this gateway does not
@@ -333,6 +355,9 @@ function createGateway(options = {}) {
       answer = setOrder(ws, body);
     } else if (header._intf === 'ICPXBF' || oprn === 'GetNFOMacomExt') {
       answer = query(ws, header, body);
+    }
+    if (answer === null && typeof body === 'object' && body !== null && !Array.isArray(body)) {
+      answer = areaAnswer(ws, header, body);
     }
     const offered = answer !== null;
     if (!offered) {
