@@ -276,13 +276,28 @@ TEST_F(ConnectorTest, TimedOutCallStaysRegistered) {
   ASSERT_TRUE(connector().connect().ok());
   auto pending = connector().start_method_call(methods::kOrderResults, request(Json::object()));
   ASSERT_TRUE(pending.ok());
+  const auto started = std::chrono::steady_clock::now();
   auto timed_out = await_reply(*pending, 20ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 20ms);
   ASSERT_FALSE(timed_out.ok());
   EXPECT_TRUE(timed_out.error().holds<Timeout>());
   EXPECT_EQ(timed_out.error().display(), "The event waited for never came");
   EXPECT_EQ(connector().registry()->size(), 1U);
   // Its late reply finds no one waiting; routing goes on.
   gateway_.push(TransportMessage::text_message(FakeGateway::reply_text("0", Json::object())));
+}
+
+TEST_F(ConnectorTest, AReplyAlreadyRoutedIsTakenEvenWithAZeroTimeout) {
+  ASSERT_TRUE(connector().connect().ok());
+  auto pending = connector().start_method_call(methods::kFutOptPlaceOrder, request(Json{{"o", 1}}));
+  ASSERT_TRUE(pending.ok());
+  gateway_.push(TransportMessage::text_message(FakeGateway::reply_text("0", Json{{"ordn", "A2"}})));
+  // The router takes the call out of the registry as it hands the reply over.
+  for (int i = 0; i < 5000 && connector().registry()->size() != 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(connector().registry()->size(), 0U);
+  auto reply = await_reply(*pending, 0ns);
+  ASSERT_TRUE(reply.ok()) << reply.error().display();
+  EXPECT_EQ((*reply)["ordn"], "A2");
 }
 
 TEST_F(ConnectorTest, PendingOrderReplyIsAwaitedAfterTheConnectorIsFree) {
