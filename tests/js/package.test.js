@@ -12,7 +12,8 @@ const path = require('node:path');
 const { platformTag } = require('../../scripts/prebuilt');
 
 const ROOT = path.join(__dirname, '..', '..');
-const TIMEOUT = { timeout: 300000 };
+// POSIX shells and symlinks: the install test runs where CI runs.
+const TIMEOUT = { timeout: 300000, skip: process.platform === 'win32' && 'needs a POSIX shell' };
 
 // npm's own script, run with this node.
 function npmCli() {
@@ -44,7 +45,8 @@ let tarball;
 test.before(() => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-pack-'));
   const r = run([npmCli(), 'pack', '--json', '--pack-destination', scratch], { cwd: ROOT, env: cleanEnv() });
-  const [info] = JSON.parse(r.stdout.slice(r.stdout.indexOf('[')));
+  // The prepack step prints first; npm's JSON report comes last.
+  const [info] = JSON.parse(r.stdout.slice(r.stdout.search(/^\[\s*\{/m)));
   tarball = { file: path.join(scratch, info.filename), files: info.files.map((f) => f.path) };
 });
 
@@ -69,10 +71,12 @@ test('the tarball installs offline without cmake or a compiler, and loads', TIME
   const project = path.join(scratch, 'consumer');
   fs.mkdirSync(project);
   fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify({ name: 'consumer', version: '1.0.0', private: true }));
-  // PATH holds node alone: no cmake, make, ninja, c++, gcc or clang.
+  // PATH holds node and the shell npm runs scripts with, nothing else: no
+  // cmake, make, ninja, c++, gcc or clang.
   const bin = path.join(scratch, 'bin');
   fs.mkdirSync(bin);
   fs.symlinkSync(process.execPath, path.join(bin, 'node'));
+  fs.symlinkSync('/bin/sh', path.join(bin, 'sh'));
   // An empty npm cache and --offline: nothing can be fetched, so the install
   // must not need any other package.
   const env = cleanEnv({ PATH: bin, npm_config_cache: path.join(scratch, 'empty-cache') });

@@ -1,7 +1,7 @@
 // A typed program against zelan_js, checked by `tsc --noEmit --strict`
-// (tests/js/types.test.js). It is compiled, never run. The lines marked
-// @ts-expect-error must stay errors: they check that the declarations refuse
-// what the addon refuses.
+// (tests/js/types.test.js). It is compiled, never run. In `refused`, each
+// line under an expect-error directive must stay an error: the declarations
+// refuse what the addon refuses.
 import {
   Account, BSAction, CoreSdk, FilledData, MarketType, Order, OrderResult, OrderType, PriceType, Result,
   TimeInForce, TovikRealtime, FutOptOrder, Condition, ConditionOrder,
