@@ -7,8 +7,6 @@ const fs = require('fs');
 const { performance } = require('perf_hooks');
 
 const env = process.env;
-const ORDER_COUNT = Number(env.BENCH_ORDERS || 20000);
-const WARMUP = Number(env.BENCH_WARMUP || 1000);
 const IDLE_MS = Number(env.BENCH_IDLE_MS || 10000);
 const FILL_COUNT = Number(env.BENCH_FILLS || 100000);
 
@@ -122,24 +120,40 @@ async function main() {
     };
   });
 
-  // (1) and (5): order round trips; RSS after the first 1,000 orders and at the end.
+  // (1) and (5): order round trips, in rounds that the parent interleaves
+  // with the floor's: {type: 'orders', count} runs `count` orders and answers
+  // {type: 'orders-done', samples}; {type: 'orders-end'} ends them. RSS after
+  // the first 1,000 orders and at the end.
   await measure('orders', async () => {
-    const samples = new Float64Array(ORDER_COUNT - WARMUP);
     const memory = { start: memoryAfterGc() };
-    for (let i = 0; i < ORDER_COUNT; i++) {
-      const started = process.hrtime.bigint();
-      const placed = sdk.stock.placeOrder(account, order);
-      const elapsed = Number(process.hrtime.bigint() - started) / 1e3;
-      if (!placed.isSuccess) throw new Error(`placeOrder ${i} failed: ${placed.message}`);
-      if (i >= WARMUP) samples[i - WARMUP] = elapsed;
-      if (i + 1 === 1000) memory.after1000 = memoryAfterGc();
-      // Let the event loop turn now and then, as a program's would.
-      if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
-    }
+    let placedSoFar = 0;
+    const runOrders = async (count) => {
+      const samples = new Float64Array(count);
+      for (let i = 0; i < count; i++) {
+        const started = process.hrtime.bigint();
+        const placed = sdk.stock.placeOrder(account, order);
+        samples[i] = Number(process.hrtime.bigint() - started) / 1e3;
+        if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
+        placedSoFar += 1;
+        if (placedSoFar === 1000) memory.after1000 = memoryAfterGc();
+        // Let the event loop turn now and then, as a program's would.
+        if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
+      }
+      return Array.from(samples);
+    };
+    await new Promise((resolve, reject) => {
+      process.on('message', (msg) => {
+        if (msg && msg.type === 'orders') {
+          runOrders(msg.count).then((samples) => process.send({ type: 'orders-done', samples }), reject);
+        } else if (msg && msg.type === 'orders-end') {
+          resolve();
+        }
+      });
+      process.send({ type: 'orders-ready' });
+    });
     memory.afterAll = memoryAfterGc();
-    memory.orders = ORDER_COUNT;
+    memory.orders = placedSoFar;
     result.memory = memory;
-    result.orders = { samplesUs: Array.from(samples) };
   });
   result.errors = errors;
 
