@@ -108,7 +108,7 @@ export type Result<T> = { isSuccess: true; data: T } | { isSuccess: false; messa
 /** The session event: a three-digit code ("100", "200", "300", ...) and its message. */
 export type SessionEvent = [code: string, message: string];
 
-/** A callback as Node-API delivers it: an error, or null and the value. */
+/** A callback as Node-API delivers it: null and the value, or an error alone (the value then undefined). */
 export type Callback<T> = (err: Error | null, value: T) => void;
 
 // ---------------------------------------------------------------- session records

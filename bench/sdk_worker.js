@@ -37,7 +37,12 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // heap and stacks; the rest is mostly code pages of node and the addon, which
 // come in as the JIT first runs new paths (a step of a few MiB some thousand
 // orders in) and are no growth of what the program holds.
-function memoryAfterGc() {
+// It first lets the process settle for a second, so that the SDK's
+// background work (the log writer above all, which after a burst of orders
+// holds their records until written) has caught up: what is measured is what
+// the program keeps, not what is in flight.
+async function memoryAfterGc() {
+  await sleep(1000);
   if (global.gc) global.gc();
   const rss = process.memoryUsage().rss;
   let anon = null;
@@ -125,7 +130,7 @@ async function main() {
   // {type: 'orders-done', samples}; {type: 'orders-end'} ends them. RSS after
   // the first 1,000 orders and at the end.
   await measure('orders', async () => {
-    const memory = { start: memoryAfterGc() };
+    const memory = { start: await memoryAfterGc() };
     let placedSoFar = 0;
     const runOrders = async (count) => {
       const samples = new Float64Array(count);
@@ -135,7 +140,7 @@ async function main() {
         samples[i] = Number(process.hrtime.bigint() - started) / 1e3;
         if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
         placedSoFar += 1;
-        if (placedSoFar === 1000) memory.after1000 = memoryAfterGc();
+        if (placedSoFar === 1000) memory.after1000 = await memoryAfterGc();
         // Let the event loop turn now and then, as a program's would.
         if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
       }
@@ -151,7 +156,7 @@ async function main() {
       });
       process.send({ type: 'orders-ready' });
     });
-    memory.afterAll = memoryAfterGc();
+    memory.afterAll = await memoryAfterGc();
     memory.orders = placedSoFar;
     result.memory = memory;
   });
