@@ -77,7 +77,11 @@ function startWorker(sandbox, env) {
   // that the run's hundreds of megabytes of log do not pile up in the tree.
   const cwd = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-bench-'));
   const child = fork(path.join(__dirname, 'sdk_worker.js'), [], {
-    cwd, env, execArgv: ['--expose-gc'], stdio: ['ignore', 'inherit', 'inherit', 'ipc'],
+    // The young generation at a fixed size: V8 otherwise grows it in steps of
+    // several MiB at moments that vary from run to run, which the memory row
+    // would read as growth of what the program holds.
+    cwd, env, execArgv: ['--expose-gc', '--min-semi-space-size=16', '--max-semi-space-size=16'],
+    stdio: ['ignore', 'inherit', 'inherit', 'ipc'],
   });
   child.on('exit', () => fs.rmSync(cwd, { recursive: true, force: true }));
   let outcome = null;

@@ -44,7 +44,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function memoryAfterGc() {
   await sleep(1000);
   if (global.gc) global.gc();
-  const rss = process.memoryUsage().rss;
+  const { rss, heapTotal, external } = process.memoryUsage();
   let anon = null;
   try {
     const m = /^RssAnon:\s+(\d+) kB/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
@@ -52,7 +52,7 @@ async function memoryAfterGc() {
   } catch (_) {
     // not Linux: RSS alone
   }
-  return { rss, anon };
+  return { rss, anon, heapTotal, external };
 }
 
 async function main() {
