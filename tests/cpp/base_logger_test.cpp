@@ -76,6 +76,34 @@ TEST(LogMask, SecretsBecomeStars) {
   for (const auto& [in, out] : cases) EXPECT_EQ(log::mask_secrets(in), out) << in;
 }
 
+// Texts built to make a scan go back over what it has seen; each is masked
+// in one pass, well within the time a frame's log line may take.
+TEST(LogMask, AdversarialTextsAreMaskedInLinearTime) {
+  constexpr std::size_t kSize = 1 << 20;
+  auto repeat = [&](std::string_view unit) {
+    std::string text;
+    while (text.size() < kSize) text += unit;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"unclosed XPSAUTHN objects", repeat(R"({"XPSAUTHN":)")},
+      {"unclosed XPSAUTHN objects with auth keys", repeat(R"({"XPSAUTHN":{"auth":"a",)")},
+      {"bare auin values without an end", repeat("auin=")},
+      {"escaped auin values without an end", repeat(R"("auin":")")},
+      {"spaces after keys", repeat("auin          ")},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string masked = log::mask_secrets(c.text);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(100)) << c.name;
+    EXPECT_LE(masked.size(), 2 * c.text.size()) << c.name;
+  }
+}
+
 struct Counted {
   int* formatted;
 };
