@@ -28,3 +28,4 @@ const jsTests = fs.readdirSync(path.join(root, 'tests', 'js'))
   .filter((f) => f.endsWith('.test.js'))
   .map((f) => path.join('tests', 'js', f));
 if (jsTests.length > 0) run(process.execPath, ['--test', ...jsTests]);
+if (fs.existsSync(path.join(__dirname, 'test_hardened.js'))) run(process.execPath, [path.join(__dirname, 'test_hardened.js')]);
