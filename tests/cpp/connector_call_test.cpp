@@ -14,6 +14,7 @@
 #include "base/logger.h"
 #include "cert/load_certificate.h"
 #include "cert_der_builder.h"
+#include "support/remove_at_exit.h"
 #include "zelan/ws_connector.h"
 
 namespace zelan {
@@ -432,6 +433,7 @@ TEST(ConnectorLog, RequestTextsAreLoggedWithoutSecrets) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("zelan-connector-log-" + std::to_string(::getpid()));
   ASSERT_TRUE(log::install(dir.string()));
+  testing::remove_at_exit(dir);
   FakeGateway gateway;
   gateway.echo();
   auto [event_sender, event_receiver] = make_channel<SdkEvent>();
@@ -456,7 +458,6 @@ TEST(ConnectorLog, RequestTextsAreLoggedWithoutSecrets) {
   EXPECT_NE(logged.find("[method call] = "), std::string::npos) << logged;
   EXPECT_NE(logged.find("[ws response body]"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("pa55word-XYZ"), std::string::npos) << logged;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "base/base64.h"
 #include "base/logger.h"
+#include "support/remove_at_exit.h"
 #include "support/sandbox_process.h"
 #include "transport/websocket_connection.h"
 
@@ -45,8 +46,9 @@ bool has_record(const std::vector<std::string>& records, const std::string& leve
 
 TEST(ConnectionLog, WritesTheConnectionsLifeToTheProgramLog) {
   const fs::path dir = fs::temp_directory_path() / ("zelan-transport-log-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  if (!log::enabled(log::Level::Error)) fs::remove_all(dir);  // a stale one of an earlier process
   ASSERT_TRUE(log::install(dir.string()));
+  testing::remove_at_exit(dir);
   auto sandbox = zelan::testing::SandboxProcess::start();
   ASSERT_NE(sandbox, nullptr);
 
@@ -77,7 +79,6 @@ TEST(ConnectionLog, WritesTheConnectionsLifeToTheProgramLog) {
                          "Couldn't shut down WS connection for SDK None: Trying to work with closed connection"));
   EXPECT_TRUE(has_record(records, "INFO", "====stop ping pong schedule===="));
   EXPECT_TRUE(has_record(records, "INFO", "dropping websocket connection"));
-  fs::remove_all(dir);
 }
 
 }  // namespace
