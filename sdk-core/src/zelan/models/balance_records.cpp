@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "zelan/models/reply_member.h"
+
 namespace zelan {
 namespace {
 
@@ -19,13 +21,9 @@ Error plain(SdkError error) { return std::move(error).into_text_error(); }
 
 // The reply of the unrealized query: only "XBBASLDRS" is read.
 struct UnrealizedResponse {
-  std::optional<Json> xbbasldrs;
+  static constexpr std::string_view name = "UnrealizedResponse";
+  static constexpr std::string_view key = "XBBASLDRS";
 };
-constexpr wire::Field<UnrealizedResponse> kUnrealizedResponse[] = {
-    wire::field<&UnrealizedResponse::xbbasldrs, wire::read_opt_raw>("XBBASLDRS"),
-};
-constexpr wire::RecordSpec<UnrealizedResponse> kUnrealizedResponseSpec{"UnrealizedResponse",
-                                                                       kUnrealizedResponse};
 
 }  // namespace
 
@@ -48,10 +46,10 @@ Result<BankBalance> bank_balance_from_reply(const Json& reply) {
 }
 
 Result<std::vector<Unrealized>> unrealized_from_reply(const Json& reply) {
-  auto response = wire::read_record(reply, kUnrealizedResponseSpec);
-  if (!response.ok()) return std::move(response).error();
-  if (!response.value().xbbasldrs) return std::vector<Unrealized>{};
-  const Json* list = json_at(*response.value().xbbasldrs, kUnrealizedList);
+  auto part = wire::read_reply_member<UnrealizedResponse>(reply);
+  if (!part.ok()) return std::move(part).error();
+  if (!part.value()) return std::vector<Unrealized>{};
+  const Json* list = json_at(*part.value(), kUnrealizedList);
   if (list == nullptr) return std::vector<Unrealized>{};
   return wire::collect_records<&wire::read_described<Unrealized>>(*list);
 }

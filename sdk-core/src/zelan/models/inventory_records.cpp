@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "zelan/models/lenient.h"
+#include "zelan/models/reply_member.h"
 
 namespace zelan {
 namespace wire {
@@ -53,13 +54,9 @@ constexpr Field<I> kInventoryInner[] = {
 
 // The reply itself: only "XBFTXACC" is read.
 struct InventoryResponse {
-  std::optional<Json> xbftxacc;
+  static constexpr std::string_view name = "InventoryResponse";
+  static constexpr std::string_view key = "XBFTXACC";
 };
-constexpr Field<InventoryResponse> kInventoryResponse[] = {
-    field<&InventoryResponse::xbftxacc, read_opt_raw>("XBFTXACC"),
-};
-constexpr RecordSpec<InventoryResponse> kInventoryResponseSpec{"InventoryResponse",
-                                                               kInventoryResponse};
 
 }  // namespace
 
@@ -101,10 +98,10 @@ Result<StockInventory> stock_inventory_from_value(const Json& element) {
 }
 
 Result<std::vector<StockInventory>> stock_inventories_from_reply(const Json& reply) {
-  auto response = wire::read_record(reply, wire::kInventoryResponseSpec);
-  if (!response.ok()) return wire::reading_failure(response.error());
-  if (!response.value().xbftxacc) return std::vector<StockInventory>{};
-  const Json* list = json_at(*response.value().xbftxacc, "/XBBACCFSS/XBBACCFSS");
+  auto part = wire::read_reply_member<wire::InventoryResponse>(reply);
+  if (!part.ok()) return wire::reading_failure(part.error());
+  if (!part.value()) return std::vector<StockInventory>{};
+  const Json* list = json_at(*part.value(), "/XBBACCFSS/XBBACCFSS");
   if (list == nullptr) return std::vector<StockInventory>{};
   return wire::collect_records<&stock_inventory_from_value>(*list);
 }

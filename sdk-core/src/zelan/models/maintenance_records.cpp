@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "zelan/models/reply_member.h"
+
 namespace zelan {
 namespace {
 
@@ -11,13 +13,9 @@ constexpr std::array<std::string_view, 6> kSummaryKeys = {"dbor", "cror", "dbpr"
                                                           "dbba", "crpr", "scrn"};
 
 struct MaintenanceNewResponse {
-  std::optional<Json> xpxfiast;
+  static constexpr std::string_view name = "MaintenanceNewResponse";
+  static constexpr std::string_view key = "XPXFIAST";
 };
-constexpr wire::Field<MaintenanceNewResponse> kMaintenanceNewResponse[] = {
-    wire::field<&MaintenanceNewResponse::xpxfiast, wire::read_opt_raw>("XPXFIAST"),
-};
-constexpr wire::RecordSpec<MaintenanceNewResponse> kMaintenanceNewResponseSpec{
-    "MaintenanceNewResponse", kMaintenanceNewResponse};
 
 Error format_error() { return SdkError::of(SdkError::Kind::MaintenanceDataFormatError); }
 
@@ -50,10 +48,10 @@ Result<MaintenanceDetail> read_maintenance_detail(const Json& value) {
 Result<MaintenanceResult> maintenance_from_reply(const Json& reply, const std::string& account,
                                                  const std::string& branch,
                                                  const std::string& today) {
-  auto response = wire::read_record(reply, kMaintenanceNewResponseSpec);
-  if (!response.ok()) return Error::message("Empty response");
-  if (!response.value().xpxfiast) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
-  const Json& part = *response.value().xpxfiast;
+  auto member = wire::read_reply_member<MaintenanceNewResponse>(reply);
+  if (!member.ok()) return Error::message("Empty response");
+  if (!member.value()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  const Json& part = *member.value();
 
   MaintenanceResult out;
   ZELAN_ASSIGN_OR_RETURN(out.date, text_or(part, "/scvd", today));

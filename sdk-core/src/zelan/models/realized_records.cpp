@@ -6,6 +6,7 @@
 
 #include "zelan/models/checked_sum.h"
 #include "zelan/models/lenient.h"
+#include "zelan/models/reply_member.h"
 #include "zelan/models/wire_reader.h"
 
 namespace zelan {
@@ -55,13 +56,9 @@ constexpr RecordSpec<I> kRealizedInnerSpec{"RealizedInner", kRealizedInner};
 
 // The reply: only "XBBOPACCS" is read.
 struct RealizedResponse {
-  std::optional<Json> accounts;
+  static constexpr std::string_view name = "RealizedResponse";
+  static constexpr std::string_view key = "XBBOPACCS";
 };
-constexpr Field<RealizedResponse> kRealizedResponse[] = {
-    field<&RealizedResponse::accounts, read_opt_raw>("XBBOPACCS"),
-};
-constexpr RecordSpec<RealizedResponse> kRealizedResponseSpec{"RealizedResponse",
-                                                             kRealizedResponse};
 
 }  // namespace
 
@@ -81,10 +78,10 @@ Result<RealizedRecord> realized_record_from_value(const Json& element) {
 }
 
 Result<std::vector<RealizedRecord>> realized_records_from_reply(const Json& reply) {
-  Result<RealizedResponse> response = read_record(reply, kRealizedResponseSpec);
-  if (!response.ok()) return std::move(response).error();
-  if (!response.value().accounts) return std::vector<RealizedRecord>{};
-  const Json* list = json_at(*response.value().accounts, "/XBBOPACCS/0/XBBOPRNSS/XBBOPRNSS");
+  auto member = read_reply_member<RealizedResponse>(reply);
+  if (!member.ok()) return std::move(member).error();
+  if (!member.value()) return std::vector<RealizedRecord>{};
+  const Json* list = json_at(*member.value(), "/XBBOPACCS/0/XBBOPRNSS/XBBOPRNSS");
   if (list == nullptr) return std::vector<RealizedRecord>{};
   return collect_records<&realized_record_from_value>(*list);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "zelan/models/checked_sum.h"
+#include "zelan/models/reply_member.h"
 #include "zelan/models/wire_reader.h"
 
 namespace zelan {
@@ -57,13 +58,9 @@ constexpr RecordSpec<SettlementHidden> kSettlementHiddenSpec{"SettlementHidden",
 
 // The reply: only "XBBOPACCS" is read.
 struct SettlementResponse {
-  std::optional<Json> accounts;
+  static constexpr std::string_view name = "SettlementResponse";
+  static constexpr std::string_view key = "XBBOPACCS";
 };
-constexpr Field<SettlementResponse> kSettlementResponse[] = {
-    field<&SettlementResponse::accounts, read_opt_raw>("XBBOPACCS"),
-};
-constexpr RecordSpec<SettlementResponse> kSettlementResponseSpec{"SettlementResponse",
-                                                                 kSettlementResponse};
 
 std::int64_t or_zero(const std::optional<std::int64_t>& v) { return v.value_or(0); }
 
@@ -117,10 +114,10 @@ Result<SettlementDetail> settlement_detail_from_value(const Json& day) {
 }
 
 Result<SettlementResult> settlements_from_reply(const Json& reply) {
-  Result<SettlementResponse> response = read_record(reply, kSettlementResponseSpec);
-  if (!response.ok()) return Error::message(error_text(response.error()));
-  if (!response.value().accounts) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
-  const Json& accounts = *response.value().accounts;
+  auto member = read_reply_member<SettlementResponse>(reply);
+  if (!member.ok()) return Error::message(error_text(member.error()));
+  if (!member.value()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  const Json& accounts = *member.value();
   const Json* ptid = json_at(accounts, "/ptid");
   const Json* comp = json_at(accounts, "/comp");
   const Json* list = json_at(accounts, "/XBBOPACCS");
