@@ -133,7 +133,9 @@ TEST_F(AccountingQueriesTest, RefusedByTheGatewayAfterTheElapsedTimeLine) {
     EXPECT_EQ(q.run(client_, stock_account()), "[E99]系統忙碌") << q.name;
     EXPECT_EQ(sent(), std::vector<std::string>{q.method}) << q.name;
     const std::string written = client_log().substr(before);
-    if (*q.log_line != '\0') EXPECT_NE(written.find(q.log_line), std::string::npos) << q.name << written;
+    if (*q.log_line != '\0') {
+      EXPECT_NE(written.find(q.log_line), std::string::npos) << q.name << written;
+    }
   }
 }
 

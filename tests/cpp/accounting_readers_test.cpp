@@ -389,7 +389,9 @@ TEST(AccountingReaders, InformationDateReplyShapes) {
   for (const Shape& s : shapes) {
     auto result = accounting::information_date_from_reply(parse(s.reply));
     EXPECT_EQ(outcome(result), s.outcome) << s.name;
-    if (result.ok()) EXPECT_EQ(result.value(), "20261213");
+    if (result.ok()) {
+      EXPECT_EQ(result.value(), "20261213");
+    }
   }
 }
 
