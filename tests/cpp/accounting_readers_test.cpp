@@ -92,7 +92,9 @@ TEST(AccountingReaders, InventoryReplyShapes) {
     // Patching a key of the element object: later keys win in the parser.
     auto result = stock_inventories_from_reply(parse(s.reply));
     EXPECT_EQ(outcome(result), s.outcome) << s.name;
-    if (result.ok()) EXPECT_EQ(result.value().size(), s.count) << s.name;
+    if (result.ok()) {
+      EXPECT_EQ(result.value().size(), s.count) << s.name;
+    }
   }
 }
 
@@ -190,7 +192,9 @@ TEST(AccountingReaders, UnrealizedReplyShapes) {
   for (const Shape& s : shapes) {
     auto result = unrealized_from_reply(parse(s.reply));
     EXPECT_EQ(outcome(result), s.outcome) << s.name;
-    if (result.ok()) EXPECT_EQ(result.value().size(), s.count) << s.name;
+    if (result.ok()) {
+      EXPECT_EQ(result.value().size(), s.count) << s.name;
+    }
   }
   auto read = unrealized_from_reply(
       parse(unrealized_reply("[" + unrealized_element(R"(,"losh":2,"astr":5,"jodo30060":-1200)") + "]")));
@@ -307,7 +311,7 @@ TEST(AccountingReaders, SettlementReplyShapes) {
     if (result.ok()) {
       EXPECT_EQ(result.value().details.size(), s.count) << s.name;
       for (const SettlementDetail& d : result.value().details) {
-        EXPECT_EQ(d, SettlementDetail{d.date}) << s.name << " " << d.date;
+        EXPECT_EQ(d, SettlementDetail{.date = d.date}) << s.name << " " << d.date;
       }
     }
   }
@@ -352,7 +356,9 @@ TEST(AccountingReaders, RealizedReplyShapes) {
   for (const Shape& s : shapes) {
     auto result = realized_records_from_reply(parse(s.reply));
     EXPECT_EQ(outcome(result), s.outcome) << s.name;
-    if (result.ok()) EXPECT_EQ(result.value().size(), s.count) << s.name;
+    if (result.ok()) {
+      EXPECT_EQ(result.value().size(), s.count) << s.name;
+    }
   }
   struct Amounts {
     const char* xbbopast;
