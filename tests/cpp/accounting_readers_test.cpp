@@ -311,7 +311,9 @@ TEST(AccountingReaders, SettlementReplyShapes) {
     if (result.ok()) {
       EXPECT_EQ(result.value().details.size(), s.count) << s.name;
       for (const SettlementDetail& d : result.value().details) {
-        EXPECT_EQ(d, SettlementDetail{.date = d.date}) << s.name << " " << d.date;
+        SettlementDetail date_only;
+        date_only.date = d.date;
+        EXPECT_EQ(d, date_only) << s.name << " " << d.date;
       }
     }
   }
