@@ -66,6 +66,8 @@ test.before(async () => {
   });
   await script('GetNFOMacomExt', { TAStatus: { code: 1, count: 0, cause: 'none', erro: '1' } });
   await script('RepXBIFSINS', INFO_REPLY);
+  // Every query is answered (a query without an answer would wait for good).
+  for (const oprn of ['WktXBFTXAcc', 'RepXBBASLDR', 'MTMXPXFIAST', 'RepXBBOPLDR']) await script(oprn, {});
   sdk = new zelan.CoreSdk('accounting-test', 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
   const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
   assert.strictEqual(login.isSuccess, true, login.message);
