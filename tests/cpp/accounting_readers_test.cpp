@@ -1,6 +1,7 @@
 // The readers of the stock account query replies: inventories, bank balance,
 // unrealized and realized gains and losses, maintenance, settlements and the
 // information date, each driven through one table of reply shapes.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,14 +30,14 @@ template <class T>
 std::string outcome(const Result<T>& r) {
   if (r.ok()) return "ok";
   if (const SdkError* e = r.error().template get<SdkError>()) {
-    return "#" + std::to_string(static_cast<int>(e->kind)) + " " + e->display();
+    return fmt::format("#{} {}", static_cast<int>(e->kind), e->display());
   }
   return r.error().display();
 }
 
-constexpr const char* kParse = "#4 回傳格式解析失敗: 原因 ";
-constexpr const char* kParseEnd = " 請洽所屬營業員";
-std::string parse_failure(const std::string& reason) { return kParse + reason + kParseEnd; }
+std::string parse_failure(const std::string& reason) {
+  return fmt::format("#4 回傳格式解析失敗: 原因 {} 請洽所屬營業員", reason);
+}
 const std::string kEmptyTarget = "#2 查無資料";
 
 struct Shape {
