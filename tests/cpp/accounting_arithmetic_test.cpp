@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "zelan/models/checked_sum.h"
@@ -41,9 +41,10 @@ TEST(AccountingArithmetic, CheckedSums) {
 
 // The detail of one day whose first value carries `values` (JSON members).
 Result<SettlementDetail> day(const std::string& values) {
-  return settlement_detail_from_value(parse_json(
-      R"({"date":"20261213","XBBOPLDRS":{"XBBOPLDRS":[{"setd":"20261215")" + values +
-      R"(},{"setd":"later","cror1":999}]}})").value());
+  return settlement_detail_from_value(
+      parse_json(R"({"date":"20261213","XBBOPLDRS":{"XBBOPLDRS":[{"setd":"20261215")" + values +
+                 R"(},{"setd":"later","cror1":999}]}})")
+          .value());
 }
 
 TEST(AccountingArithmetic, SettlementTotals) {
@@ -69,10 +70,10 @@ TEST(AccountingArithmetic, SettlementTotals) {
     auto read = day(c.values);
     ASSERT_TRUE(read.ok()) << c.values << ": " << display(read.error());
     const SettlementDetail& d = read.value();
-    const I64 got[12] = {d.buy_value,      d.buy_fee,        d.buy_settlement, d.buy_tax,
-                         d.sell_value,     d.sell_fee,       d.sell_settlement, d.sell_tax,
-                         d.total_bs_value, d.total_fee,      d.total_tax,
-                         d.total_settlement_amount};
+    const I64 got[12] = {d.buy_value,       d.buy_fee,    d.buy_settlement,
+                         d.buy_tax,         d.sell_value, d.sell_fee,
+                         d.sell_settlement, d.sell_tax,   d.total_bs_value,
+                         d.total_fee,       d.total_tax,  d.total_settlement_amount};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], c.expected[i]) << c.values << " #" << i;
     EXPECT_EQ(d.settlement_date, "20261215") << c.values;
   }
@@ -99,32 +100,38 @@ TEST(AccountingArithmetic, SettlementOverflowNamesTheField) {
     EXPECT_EQ(wire::error_text(read.error()), std::string("integer overflow in `") + c.field + "`");
   }
   // Through the whole reply it is the query's ResponseParseError.
-  auto reply = settlements_from_reply(parse_json(
-      R"({"XBBOPACCS":{"ptid":"1","comp":1,"XBBOPACCS":[{"date":"1","XBBOPLDRS":{"XBBOPLDRS":[)"
-      R"({"setd":"1","cror1":9223372036854775807,"dbor1":1}]}}]}})").value());
+  auto reply = settlements_from_reply(
+      parse_json(
+          R"({"XBBOPACCS":{"ptid":"1","comp":1,"XBBOPACCS":[{"date":"1","XBBOPLDRS":{"XBBOPLDRS":[)"
+          R"({"setd":"1","cror1":9223372036854775807,"dbor1":1}]}}]}})")
+          .value());
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(display(reply.error()), "回傳格式解析失敗: 原因 integer overflow in `totalBsValue` 請洽所屬營業員");
+  EXPECT_EQ(display(reply.error()),
+            "回傳格式解析失敗: 原因 integer overflow in `totalBsValue` 請洽所屬營業員");
 }
 
 RealizedRecord trade(std::string stock, BSAction side, OrderType type, std::int32_t qty,
                      double price, std::int32_t profit, std::int32_t loss,
                      std::string branch = "6460") {
-  return RealizedRecord{"20261213", std::move(branch), "0012345", std::move(stock), side, qty,
-                        price, type, profit, loss};
+  return RealizedRecord{
+      "20261213", std::move(branch), "0012345", std::move(stock), side, qty, price, type, profit,
+      loss};
 }
 
 // Summary rows sorted, since their order is not part of the contract.
 std::vector<RealizedSummary> sorted(std::vector<RealizedSummary> rows) {
   std::sort(rows.begin(), rows.end(), [](const RealizedSummary& a, const RealizedSummary& b) {
-    return std::tie(a.stock_no, a.buy_sell, a.order_type) < std::tie(b.stock_no, b.buy_sell, b.order_type);
+    return std::tie(a.stock_no, a.buy_sell, a.order_type) <
+           std::tie(b.stock_no, b.buy_sell, b.order_type);
   });
   return rows;
 }
 
-RealizedSummary row(std::string stock, BSAction side, OrderType type, std::int64_t qty,
-                    double avg, std::int64_t pnl, std::string branch = "6460") {
-  return RealizedSummary{"20261213", "20261213", std::move(branch), "0012345", std::move(stock),
-                         side, type, qty, avg, pnl};
+RealizedSummary row(std::string stock, BSAction side, OrderType type, std::int64_t qty, double avg,
+                    std::int64_t pnl, std::string branch = "6460") {
+  return RealizedSummary{
+      "20261213", "20261213", std::move(branch), "0012345", std::move(stock), side, type, qty,
+      avg,        pnl};
 }
 
 TEST(AccountingArithmetic, RealizedSummaryTable) {
@@ -135,18 +142,19 @@ TEST(AccountingArithmetic, RealizedSummaryTable) {
   const std::vector<RealizedRecord> records = {
       trade("2330", B, cash, 1000, 10.0, 500, 0),
       trade("2317", S, cash, 1000, 105.5, 0, 300, "9999"),
-      trade("2330", B, cash, 2000, 13.0, 0, 200, "other branch"),  // branch of the first kept
-      trade("2330", B, day_trade, 1000, 12.0, 100, 0),             // another order type
+      trade("2330", B, cash, 2000, 13.0, 0, 200, "other branch"),       // branch of the first kept
+      trade("2330", B, day_trade, 1000, 12.0, 100, 0),                  // another order type
       trade("2330", S, cash, 1000, 12.0, 2147483647, -2147483647 - 1),  // difference beyond 32 bits
       trade("0050", B, cash, 5, 150.0, 0, 0),
       trade("0050", B, cash, -5, 150.0, 0, 0),  // quantities adding up to 0
   };
   auto summary = summarize_realized(records, "20261213", "20261213");
   ASSERT_TRUE(summary.ok()) << display(summary.error());
-  EXPECT_EQ(sorted(summary.value()),
-            sorted({row("2330", B, cash, 3000, 12.0, 300), row("2317", S, cash, 1000, 105.5, -300, "9999"),
-                    row("2330", B, day_trade, 1000, 12.0, 100),
-                    row("2330", S, cash, 1000, 12.0, 4294967295LL), row("0050", B, cash, 0, 0.0, 0)}));
+  EXPECT_EQ(sorted(summary.value()), sorted({row("2330", B, cash, 3000, 12.0, 300),
+                                             row("2317", S, cash, 1000, 105.5, -300, "9999"),
+                                             row("2330", B, day_trade, 1000, 12.0, 100),
+                                             row("2330", S, cash, 1000, 12.0, 4294967295LL),
+                                             row("0050", B, cash, 0, 0.0, 0)}));
 
   auto none = summarize_realized({}, "d", "d");
   ASSERT_TRUE(none.ok());
@@ -154,8 +162,8 @@ TEST(AccountingArithmetic, RealizedSummaryTable) {
 }
 
 TEST(AccountingArithmetic, RealizedSummarySumsBeyond32Bits) {
-  std::vector<RealizedRecord> records(3, trade("2330", BSAction::Buy, OrderType::Stock,
-                                               2000000000, 1.0, 2000000000, -2000000000));
+  std::vector<RealizedRecord> records(
+      3, trade("2330", BSAction::Buy, OrderType::Stock, 2000000000, 1.0, 2000000000, -2000000000));
   auto summary = summarize_realized(records, "d", "d");
   ASSERT_TRUE(summary.ok());
   ASSERT_EQ(summary.value().size(), 1u);

@@ -40,7 +40,8 @@ std::pair<Json, Json> split_frame(const std::string& frame) {
 Account stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
 
 const char* kRefusal = R"({"TAStatus":{"code":1,"count":0,"erro":"1","cause":"[E99]系統忙碌"}})";
-const char* kInfo = R"({"XBIFSINSS":{"XBIFSINSS":[{"XPIGAUGES":{"XPIGAUGES":[{"ggno":1,"ggdd":"20261211"}]}}]}})";
+const char* kInfo =
+    R"({"XBIFSINSS":{"XBIFSINSS":[{"XPIGAUGES":{"XPIGAUGES":[{"ggno":1,"ggdd":"20261211"}]}}]}})";
 
 class AccountingQueriesTest : public ::testing::Test {
  protected:
@@ -112,22 +113,30 @@ std::string outcome(const Result<T>& r) {
 }
 
 const Query kQueries[] = {
-    {"inventories", [](SdkClient& c, const Account& a) { return outcome(accounting::inventories(c, a)); },
+    {"inventories",
+     [](SdkClient& c, const Account& a) { return outcome(accounting::inventories(c, a)); },
      "ICPXBF WktXBFTXAcc", "[inventory_result]: "},
-    {"bank_remain", [](SdkClient& c, const Account& a) { return outcome(accounting::bank_remain(c, a)); },
+    {"bank_remain",
+     [](SdkClient& c, const Account& a) { return outcome(accounting::bank_remain(c, a)); },
      "ICPXBB RepXBBASLDR", "[bank remain]: "},
     {"unrealized",
-     [](SdkClient& c, const Account& a) { return outcome(accounting::unrealized_gains_and_loses(c, a)); },
+     [](SdkClient& c, const Account& a) {
+       return outcome(accounting::unrealized_gains_and_loses(c, a));
+     },
      "ICPXBB RepXBBASLDR", "[inventory_stock_detail_result]: "},
-    {"maintenance", [](SdkClient& c, const Account& a) { return outcome(accounting::maintenance(c, a)); },
+    {"maintenance",
+     [](SdkClient& c, const Account& a) { return outcome(accounting::maintenance(c, a)); },
      "XCPRAL MTMXPXFIAST", "[maintenance]: "},
     {"settlement",
-     [](SdkClient& c, const Account& a) { return outcome(accounting::query_settlement(c, a, "0d")); },
+     [](SdkClient& c, const Account& a) {
+       return outcome(accounting::query_settlement(c, a, "0d"));
+     },
      "ICPXBB RepXBBOPLDR", ""},
 };
 
 TEST_F(AccountingQueriesTest, RefusedByTheGatewayAfterTheElapsedTimeLine) {
-  for (const char* oprn : {"WktXBFTXAcc", "RepXBBASLDR", "MTMXPXFIAST", "RepXBBOPLDR"}) answer(oprn, kRefusal);
+  for (const char* oprn : {"WktXBFTXAcc", "RepXBBASLDR", "MTMXPXFIAST", "RepXBBOPLDR"})
+    answer(oprn, kRefusal);
   for (const Query& q : kQueries) {
     const std::size_t before = client_log().size();
     EXPECT_EQ(q.run(client_, stock_account()), "[E99]系統忙碌") << q.name;
@@ -150,10 +159,12 @@ TEST_F(AccountingQueriesTest, ChecksStopEveryQueryBeforeAnythingIsSent) {
     std::lock_guard lock(client_.permissions->mutex);
     client_.permissions->scopes = std::set<Scope>{Scope::StockTrading};
   }
-  for (const Query& q : kQueries) EXPECT_EQ(q.run(client_, stock_account()), "此 API KEY 未授權該功能") << q.name;
+  for (const Query& q : kQueries)
+    EXPECT_EQ(q.run(client_, stock_account()), "此 API KEY 未授權該功能") << q.name;
   EXPECT_TRUE(sent().empty());
   client_.logged_in->store(false);
-  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())), "Not Login Error");
+  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())),
+            "Not Login Error");
   EXPECT_TRUE(sent().empty());
 }
 
@@ -176,7 +187,8 @@ TEST_F(AccountingQueriesTest, RealizedAsksForTheTradingDateFirst) {
 
   // A refused date query is the realized query's failure.
   answer("RepXBIFSINS", kRefusal);
-  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())), "[E99]系統忙碌");
+  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())),
+            "[E99]系統忙碌");
   EXPECT_EQ(sent(), std::vector<std::string>{"ICPXBI RepXBIFSINS"});
 }
 

@@ -43,7 +43,7 @@ const std::string kEmptyTarget = "#2 查無資料";
 struct Shape {
   const char* name;
   std::string reply;
-  std::string outcome;  // "ok" or the failure
+  std::string outcome;    // "ok" or the failure
   std::size_t count = 0;  // records when ok
 };
 
@@ -106,8 +106,9 @@ TEST(AccountingReaders, InventoryOddLotsOnlyForCashPositions) {
     OrderType type;
     bool keeps_odd;
   };
-  for (const Case c : {Case{0, OrderType::Stock, true}, Case{3, OrderType::Margin, false},
-                       Case{99, OrderType::UnDefined, false}, Case{5, OrderType::UnSupported, false}}) {
+  for (const Case c :
+       {Case{0, OrderType::Stock, true}, Case{3, OrderType::Margin, false},
+        Case{99, OrderType::UnDefined, false}, Case{5, OrderType::UnSupported, false}}) {
     auto read = stock_inventory_from_value(
         parse(inventory_element(R"(,"fsno":)" + std::to_string(c.fsno) + R"(,"fsda":-5)")));
     ASSERT_TRUE(read.ok()) << c.fsno;
@@ -119,9 +120,10 @@ TEST(AccountingReaders, InventoryOddLotsOnlyForCashPositions) {
     EXPECT_EQ(inv.odd, c.keeps_odd ? odd : InventoryQuantities{}) << c.fsno;
   }
   // Odd-lot keys must be present even when they are then zeroed.
-  auto missing = stock_inventory_from_value(parse(R"({"date":"d","ptid":"p","comp":1,"symb":"s",)"
-                                                  R"("fsno":3,"fsda":1,"fsdo":1,"fsdr":1,"fsdm":1,)"
-                                                  R"("fsdz":1,"fsca":1,"fsco":1,"fscr":1,"fscm":1})"));
+  auto missing =
+      stock_inventory_from_value(parse(R"({"date":"d","ptid":"p","comp":1,"symb":"s",)"
+                                       R"("fsno":3,"fsda":1,"fsdo":1,"fsdr":1,"fsdm":1,)"
+                                       R"("fsdz":1,"fsca":1,"fsco":1,"fscr":1,"fscm":1})"));
   EXPECT_EQ(wire::error_text(missing.error()), "missing field `fsde`");
 }
 
@@ -133,7 +135,8 @@ std::string bank_reply(const std::string& list) {
 
 TEST(AccountingReaders, BankBalanceReplyShapes) {
   const std::string usd = R"({"comp":6460,"sett":"0012345","curr":"USD","dbor":1,"dbpr":1})";
-  const std::string twd = R"({"comp":6460,"sett":"0012345","curr":"TWD","dbor":150000,"dbpr":120000})";
+  const std::string twd =
+      R"({"comp":6460,"sett":"0012345","curr":"TWD","dbor":150000,"dbpr":120000})";
   const std::string twd2 = R"({"comp":6460,"sett":"0012345","curr":"TWD","dbor":2,"dbpr":2})";
   const std::string not_supported =
       "#21 此帳戶之交割銀行不在銀行餘額查詢支援範圍，目前支援範圍請參閱官方文件或洽營業員";
@@ -149,7 +152,8 @@ TEST(AccountingReaders, BankBalanceReplyShapes) {
       {"second TWD lacks dbor",
        bank_reply("[" + twd + R"(,{"comp":1,"sett":"1","curr":"TWD","dbpr":1}])"),
        "missing field `dbor`"},
-      {"comp a string", bank_reply(R"([{"comp":"6460","sett":"1","curr":"TWD","dbor":1,"dbpr":1}])"),
+      {"comp a string",
+       bank_reply(R"([{"comp":"6460","sett":"1","curr":"TWD","dbor":1,"dbpr":1}])"),
        "invalid type: string \"6460\", expected f64"},
   };
   for (const Shape& s : shapes) {
@@ -180,15 +184,15 @@ TEST(AccountingReaders, UnrealizedReplyShapes) {
       {"null", R"({"XBBASLDRS":null})", "ok", 0},
       {"empty outer list", R"({"XBBASLDRS":{"XBBASLDRS":[]}})", "ok", 0},
       {"one", unrealized_reply("[" + unrealized_element() + "]"), "ok", 1},
-      {"reply an array of two", "[1,2]",
-       "invalid length 2, expected fewer elements in array"},
+      {"reply an array of two", "[1,2]", "invalid length 2, expected fewer elements in array"},
       {"list an object", unrealized_reply("{}"),
        parse_failure("invalid type: map, expected a sequence")},
       {"asvs fraction", unrealized_reply("[" + unrealized_element(R"(,"asvs":1.5)") + "]"),
        parse_failure("invalid type: floating point `1.5`, expected i64")},
       {"profit null", unrealized_reply("[" + unrealized_element(R"(,"jodo30060":null)") + "]"),
        parse_failure("invalid type: null, expected i32")},
-      {"no date, no sett", unrealized_reply(R"([{"comp":1}])"), parse_failure("missing field `date`")},
+      {"no date, no sett", unrealized_reply(R"([{"comp":1}])"),
+       parse_failure("missing field `date`")},
   };
   for (const Shape& s : shapes) {
     auto result = unrealized_from_reply(parse(s.reply));
@@ -197,8 +201,8 @@ TEST(AccountingReaders, UnrealizedReplyShapes) {
       EXPECT_EQ(result.value().size(), s.count) << s.name;
     }
   }
-  auto read = unrealized_from_reply(
-      parse(unrealized_reply("[" + unrealized_element(R"(,"losh":2,"astr":5,"jodo30060":-1200)") + "]")));
+  auto read = unrealized_from_reply(parse(
+      unrealized_reply("[" + unrealized_element(R"(,"losh":2,"astr":5,"jodo30060":-1200)") + "]")));
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.value()[0], (Unrealized{"20261213", "0012345", "6460", "2330", BSAction::Sell,
                                          OrderType::UnSupported, 35.25, 2000, 1000, -1200, 0}));
@@ -217,7 +221,8 @@ TEST(AccountingReaders, MaintenanceReplyShapes) {
       {"summary", R"({"XPXFIAST":{"dbor":100,"cror":20,"crpr":5,"scrn":1.5}})", "ok"},
       {"summary without scrn", R"({"XPXFIAST":{"dbor":100,"cror":20,"crpr":5}})",
        parse_failure("missing field `scrn`")},
-      {"summary dbba a fraction", R"({"XPXFIAST":{"dbor":1,"cror":2,"crpr":3,"scrn":1,"dbba":1.5}})",
+      {"summary dbba a fraction",
+       R"({"XPXFIAST":{"dbor":1,"cror":2,"crpr":3,"scrn":1,"dbba":1.5}})",
        parse_failure("invalid type: floating point `1.5`, expected i64")},
       {"part a text", R"({"XPXFIAST":"x"})",
        parse_failure("invalid type: string \"x\", expected struct MaintenanceSummary")},
@@ -227,7 +232,8 @@ TEST(AccountingReaders, MaintenanceReplyShapes) {
       {"comp a string", R"({"XPXFIAST":{"comp":"6460"}})", fmt_error},
       {"details an object", R"({"XPXFIAST":{"XPXFSINSS":{"XPXFSINSS":{}}}})",
        parse_failure("invalid type: map, expected a sequence")},
-      {"detail without txtr", R"({"XPXFIAST":{"XPXFSINSS":{"XPXFSINSS":[{"symb":"1","cixx":"2"}]}}})",
+      {"detail without txtr",
+       R"({"XPXFIAST":{"XPXFSINSS":{"XPXFSINSS":[{"symb":"1","cixx":"2"}]}}})",
        parse_failure("missing field `txtr`")},
       {"detail txtr a string",
        R"({"XPXFIAST":{"XPXFSINSS":{"XPXFSINSS":[{"symb":"1","cixx":"2","txtr":"3"}]}}})",
@@ -246,17 +252,22 @@ TEST(AccountingReaders, MaintenanceReplyShapes) {
 }
 
 TEST(AccountingReaders, MaintenanceFallbacksAndValues) {
-  auto fallback = maintenance_from_reply(parse(R"({"XPXFIAST":{"dbor":100,"cror":20,"crpr":5,"scrn":1.5}})"),
-                                         "0012345", "6460", "20261213");
+  auto fallback =
+      maintenance_from_reply(parse(R"({"XPXFIAST":{"dbor":100,"cror":20,"crpr":5,"scrn":1.5}})"),
+                             "0012345", "6460", "20261213");
   ASSERT_TRUE(fallback.ok());
   EXPECT_EQ(fallback.value(),
-            (MaintenanceResult{"20261213", "6460", "0012345",
-                               MaintenanceSummary{100, 20, std::nullopt, std::nullopt, 5, 1.5}, {}}));
+            (MaintenanceResult{"20261213",
+                               "6460",
+                               "0012345",
+                               MaintenanceSummary{100, 20, std::nullopt, std::nullopt, 5, 1.5},
+                               {}}));
 
   auto given = maintenance_from_reply(
-      parse(R"({"XPXFIAST":{"scvd":"20261212","ptid":"999","comp":-12,"XPXFSINSS":{"XPXFSINSS":[)"
-            R"({"symb":"2330","cixx":"A1","txtr":null,"dbba":1.5},{"symb":"2317","cixx":"A2","txtr":13},)"
-            R"({"symb":"2454","cixx":"A3","txtr":7,"txsh":2000,"m2tp":166.5}]}}})"),
+      parse(
+          R"({"XPXFIAST":{"scvd":"20261212","ptid":"999","comp":-12,"XPXFSINSS":{"XPXFSINSS":[)"
+          R"({"symb":"2330","cixx":"A1","txtr":null,"dbba":1.5},{"symb":"2317","cixx":"A2","txtr":13},)"
+          R"({"symb":"2454","cixx":"A3","txtr":7,"txsh":2000,"m2tp":166.5}]}}})"),
       "0012345", "6460", "20261213");
   ASSERT_TRUE(given.ok());
   const MaintenanceResult& m = given.value();
@@ -291,12 +302,14 @@ TEST(AccountingReaders, SettlementReplyShapes) {
        parse_failure("invalid type: integer `1`, expected a string")},
       {"comp a fraction", R"({"XBBOPACCS":{"ptid":"1","comp":1.5,"XBBOPACCS":[]}})",
        parse_failure("invalid type: floating point `1.5`, expected i64")},
-      {"list an object", settlement_reply("{}"), parse_failure("invalid type: map, expected a sequence")},
+      {"list an object", settlement_reply("{}"),
+       parse_failure("invalid type: map, expected a sequence")},
       {"empty list", settlement_reply("[]"), "ok", 0},
       {"a day without date", settlement_reply(R"([{"date":"20261213"},{}])"),
        parse_failure("missing field `date`")},
       {"values unreadable",
-       settlement_reply(R"([{"date":"20261213","XBBOPLDRS":{"XBBOPLDRS":[{"setd":"1","cror1":1.5}]}}])"),
+       settlement_reply(
+           R"([{"date":"20261213","XBBOPLDRS":{"XBBOPLDRS":[{"setd":"1","cror1":1.5}]}}])"),
        parse_failure("invalid type: floating point `1.5`, expected i64")},
       {"values a text", settlement_reply(R"([{"date":"20261213","XBBOPLDRS":"x"}])"),
        parse_failure("invalid type: string \"x\", expected struct Wrapper")},
@@ -318,7 +331,8 @@ TEST(AccountingReaders, SettlementReplyShapes) {
       }
     }
   }
-  auto account = settlements_from_reply(parse(R"({"XBBOPACCS":{"ptid":"7","comp":-3,"XBBOPACCS":[]}})"));
+  auto account =
+      settlements_from_reply(parse(R"({"XBBOPACCS":{"ptid":"7","comp":-3,"XBBOPACCS":[]}})"));
   ASSERT_TRUE(account.ok());
   EXPECT_EQ(account.value().account, (SettlementAccount{"-3", "7"}));
 }
@@ -326,8 +340,9 @@ TEST(AccountingReaders, SettlementReplyShapes) {
 // ------------------------------------------------------------ realized
 
 std::string realized_element(const std::string& changes = "") {
-  return std::string(R"({"date":"20261213","comp":6460,"sett":"0012345","symb":"2330","losh":1,)"
-                     R"("opsh":1000,"oppr":35,"astr":10,"XBBOPAST":[{"jodo10060":1200,"joco10060":null}])") +
+  return std::string(
+             R"({"date":"20261213","comp":6460,"sett":"0012345","symb":"2330","losh":1,)"
+             R"("opsh":1000,"oppr":35,"astr":10,"XBBOPAST":[{"jodo10060":1200,"joco10060":null}])") +
          changes + "}";
 }
 
@@ -341,10 +356,12 @@ TEST(AccountingReaders, RealizedReplyShapes) {
       {"null", R"({"XBBOPACCS":null})", "ok", 0},
       {"nothing at the pointer", R"({"XBBOPACCS":{"XBBOPACCS":[]}})", "ok", 0},
       {"reply a text", R"("x")", "invalid type: string \"x\", expected struct RealizedResponse"},
-      {"list an object", realized_reply("{}"), parse_failure("invalid type: map, expected a sequence")},
+      {"list an object", realized_reply("{}"),
+       parse_failure("invalid type: map, expected a sequence")},
       {"one", realized_reply("[" + realized_element() + "]"), "ok", 1},
-      {"no XBBOPAST", realized_reply(R"([{"date":"1","comp":1,"sett":"1","symb":"1","losh":1,)"
-                                     R"("opsh":1,"oppr":1,"astr":0}])"),
+      {"no XBBOPAST",
+       realized_reply(R"([{"date":"1","comp":1,"sett":"1","symb":"1","losh":1,)"
+                      R"("opsh":1,"oppr":1,"astr":0}])"),
        parse_failure("missing field `XBBOPAST`")},
       {"XBBOPAST not a list", realized_reply("[" + realized_element(R"(,"XBBOPAST":{})") + "]"),
        parse_failure("invalid type: map, expected a sequence")},
@@ -368,15 +385,15 @@ TEST(AccountingReaders, RealizedReplyShapes) {
     std::int32_t profit;
     std::int32_t loss;
   };
-  for (const Amounts a : {Amounts{R"([{"jodo10060":1200,"joco10060":null}])", 1200, 0},
-                          Amounts{"[{}]", 0, 0}, Amounts{"[]", 0, 0},
-                          Amounts{R"([{"joco10060":7},{"jodo10060":9}])", 0, 7}}) {
+  for (const Amounts a :
+       {Amounts{R"([{"jodo10060":1200,"joco10060":null}])", 1200, 0}, Amounts{"[{}]", 0, 0},
+        Amounts{"[]", 0, 0}, Amounts{R"([{"joco10060":7},{"jodo10060":9}])", 0, 7}}) {
     auto read = realized_record_from_value(
         parse(realized_element(std::string(R"(,"losh":11,"XBBOPAST":)") + a.xbbopast)));
     ASSERT_TRUE(read.ok()) << a.xbbopast;
-    EXPECT_EQ(read.value(), (RealizedRecord{"20261213", "6460", "0012345", "2330",
-                                            BSAction::UnSupported, 1000, 35.0, OrderType::DayTrade,
-                                            a.profit, a.loss}));
+    EXPECT_EQ(read.value(),
+              (RealizedRecord{"20261213", "6460", "0012345", "2330", BSAction::UnSupported, 1000,
+                              35.0, OrderType::DayTrade, a.profit, a.loss}));
   }
 }
 

@@ -1,8 +1,8 @@
 #include "zelan/models/checked_sum.h"
 
-#include <limits>
-
 #include <fmt/format.h>
+
+#include <limits>
 
 #include "zelan/models/wire_reader.h"
 

@@ -20,7 +20,8 @@ struct MaintenanceNewResponse {
 Error format_error() { return SdkError::of(SdkError::Kind::MaintenanceDataFormatError); }
 
 // A text member of the part: absent gives `fallback`.
-Result<std::string> text_or(const Json& part, std::string_view pointer, const std::string& fallback) {
+Result<std::string> text_or(const Json& part, std::string_view pointer,
+                            const std::string& fallback) {
   const Json* value = json_at(part, pointer);
   if (value == nullptr) return fallback;
   if (!value->is_string()) return format_error();

@@ -91,8 +91,8 @@ struct MaintenanceResult {
 constexpr auto describe(std::type_identity<MaintenanceResult>) {
   using R = MaintenanceResult;
   using namespace req;
-  return record<R>("MaintenanceResult", shown("date", &R::date),
-                   shown("branch_no", &R::branch_no), shown("account", &R::account),
+  return record<R>("MaintenanceResult", shown("date", &R::date), shown("branch_no", &R::branch_no),
+                   shown("account", &R::account),
                    shown("maintenance_summary", &R::maintenance_summary),
                    shown("maintenance_detail", &R::maintenance_detail));
 }

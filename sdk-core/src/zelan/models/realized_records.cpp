@@ -66,9 +66,15 @@ Result<RealizedRecord> realized_record_from_value(const Json& element) {
   Result<I> read = read_record(element, kRealizedInnerSpec);
   if (!read.ok()) return std::move(read).error();
   I& inner = read.value();
-  RealizedRecord out{std::move(inner.date), std::move(inner.comp), std::move(inner.sett),
-                     std::move(inner.symb), inner.losh,            inner.opsh,
-                     inner.oppr,            inner.astr,            0,
+  RealizedRecord out{std::move(inner.date),
+                     std::move(inner.comp),
+                     std::move(inner.sett),
+                     std::move(inner.symb),
+                     inner.losh,
+                     inner.opsh,
+                     inner.oppr,
+                     inner.astr,
+                     0,
                      0};
   if (!inner.amounts.empty()) {
     out.realized_profit = inner.amounts.front().profit.value_or(0);

@@ -18,10 +18,10 @@
 namespace zelan {
 
 struct RealizedRecord {
-  std::string date;        // "date"
-  std::string branch_no;   // "comp", a JSON number on the wire
-  std::string account;     // "sett"
-  std::string stock_no;    // "symb"
+  std::string date;                             // "date"
+  std::string branch_no;                        // "comp", a JSON number on the wire
+  std::string account;                          // "sett"
+  std::string stock_no;                         // "symb"
   BSAction buy_sell = BSAction::UnDefined;      // "losh"
   std::int32_t filled_qty = 0;                  // "opsh"
   double filled_price = 0;                      // "oppr"
@@ -51,8 +51,8 @@ struct RealizedSummary {
   std::string stock_no;
   BSAction buy_sell = BSAction::UnDefined;
   OrderType order_type = OrderType::UnDefined;
-  std::int64_t filled_qty = 0;      // the sum of the quantities
-  double filled_avg_price = 0;      // sum of quantity x price over the sum; 0 for a zero sum
+  std::int64_t filled_qty = 0;  // the sum of the quantities
+  double filled_avg_price = 0;  // sum of quantity x price over the sum; 0 for a zero sum
   std::int64_t realized_profit_and_loss = 0;  // sum of profit - loss
   bool operator==(const RealizedSummary&) const = default;
 };

@@ -26,14 +26,16 @@ struct SettlementValue {
 };
 using V = SettlementValue;
 constexpr Field<V> kSettlementValue[] = {
-    field<&V::setd, read_text>("setd"),          field<&V::cror1, read_opt_i64>("cror1"),
-    field<&V::crtx10, read_opt_i64>("crtx10"),   field<&V::cror1000, read_opt_i64>("cror1000"),
-    field<&V::crtx20, read_opt_i64>("crtx20"),   field<&V::dbor1, read_opt_i64>("dbor1"),
-    field<&V::crmx10, read_opt_i64>("crmx10"),   field<&V::dbor1000, read_opt_i64>("dbor1000"),
-    field<&V::crmx20, read_opt_i64>("crmx20"),   field<&V::curr, read_opt_text>("curr"),
+    field<&V::setd, read_text>("setd"),        field<&V::cror1, read_opt_i64>("cror1"),
+    field<&V::crtx10, read_opt_i64>("crtx10"), field<&V::cror1000, read_opt_i64>("cror1000"),
+    field<&V::crtx20, read_opt_i64>("crtx20"), field<&V::dbor1, read_opt_i64>("dbor1"),
+    field<&V::crmx10, read_opt_i64>("crmx10"), field<&V::dbor1000, read_opt_i64>("dbor1000"),
+    field<&V::crmx20, read_opt_i64>("crmx20"), field<&V::curr, read_opt_text>("curr"),
 };
 constexpr RecordSpec<V> kSettlementValueSpec{"SettlementValue", kSettlementValue};
-Result<V> read_settlement_value(const Json& value) { return read_record(value, kSettlementValueSpec); }
+Result<V> read_settlement_value(const Json& value) {
+  return read_record(value, kSettlementValueSpec);
+}
 
 // The one-member holder of a day's values.
 struct Wrapper {
@@ -53,8 +55,7 @@ constexpr Field<SettlementHidden> kSettlementHidden[] = {
     field<&SettlementHidden::date, read_text>("date"),
     field<&SettlementHidden::values, read_opt_raw>("XBBOPLDRS", Presence::Defaulted),
 };
-constexpr RecordSpec<SettlementHidden> kSettlementHiddenSpec{"SettlementHidden",
-                                                             kSettlementHidden};
+constexpr RecordSpec<SettlementHidden> kSettlementHiddenSpec{"SettlementHidden", kSettlementHidden};
 
 // The reply: only "XBBOPACCS" is read.
 struct SettlementResponse {

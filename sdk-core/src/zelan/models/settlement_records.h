@@ -20,21 +20,21 @@ namespace zelan {
 // then always present, an absent operand counting 0); otherwise only `date`
 // is present.
 struct SettlementDetail {
-  std::string date;                                    // "date"
-  std::optional<std::string> settlement_date;          // "setd"
-  std::optional<std::int64_t> buy_value;               // "cror1"
-  std::optional<std::int64_t> buy_fee;                 // "crtx10"
-  std::optional<std::int64_t> buy_settlement;          // 0 - "cror1000"
-  std::optional<std::int64_t> buy_tax;                 // "crtx20"
-  std::optional<std::int64_t> sell_value;              // "dbor1"
-  std::optional<std::int64_t> sell_fee;                // "crmx10"
-  std::optional<std::int64_t> sell_settlement;         // "dbor1000"
-  std::optional<std::int64_t> sell_tax;                // "crmx20"
-  std::optional<std::int64_t> total_bs_value;          // "cror1" + "dbor1"
-  std::optional<std::int64_t> total_fee;               // "crtx10" + "crmx10"
-  std::optional<std::int64_t> total_tax;               // "crtx20" + "crmx20"
+  std::string date;                                     // "date"
+  std::optional<std::string> settlement_date;           // "setd"
+  std::optional<std::int64_t> buy_value;                // "cror1"
+  std::optional<std::int64_t> buy_fee;                  // "crtx10"
+  std::optional<std::int64_t> buy_settlement;           // 0 - "cror1000"
+  std::optional<std::int64_t> buy_tax;                  // "crtx20"
+  std::optional<std::int64_t> sell_value;               // "dbor1"
+  std::optional<std::int64_t> sell_fee;                 // "crmx10"
+  std::optional<std::int64_t> sell_settlement;          // "dbor1000"
+  std::optional<std::int64_t> sell_tax;                 // "crmx20"
+  std::optional<std::int64_t> total_bs_value;           // "cror1" + "dbor1"
+  std::optional<std::int64_t> total_fee;                // "crtx10" + "crmx10"
+  std::optional<std::int64_t> total_tax;                // "crtx20" + "crmx20"
   std::optional<std::int64_t> total_settlement_amount;  // "dbor1000" - "cror1000"
-  std::optional<std::string> currency;                 // "curr"
+  std::optional<std::string> currency;                  // "curr"
   bool operator==(const SettlementDetail&) const = default;
 };
 
@@ -42,13 +42,12 @@ constexpr auto describe(std::type_identity<SettlementDetail>) {
   using R = SettlementDetail;
   using namespace req;
   return record<R>("SettlementDetail", shown("date", &R::date),
-                   shown("settlement_date", &R::settlement_date),
-                   shown("buy_value", &R::buy_value), shown("buy_fee", &R::buy_fee),
-                   shown("buy_settlement", &R::buy_settlement), shown("buy_tax", &R::buy_tax),
-                   shown("sell_value", &R::sell_value), shown("sell_fee", &R::sell_fee),
-                   shown("sell_settlement", &R::sell_settlement), shown("sell_tax", &R::sell_tax),
-                   shown("total_bs_value", &R::total_bs_value), shown("total_fee", &R::total_fee),
-                   shown("total_tax", &R::total_tax),
+                   shown("settlement_date", &R::settlement_date), shown("buy_value", &R::buy_value),
+                   shown("buy_fee", &R::buy_fee), shown("buy_settlement", &R::buy_settlement),
+                   shown("buy_tax", &R::buy_tax), shown("sell_value", &R::sell_value),
+                   shown("sell_fee", &R::sell_fee), shown("sell_settlement", &R::sell_settlement),
+                   shown("sell_tax", &R::sell_tax), shown("total_bs_value", &R::total_bs_value),
+                   shown("total_fee", &R::total_fee), shown("total_tax", &R::total_tax),
                    shown("total_settlement_amount", &R::total_settlement_amount),
                    shown("currency", &R::currency));
 }

@@ -8,11 +8,16 @@
 namespace zelan::accounting {
 namespace {
 
-constexpr OperationSpec kMaintenance{"maintenance", methods::kMaintenance, AccountKind::Stock,
-                                     Scope::StockAccounting, CommonPart::Stock, std::nullopt};
+constexpr OperationSpec kMaintenance{"maintenance",      methods::kMaintenance,
+                                     AccountKind::Stock, Scope::StockAccounting,
+                                     CommonPart::Stock,  std::nullopt};
 // The settlement query writes no elapsed-time line.
-constexpr OperationSpec kSettlement{"", methods::kSettlement, AccountKind::Stock,
-                                    Scope::StockAccounting, CommonPart::Stock, std::nullopt};
+constexpr OperationSpec kSettlement{"",
+                                    methods::kSettlement,
+                                    AccountKind::Stock,
+                                    Scope::StockAccounting,
+                                    CommonPart::Stock,
+                                    std::nullopt};
 
 }  // namespace
 

@@ -8,12 +8,15 @@
 namespace zelan::accounting {
 namespace {
 
-constexpr OperationSpec kInventories{"inventory_result", methods::kInventories, AccountKind::Stock,
-                                     Scope::StockAccounting, CommonPart::Stock, std::nullopt};
-constexpr OperationSpec kBankRemain{"bank remain", methods::kBankBalance, AccountKind::Stock,
-                                    Scope::StockAccounting, CommonPart::Stock, std::nullopt};
-constexpr OperationSpec kUnrealized{"inventory_stock_detail_result", methods::kBankBalance,
-                                    AccountKind::Stock, Scope::StockAccounting, CommonPart::Stock, std::nullopt};
+constexpr OperationSpec kInventories{"inventory_result", methods::kInventories,
+                                     AccountKind::Stock, Scope::StockAccounting,
+                                     CommonPart::Stock,  std::nullopt};
+constexpr OperationSpec kBankRemain{"bank remain",      methods::kBankBalance,
+                                    AccountKind::Stock, Scope::StockAccounting,
+                                    CommonPart::Stock,  std::nullopt};
+constexpr OperationSpec kUnrealized{
+    "inventory_stock_detail_result", methods::kBankBalance, AccountKind::Stock,
+    Scope::StockAccounting,          CommonPart::Stock,     std::nullopt};
 
 }  // namespace
 

@@ -9,8 +9,9 @@
 namespace zelan::accounting {
 namespace {
 
-constexpr OperationSpec kRealized{"inventory_stock_detail_result", methods::kRealizedProfit,
-                                  AccountKind::Stock, Scope::StockAccounting, CommonPart::Stock, std::nullopt};
+constexpr OperationSpec kRealized{
+    "inventory_stock_detail_result", methods::kRealizedProfit, AccountKind::Stock,
+    Scope::StockAccounting,          CommonPart::Stock,        std::nullopt};
 // The symbol whose information date is the trading date.
 constexpr std::string_view kDateSymbol = "1101";
 
@@ -26,8 +27,9 @@ Result<Realized> realized_of_trading_date(SdkClient& client, const Account& acco
   Result<std::string> date = trading_date(client, account, std::string(kDateSymbol));
   if (!date.ok()) return std::move(date).error();
   ZELAN_INFO(kClientTarget, "[realized gains and loses] account={}", req::printed_form(account));
-  Result<Json> reply = account_call(client, kRealized, account,
-                                    RealizedProfit{"301", "0", "9", "QRN", date.value(), date.value()});
+  Result<Json> reply =
+      account_call(client, kRealized, account,
+                   RealizedProfit{"301", "0", "9", "QRN", date.value(), date.value()});
   if (!reply.ok()) return std::move(reply).error();
   Result<std::vector<RealizedRecord>> records = realized_records_from_reply(reply.value());
   if (!records.ok()) return std::move(records).error();
@@ -47,8 +49,7 @@ Result<std::vector<RealizedSummary>> realized_gains_and_loses_summary(SdkClient&
                                                                       const Account& account) {
   Result<Realized> realized = realized_of_trading_date(client, account);
   if (!realized.ok()) return std::move(realized).error();
-  return summarize_realized(realized.value().records, realized.value().date,
-                            realized.value().date);
+  return summarize_realized(realized.value().records, realized.value().date, realized.value().date);
 }
 
 }  // namespace zelan::accounting

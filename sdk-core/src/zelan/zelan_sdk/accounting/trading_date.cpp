@@ -8,19 +8,22 @@ namespace zelan::accounting {
 namespace {
 
 constexpr OperationSpec kStockInfo{"daytrade_and_stock_info", methods::kMarginLoanQuota,
-                                   AccountKind::Stock, std::nullopt, CommonPart::Stock, std::nullopt};
+                                   AccountKind::Stock,        std::nullopt,
+                                   CommonPart::Stock,         std::nullopt};
 constexpr std::int64_t kSkippedGroup = 3;
 
 struct InfoHead {
   std::int64_t ggno = 0;
 };
-constexpr wire::Field<InfoHead> kInfoHead[] = {wire::field<&InfoHead::ggno, wire::read_i64>("ggno")};
+constexpr wire::Field<InfoHead> kInfoHead[] = {
+    wire::field<&InfoHead::ggno, wire::read_i64>("ggno")};
 constexpr wire::RecordSpec<InfoHead> kInfoHeadSpec{"StockInfoQuota", kInfoHead};
 
 struct InfoDate {
   std::string ggdd;
 };
-constexpr wire::Field<InfoDate> kInfoDate[] = {wire::field<&InfoDate::ggdd, wire::read_text>("ggdd")};
+constexpr wire::Field<InfoDate> kInfoDate[] = {
+    wire::field<&InfoDate::ggdd, wire::read_text>("ggdd")};
 constexpr wire::RecordSpec<InfoDate> kInfoDateSpec{"StockInfoQuota", kInfoDate};
 
 Error other(const Error& reader_error) {
@@ -50,8 +53,7 @@ Result<std::string> trading_date(SdkClient& client, const Account& account,
   ZELAN_RETURN_IF_ERROR(check_operation(client, kStockInfo, account));
   ZELAN_DEBUG("sdk_core::zelan::zelan_sdk::stock::stock_info", "[daytrade_and_stock_info]");
   // The account was checked above; account_call checks it again at no cost.
-  Result<Json> reply =
-      account_call(client, kStockInfo, account, MarginLoanQuota{"0", symbol, "2"});
+  Result<Json> reply = account_call(client, kStockInfo, account, MarginLoanQuota{"0", symbol, "2"});
   if (!reply.ok()) return std::move(reply).error();
   return information_date_from_reply(reply.value());
 }
