@@ -39,7 +39,7 @@ std::pair<Json, Json> split_frame(const std::string& frame) {
 
 Account stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
 
-const char* kRefusal = R"({"TAStatus":{"code":1,"count":0,"erro":"1","cause":"[E99]系統忙碌"}})";
+const char* kRefusal = R"({"TAStatus":{"date":"20261213","time":"093000","code":1,"count":0,"erro":"1","cause":"[E99]系統忙碌"}})";
 const char* kInfo =
     R"({"XBIFSINSS":{"XBIFSINSS":[{"XPIGAUGES":{"XPIGAUGES":[{"ggno":1,"ggdd":"20261211"}]}}]}})";
 
