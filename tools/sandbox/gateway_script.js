@@ -14,8 +14,7 @@
 //   SetXBFTXOrd   new stock orders ("_oxtp" "0"), price and quantity changes
 //                 ("15", "20") and cancellations ("30"); on a certificate
 //                 session every request must carry a valid "_sigs"/"_sigf"/"_sign"
-//   GetXBFTXOrd   today's orders of the account; GetXBFTXFIL its fills;
-//   WktXBFTXAcc   the stock inventories (an empty list)
+//   GetXBFTXOrd   today's orders of the account; GetXBFTXFIL its fills
 // After each new order it pushes the order report ("...XBFTXORD") and, a
 // little later, a fill of the first lot ("...XBFTXFIL"); a cancellation pushes
 // an order-change report. Any other method gets a failure status, so that no
@@ -314,9 +313,6 @@ function createGateway(options = {}) {
     }
     if (oprn === 'GetXBFTXFIL') {
       return ok(oprn, { XBFTXFILS: { XBFTXFILS: fills.slice(-500).map(({ domn, ...f }) => f) } });
-    }
-    if (oprn === 'WktXBFTXAcc' && body.txcp === 'IK1SBB') {
-      return ok(oprn, { XBFTXACC: { XBBACCFSS: { XBBACCFSS: [] } } });
     }
     return null;
   }

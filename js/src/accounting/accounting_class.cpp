@@ -4,6 +4,7 @@
 #include "lib/class_registry.h"
 #include "lib/method_binder.h"
 #include "lib/service_objects.h"
+#include "zelan/zelan_sdk/accounting/accounting.h"
 
 namespace zelan::js {
 namespace {
@@ -14,14 +15,17 @@ using F = JsFutOptAccounting;
 const bool registered_accounting =
     define_class(A::kNativeType, A::kClassName,
                  {
-                     method("bankRemain", not_implemented<A>),
+                     method("bankRemain", bound<A, &accounting::bank_remain>),
                      constructor(construct_service_object<A>),
-                     method("inventories", not_implemented<A>),
-                     method("maintenance", not_implemented<A>),
-                     method("querySettlement", not_implemented<A>),
-                     method("realizedGainsAndLoses", not_implemented<A>),
-                     method("realizedGainsAndLosesSummary", not_implemented<A>),
-                     method("unrealizedGainsAndLoses", not_implemented<A>),
+                     method("inventories", bound<A, &accounting::inventories>),
+                     method("maintenance", bound<A, &accounting::maintenance>),
+                     method("querySettlement", bound<A, &accounting::query_settlement>),
+                     method("realizedGainsAndLoses",
+                            bound<A, &accounting::realized_gains_and_loses>),
+                     method("realizedGainsAndLosesSummary",
+                            bound<A, &accounting::realized_gains_and_loses_summary>),
+                     method("unrealizedGainsAndLoses",
+                            bound<A, &accounting::unrealized_gains_and_loses>),
                  });
 
 const bool registered_futopt_accounting =

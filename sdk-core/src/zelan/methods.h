@@ -46,6 +46,11 @@ inline constexpr GatewayMethod kEstimateMargin{"WktXBFTXAcc", "ICPXBF", false};
 inline constexpr GatewayMethod kMarginLoanQuota{"RepXBIFSINS", "ICPXBI", false};
 inline constexpr GatewayMethod kRealizedProfit{"RepXBBOPLDR", "ICPXBB", false};
 inline constexpr GatewayMethod kFutOptPlaceOrder{"SetXBFTXOrd", "ICPXBF", true};
+// Stock account queries.
+inline constexpr GatewayMethod kInventories{"WktXBFTXAcc", "ICPXBF", false};
+inline constexpr GatewayMethod kBankBalance{"RepXBBASLDR", "ICPXBB", false};
+inline constexpr GatewayMethod kSettlement{"RepXBBOPLDR", "ICPXBB", false};
+inline constexpr GatewayMethod kMaintenance{"MTMXPXFIAST", "XCPRAL", false};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the
