@@ -46,6 +46,10 @@ inline constexpr GatewayMethod kEstimateMargin{"WktXBFTXAcc", "ICPXBF", false};
 inline constexpr GatewayMethod kMarginLoanQuota{"RepXBIFSINS", "ICPXBI", false};
 inline constexpr GatewayMethod kRealizedProfit{"RepXBBOPLDR", "ICPXBB", false};
 inline constexpr GatewayMethod kFutOptPlaceOrder{"SetXBFTXOrd", "ICPXBF", true};
+// Futures and options accounting: margin equity, closed positions, positions.
+inline constexpr GatewayMethod kFutOptEquity{"GetCAFMAFun", "TAOBBInvMgmt", false};
+inline constexpr GatewayMethod kFutOptCloseRecords{"GetOBBInvoi", "TAOBBInvMgmt", false};
+inline constexpr GatewayMethod kFutOptPositions{"GetOBBPosit", "TAOBBInvMgmt", false};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the
