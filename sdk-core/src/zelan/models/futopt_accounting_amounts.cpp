@@ -1,8 +1,8 @@
 #include "zelan/models/futopt_accounting_amounts.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "zelan/models/wire_reader.h"
 

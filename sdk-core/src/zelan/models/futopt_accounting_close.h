@@ -57,15 +57,14 @@ struct CloseRecord {
 constexpr auto describe(std::type_identity<CloseRecord>) {
   using R = CloseRecord;
   using namespace req;
-  return record<R>(
-      "CloseRecord", shown("date", &R::date), shown("branch_no", &R::branch_no),
-      shown("account", &R::account), shown("position_kind", &R::position_kind),
-      shown("order_no", &R::order_no), shown("order_type", &R::order_type),
-      shown("market", &R::market), shown("symbol", &R::symbol),
-      shown("expiry_date", &R::expiry_date), shown("strike_price", &R::strike_price),
-      shown("call_put", &R::call_put), shown("buy_sell", &R::buy_sell), shown("price", &R::price),
-      shown("orig_lots", &R::orig_lots), shown("transaction_fee", &R::transaction_fee),
-      shown("tax", &R::tax));
+  return record<R>("CloseRecord", shown("date", &R::date), shown("branch_no", &R::branch_no),
+                   shown("account", &R::account), shown("position_kind", &R::position_kind),
+                   shown("order_no", &R::order_no), shown("order_type", &R::order_type),
+                   shown("market", &R::market), shown("symbol", &R::symbol),
+                   shown("expiry_date", &R::expiry_date), shown("strike_price", &R::strike_price),
+                   shown("call_put", &R::call_put), shown("buy_sell", &R::buy_sell),
+                   shown("price", &R::price), shown("orig_lots", &R::orig_lots),
+                   shown("transaction_fee", &R::transaction_fee), shown("tax", &R::tax));
 }
 
 // The record of one element that has its journal entries (`cafjourns`

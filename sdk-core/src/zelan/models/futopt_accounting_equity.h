@@ -30,10 +30,10 @@ struct EquityInner {
   std::string comp;  // a number on the wire
   std::string sett;  // a number on the wire
   std::string curr;
-  std::optional<double> dbor0, cror0, dbor1, cror1, dbor10, cror10, dbor14, cror14, dbor20,
-      cror20, dbor60, cror60, dbor70, cror70, dbor90, cror90, dbor360, cror360, dbor500, cror500,
-      dbpr500, crpr500, dbvl500, crvl500, dbif500, crif500, dbor900, cror900, dbor1000, cror1000,
-      dbvl1006, cror1006, dbor1060, cror1060, dbor1070, cror1070, dbor60001, cror60001;
+  std::optional<double> dbor0, cror0, dbor1, cror1, dbor10, cror10, dbor14, cror14, dbor20, cror20,
+      dbor60, cror60, dbor70, cror70, dbor90, cror90, dbor360, cror360, dbor500, cror500, dbpr500,
+      crpr500, dbvl500, crvl500, dbif500, crif500, dbor900, cror900, dbor1000, cror1000, dbvl1006,
+      cror1006, dbor1060, cror1060, dbor1070, cror1070, dbor60001, cror60001;
   bool operator==(const EquityInner&) const = default;
 };
 
@@ -73,29 +73,29 @@ struct MarginEquity {
 constexpr auto describe(std::type_identity<EquityInner>) {
   using R = EquityInner;
   using namespace req;
-  return record<R>(
-      "EquityInner", key_field("date", &R::date),
-      key_field("comp", &R::comp).read_with(wire::json_number_to_f64_string),
-      key_field("sett", &R::sett).read_with(wire::json_number_to_f64_string),
-      key_field("curr", &R::curr), key_field("dbor0", &R::dbor0), key_field("cror0", &R::cror0),
-      key_field("dbor1", &R::dbor1), key_field("cror1", &R::cror1),
-      key_field("dbor10", &R::dbor10), key_field("cror10", &R::cror10),
-      key_field("dbor14", &R::dbor14), key_field("cror14", &R::cror14),
-      key_field("dbor20", &R::dbor20), key_field("cror20", &R::cror20),
-      key_field("dbor60", &R::dbor60), key_field("cror60", &R::cror60),
-      key_field("dbor70", &R::dbor70), key_field("cror70", &R::cror70),
-      key_field("dbor90", &R::dbor90), key_field("cror90", &R::cror90),
-      key_field("dbor360", &R::dbor360), key_field("cror360", &R::cror360),
-      key_field("dbor500", &R::dbor500), key_field("cror500", &R::cror500),
-      key_field("dbpr500", &R::dbpr500), key_field("crpr500", &R::crpr500),
-      key_field("dbvl500", &R::dbvl500), key_field("crvl500", &R::crvl500),
-      key_field("dbif500", &R::dbif500), key_field("crif500", &R::crif500),
-      key_field("dbor900", &R::dbor900), key_field("cror900", &R::cror900),
-      key_field("dbor1000", &R::dbor1000), key_field("cror1000", &R::cror1000),
-      key_field("dbvl1006", &R::dbvl1006), key_field("cror1006", &R::cror1006),
-      key_field("dbor1060", &R::dbor1060), key_field("cror1060", &R::cror1060),
-      key_field("dbor1070", &R::dbor1070), key_field("cror1070", &R::cror1070),
-      key_field("dbor60001", &R::dbor60001), key_field("cror60001", &R::cror60001));
+  return record<R>("EquityInner", key_field("date", &R::date),
+                   key_field("comp", &R::comp).read_with(wire::json_number_to_f64_string),
+                   key_field("sett", &R::sett).read_with(wire::json_number_to_f64_string),
+                   key_field("curr", &R::curr), key_field("dbor0", &R::dbor0),
+                   key_field("cror0", &R::cror0), key_field("dbor1", &R::dbor1),
+                   key_field("cror1", &R::cror1), key_field("dbor10", &R::dbor10),
+                   key_field("cror10", &R::cror10), key_field("dbor14", &R::dbor14),
+                   key_field("cror14", &R::cror14), key_field("dbor20", &R::dbor20),
+                   key_field("cror20", &R::cror20), key_field("dbor60", &R::dbor60),
+                   key_field("cror60", &R::cror60), key_field("dbor70", &R::dbor70),
+                   key_field("cror70", &R::cror70), key_field("dbor90", &R::dbor90),
+                   key_field("cror90", &R::cror90), key_field("dbor360", &R::dbor360),
+                   key_field("cror360", &R::cror360), key_field("dbor500", &R::dbor500),
+                   key_field("cror500", &R::cror500), key_field("dbpr500", &R::dbpr500),
+                   key_field("crpr500", &R::crpr500), key_field("dbvl500", &R::dbvl500),
+                   key_field("crvl500", &R::crvl500), key_field("dbif500", &R::dbif500),
+                   key_field("crif500", &R::crif500), key_field("dbor900", &R::dbor900),
+                   key_field("cror900", &R::cror900), key_field("dbor1000", &R::dbor1000),
+                   key_field("cror1000", &R::cror1000), key_field("dbvl1006", &R::dbvl1006),
+                   key_field("cror1006", &R::cror1006), key_field("dbor1060", &R::dbor1060),
+                   key_field("cror1060", &R::cror1060), key_field("dbor1070", &R::dbor1070),
+                   key_field("cror1070", &R::cror1070), key_field("dbor60001", &R::dbor60001),
+                   key_field("cror60001", &R::cror60001));
 }
 
 constexpr auto describe(std::type_identity<MarginEquity>) {

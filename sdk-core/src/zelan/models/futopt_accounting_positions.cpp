@@ -7,8 +7,8 @@ namespace zelan {
 namespace {
 
 // The fields every position record copies from its element.
-template <class Public, class Wire>
-void copy_contract(const Wire& w, Public& out) {
+template <class Public>
+void copy_contract(const PositionKeys& w, Public& out) {
   out.date = w.date;
   out.branch_no = w.comp;
   out.account = w.sett;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -36,45 +37,12 @@ namespace zelan {
 
 // ---------------------------------------------------------------- wire layouts
 
-// The keys both layouts share, read alike: the account ("date", "comp",
-// "sett"), the contract ("symb" to "ortr") and the margin pairs ("jocr500"
-// to "jodv500").
-namespace position_keys {
-template <class R>
-constexpr auto account() {
-  using namespace req;
-  return std::tuple{key_field("date", &R::date),
-                    key_field("comp", &R::comp).read_with(wire::json_number_to_f64_string),
-                    key_field("sett", &R::sett).read_with(wire::json_number_to_f64_string)};
-}
-template <class R>
-constexpr auto contract() {
-  using namespace req;
-  return std::tuple{key_field("symb", &R::symb),
-                    key_field("exdt", &R::exdt).read_with(wire::json_number_to_f64_string),
-                    key_field("stpr", &R::stpr).read_with(wire::parse_price_tenths),
-                    key_field("capu", &R::capu).read_with(wire::parse_call_put),
-                    key_field("losh", &R::losh).read_with(wire::parse_bs_action),
-                    key_field("pric", &R::pric),
-                    key_field("lots", &R::lots),
-                    key_field("polt", &R::polt),
-                    key_field("ortr", &R::ortr).read_with(wire::parse_futopt_order_type_opt)};
-}
-template <class R>
-constexpr auto margins() {
-  using namespace req;
-  return std::tuple{key_field("jocr500", &R::jocr500), key_field("jodr500", &R::jodr500),
-                    key_field("jocv500", &R::jocv500), key_field("jodv500", &R::jodv500)};
-}
-}  // namespace position_keys
-
-// One single-position element; 29 fields in this order.
-struct SinglePositionInner {
+// The keys both layouts have, read alike.
+struct PositionKeys {
   std::string date;
   std::string comp;  // a number on the wire
   std::string sett;  // a number on the wire
   std::int32_t coli = 0;
-  std::string comm;
   std::string symb;
   std::string exdt;             // a number on the wire
   std::optional<double> stpr;   // tenths
@@ -84,80 +52,103 @@ struct SinglePositionInner {
   std::int64_t lots = 0;
   std::int64_t polt = 0;
   std::optional<FutOptOrderType> ortr;
+  std::optional<std::string> jocd360, jocd1060;
+  std::optional<double> jocr500, jodr500, jocv500, jodv500, jodo1060, joco1060, jodo70, joco70;
+  bool operator==(const PositionKeys&) const = default;
+};
+
+// One single-position element; 29 keys.
+struct SinglePositionInner : PositionKeys {
+  std::string comm;
   std::optional<std::string> curr500;
-  std::optional<std::string> jocd360;
-  std::optional<double> jodo360, joco360, jodo500, joco500, jocr500, jodr500, jocv500, jodv500,
-      jodo1060, joco1060;
-  std::optional<std::string> jocd1060;
-  std::optional<double> jodo70, joco70;
+  std::optional<double> jodo360, joco360, jodo500, joco500;
   bool operator==(const SinglePositionInner&) const = default;
 };
 
-constexpr auto describe(std::type_identity<SinglePositionInner>) {
-  using R = SinglePositionInner;
-  using namespace req;
-  return record_of<R>(
-      "PositionInner",
-      std::tuple_cat(position_keys::account<R>(),
-                     std::tuple{key_field("coli", &R::coli), key_field("comm", &R::comm)},
-                     position_keys::contract<R>(),
-                     std::tuple{key_field("curr500", &R::curr500), key_field("jocd360", &R::jocd360),
-                                key_field("jodo360", &R::jodo360), key_field("joco360", &R::joco360),
-                                key_field("jodo500", &R::jodo500), key_field("joco500", &R::joco500)},
-                     position_keys::margins<R>(),
-                     std::tuple{key_field("jodo1060", &R::jodo1060),
-                                key_field("joco1060", &R::joco1060),
-                                key_field("jocd1060", &R::jocd1060), key_field("jodo70", &R::jodo70),
-                                key_field("joco70", &R::joco70)}));
-}
-
-// One hybrid-position element or leg; 32 fields in this order. A
-// position's "OBBPOSIT" legs are read apart.
-struct HybridPositionInner {
-  std::string date;
-  std::string comp;  // a number on the wire
-  std::string sett;  // a number on the wire
+// One hybrid-position element or leg; 32 keys. A position's "OBBPOSIT" legs
+// are read apart.
+struct HybridPositionInner : PositionKeys {
   std::int32_t lino = 0;  // 20: a spread position
-  std::int32_t coli = 0;
-  std::string symb;
-  std::string exdt;             // a number on the wire
-  std::optional<double> stpr;   // tenths
-  std::optional<CallPut> capu;  // strict
-  BSAction losh = BSAction::UnDefined;
-  std::optional<double> pric;
-  std::int64_t lots = 0;
-  std::int64_t polt = 0;
-  std::optional<FutOptOrderType> ortr;
   std::optional<std::string> curr;
-  std::optional<double> joco;
-  std::optional<std::string> jocd360;
-  std::optional<double> jocr500, jodr500, jocv500, jodv500, joci500, jodi500, jodo1060, joco1060,
-      jodo1070, joco1070;
-  std::optional<std::string> jocd1060;
-  std::optional<double> jodo1360, joco1360, jodo70, joco70;
+  std::optional<double> joco, joci500, jodi500, jodo1070, joco1070, jodo1360, joco1360;
   bool operator==(const HybridPositionInner&) const = default;
 };
 
+// The key fields of the shared keys, for either layout R, in runs that both
+// layouts have in this order.
+namespace position_keys {
+template <class R, class T>
+constexpr auto key(std::string_view name, T PositionKeys::*member) {
+  return req::key_field(name, static_cast<T R::*>(member));
+}
+template <class R>
+constexpr auto account() {
+  using K = PositionKeys;
+  return std::tuple{key<R>("date", &K::date),
+                    key<R>("comp", &K::comp).read_with(wire::json_number_to_f64_string),
+                    key<R>("sett", &K::sett).read_with(wire::json_number_to_f64_string)};
+}
+template <class R>
+constexpr auto contract() {
+  using K = PositionKeys;
+  return std::tuple{key<R>("symb", &K::symb),
+                    key<R>("exdt", &K::exdt).read_with(wire::json_number_to_f64_string),
+                    key<R>("stpr", &K::stpr).read_with(wire::parse_price_tenths),
+                    key<R>("capu", &K::capu).read_with(wire::parse_call_put),
+                    key<R>("losh", &K::losh).read_with(wire::parse_bs_action),
+                    key<R>("pric", &K::pric),
+                    key<R>("lots", &K::lots),
+                    key<R>("polt", &K::polt),
+                    key<R>("ortr", &K::ortr).read_with(wire::parse_futopt_order_type_opt)};
+}
+template <class R>
+constexpr auto margins() {
+  using K = PositionKeys;
+  return std::tuple{key<R>("jocr500", &K::jocr500), key<R>("jodr500", &K::jodr500),
+                    key<R>("jocv500", &K::jocv500), key<R>("jodv500", &K::jodv500)};
+}
+}  // namespace position_keys
+
+constexpr auto describe(std::type_identity<SinglePositionInner>) {
+  using R = SinglePositionInner;
+  using K = PositionKeys;
+  using position_keys::key;
+  using req::key_field;
+  return req::record_of<R>(
+      "PositionInner",
+      std::tuple_cat(
+          position_keys::account<R>(),
+          std::tuple{key<R>("coli", &K::coli), key_field("comm", &R::comm)},
+          position_keys::contract<R>(),
+          std::tuple{key_field("curr500", &R::curr500), key<R>("jocd360", &K::jocd360),
+                     key_field("jodo360", &R::jodo360), key_field("joco360", &R::joco360),
+                     key_field("jodo500", &R::jodo500), key_field("joco500", &R::joco500)},
+          position_keys::margins<R>(),
+          std::tuple{key<R>("jodo1060", &K::jodo1060), key<R>("joco1060", &K::joco1060),
+                     key<R>("jocd1060", &K::jocd1060), key<R>("jodo70", &K::jodo70),
+                     key<R>("joco70", &K::joco70)}));
+}
+
 constexpr auto describe(std::type_identity<HybridPositionInner>) {
   using R = HybridPositionInner;
-  using namespace req;
-  return record_of<R>(
+  using K = PositionKeys;
+  using position_keys::key;
+  using req::key_field;
+  return req::record_of<R>(
       "PositionInner",
-      std::tuple_cat(position_keys::account<R>(),
-                     std::tuple{key_field("lino", &R::lino), key_field("coli", &R::coli)},
-                     position_keys::contract<R>(),
-                     std::tuple{key_field("curr", &R::curr), key_field("joco", &R::joco),
-                                key_field("jocd360", &R::jocd360)},
-                     position_keys::margins<R>(),
-                     std::tuple{key_field("joci500", &R::joci500), key_field("jodi500", &R::jodi500),
-                                key_field("jodo1060", &R::jodo1060),
-                                key_field("joco1060", &R::joco1060),
-                                key_field("jodo1070", &R::jodo1070),
-                                key_field("joco1070", &R::joco1070),
-                                key_field("jocd1060", &R::jocd1060),
-                                key_field("jodo1360", &R::jodo1360),
-                                key_field("joco1360", &R::joco1360), key_field("jodo70", &R::jodo70),
-                                key_field("joco70", &R::joco70)}));
+      std::tuple_cat(
+          position_keys::account<R>(),
+          std::tuple{key_field("lino", &R::lino), key<R>("coli", &K::coli)},
+          position_keys::contract<R>(),
+          std::tuple{key_field("curr", &R::curr), key_field("joco", &R::joco),
+                     key<R>("jocd360", &K::jocd360)},
+          position_keys::margins<R>(),
+          std::tuple{key_field("joci500", &R::joci500), key_field("jodi500", &R::jodi500),
+                     key<R>("jodo1060", &K::jodo1060), key<R>("joco1060", &K::joco1060),
+                     key_field("jodo1070", &R::jodo1070), key_field("joco1070", &R::joco1070),
+                     key<R>("jocd1060", &K::jocd1060), key_field("jodo1360", &R::jodo1360),
+                     key_field("joco1360", &R::joco1360), key<R>("jodo70", &K::jodo70),
+                     key<R>("joco70", &K::joco70)}));
 }
 
 // ---------------------------------------------------------------- public records
@@ -179,8 +170,8 @@ struct SinglePosition {
   std::int64_t tradable_lot = 0;
   std::optional<FutOptOrderType> order_type;
   std::optional<std::string> currency;
-  double profit_or_loss = 0;  // jodo360 − joco360, else jodo1060 − joco1060, else 0
-  std::string market_price;   // jocd1060, else jocd360, else "0.0"
+  double profit_or_loss = 0;      // jodo360 − joco360, else jodo1060 − joco1060, else 0
+  std::string market_price;       // jocd1060, else jocd360, else "0.0"
   double initial_margin = 0;      // joco500 − jodo500
   double maintenance_margin = 0;  // jocr500 − jodr500
   double clearing_margin = 0;     // jocv500 − jodv500
@@ -191,18 +182,18 @@ struct SinglePosition {
 constexpr auto describe(std::type_identity<SinglePosition>) {
   using R = SinglePosition;
   using namespace req;
-  return record<R>(
-      "SinglePosition", shown("date", &R::date), shown("branch_no", &R::branch_no),
-      shown("account", &R::account), shown("position_kind", &R::position_kind),
-      shown("order_no", &R::order_no), shown("symbol", &R::symbol),
-      shown("expiry_date", &R::expiry_date), shown("strike_price", &R::strike_price),
-      shown("call_put", &R::call_put), shown("buy_sell", &R::buy_sell), shown("price", &R::price),
-      shown("orig_lots", &R::orig_lots), shown("tradable_lot", &R::tradable_lot),
-      shown("order_type", &R::order_type), shown("currency", &R::currency),
-      shown("profit_or_loss", &R::profit_or_loss), shown("market_price", &R::market_price),
-      shown("initial_margin", &R::initial_margin),
-      shown("maintenance_margin", &R::maintenance_margin),
-      shown("clearing_margin", &R::clearing_margin), shown("premium", &R::premium));
+  return record<R>("SinglePosition", shown("date", &R::date), shown("branch_no", &R::branch_no),
+                   shown("account", &R::account), shown("position_kind", &R::position_kind),
+                   shown("order_no", &R::order_no), shown("symbol", &R::symbol),
+                   shown("expiry_date", &R::expiry_date), shown("strike_price", &R::strike_price),
+                   shown("call_put", &R::call_put), shown("buy_sell", &R::buy_sell),
+                   shown("price", &R::price), shown("orig_lots", &R::orig_lots),
+                   shown("tradable_lot", &R::tradable_lot), shown("order_type", &R::order_type),
+                   shown("currency", &R::currency), shown("profit_or_loss", &R::profit_or_loss),
+                   shown("market_price", &R::market_price),
+                   shown("initial_margin", &R::initial_margin),
+                   shown("maintenance_margin", &R::maintenance_margin),
+                   shown("clearing_margin", &R::clearing_margin), shown("premium", &R::premium));
 }
 
 // One leg of a spread position; also the part of a hybrid position that its
@@ -222,16 +213,16 @@ struct SpreadLeg {
   std::int64_t tradable_lot = 0;
   std::optional<FutOptOrderType> order_type;
   std::optional<std::string> currency;
-  std::string market_price;           // jocd1060, else jocd360, else "0.0"
-  double initial_margin = 0;          // joco
-  double maintenance_margin = 0;      // jocr500 − jodr500
-  double clearing_margin = 0;         // jocv500 − jodv500
+  std::string market_price;              // jocd1060, else jocd360, else "0.0"
+  double initial_margin = 0;             // joco
+  double maintenance_margin = 0;         // jocr500 − jodr500
+  double clearing_margin = 0;            // jocv500 − jodv500
   double initial_margin_all_single = 0;  // joci500 − jodi500
-  double opt_value = 0;               // jodo1070 − joco1070
-  double opt_long_value = 0;          // jodo1070
-  double opt_short_value = 0;         // joco1070
-  double profit_or_loss = 0;          // jodo1360 − joco1360, else jodo1060 − joco1060, else 0
-  double premium = 0;                 // jodo70 − joco70
+  double opt_value = 0;                  // jodo1070 − joco1070
+  double opt_long_value = 0;             // jodo1070
+  double opt_short_value = 0;            // joco1070
+  double profit_or_loss = 0;  // jodo1360 − joco1360, else jodo1060 − joco1060, else 0
+  double premium = 0;         // jodo70 − joco70
   bool operator==(const SpreadLeg&) const = default;
 };
 
