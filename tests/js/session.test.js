@@ -95,3 +95,17 @@ test('realtimeWsUrl falls back to the built-in endpoints', WATCHDOG, () => {
   sdk.logout();
   sdk.shutdown();
 });
+
+test('each thread of a session has a name of its own', { ...WATCHDOG, skip: process.platform !== 'linux' }, () => {
+  const fs = require('fs');
+  const names = () => fs.readdirSync('/proc/self/task').map((id) => {
+    try { return fs.readFileSync(`/proc/self/task/${id}/comm`, 'utf8').trim(); } catch { return ''; }
+  });
+  const sdk = new zelan.CoreSdk('js-test', 30, 2, url);
+  const seen = names();
+  // Thread names are cut to 15 bytes by the system.
+  for (const name of ['zelan_dispatch', 'zelan_heartbeat', 'zelan_router', 'zelan_events', 'zelan_event_lis']) {
+    assert.ok(seen.includes(name), `${name} among ${seen.join(', ')}`);
+  }
+  sdk.shutdown();
+});

@@ -47,19 +47,19 @@ enum class CommonPart : std::uint8_t { Stock, FutOpt, None };
 
 // What an operation checks and sends; shared by every reply type.
 struct OperationSpec {
-  std::string_view tag;  // "place_order": the elapsed-time line's "[place_order]: "
-  GatewayMethod method;
-  std::optional<AccountKind> account;  // checked when set (the call then takes an account)
-  std::optional<Scope> scope;          // the permission checked when set
+  std::string_view tag{};  // "place_order": the elapsed-time line's "[place_order]: "
+  GatewayMethod method{};
+  std::optional<AccountKind> account{};  // checked when set (the call then takes an account)
+  std::optional<Scope> scope{};          // the permission checked when set
   CommonPart common = CommonPart::Stock;
-  std::optional<Oxtp> oxtp;  // the common part's operation code, when the call sets one
+  std::optional<Oxtp> oxtp{};  // the common part's operation code, when the call sets one
 };
 
 // Where the answer sits and how it is read.
 template <class T>
 struct ReplyReading {
-  std::string_view pointer;                // JSON pointer of the answer; "" the whole reply
-  Result<T> (*read)(const Json& answer);   // its reader
+  std::string_view pointer{};               // JSON pointer of the answer; "" the whole reply
+  Result<T> (*read)(const Json& answer) = nullptr;  // its reader
   // An absent answer: EmptyTargetResponseError, or (when set) this value.
   std::optional<T> (*when_absent)() = nullptr;
   // A reading failure becomes this kind, carrying the reader's text.
@@ -73,15 +73,15 @@ struct ReplyReading {
 // time covers the send, the wait and the reply's status check, not the
 // reading of the answer.
 struct RequestLog {
-  std::string_view target;
-  std::string_view entry;
+  std::string_view target{};
+  std::string_view entry{};
   bool elapsed = false;
 };
 
 template <class T>
 struct Operation {
-  OperationSpec spec;
-  ReplyReading<T> reply;
+  OperationSpec spec{};
+  ReplyReading<T> reply{};
   RequestLog log{};
 };
 
