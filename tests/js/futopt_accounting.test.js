@@ -276,11 +276,12 @@ test('each reply shape gives its result, for every query', WATCHDOG, async () =>
 // ------------------------------------------------------------------ refusals
 
 test('refusals: arguments thrown, accounts and overflows returned, nothing sent for a refused call', WATCHDOG, async () => {
-  assert.throws(() => accounting.closePositionRecord(FUTOPT), (e) => e.code === 'StringExpected');
-  assert.throws(() => accounting.closePositionRecord(FUTOPT, 20240101), (e) => e.code === 'StringExpected');
-  assert.throws(() => accounting.closePositionRecord(FUTOPT, '20240101', 5), (e) => e.code === 'StringExpected');
+  const named = (code, prefix) => (e) => e.code === code && e.message.startsWith(prefix);
+  assert.throws(() => accounting.closePositionRecord(FUTOPT), named('StringExpected', 'argument 2 `startDate`: '));
+  assert.throws(() => accounting.closePositionRecord(FUTOPT, 20240101), named('StringExpected', 'argument 2 `startDate`: '));
+  assert.throws(() => accounting.closePositionRecord(FUTOPT, '20240101', 5), named('StringExpected', 'argument 3 `endDate`: '));
   throwsExactly(() => accounting.queryMarginEquity({ branchNo: '1590', account: '9876543', accountType: 'futopt' }),
-    'InvalidArg', 'Missing field `name`');
+    'InvalidArg', 'argument 1 `account`: Missing field `name`');
   throwsExactly(() => zelan.FutOptAccounting.prototype.queryMarginEquity.call(sdk.accounting, FUTOPT),
     'InvalidArg', 'Failed to unwrap exclusive reference of `JsFutOptAccounting` type from napi value');
   assert.throws(() => new zelan.FutOptAccounting().querySinglePosition(FUTOPT), (e) => e.code === 'GenericFailure');

@@ -28,13 +28,15 @@ const bool registered_accounting =
 const bool registered_futopt_accounting =
     define_class(F::kNativeType, F::kClassName,
                  {
-                     method("closePositionRecord", bound<F, &futopt_accounting::get_inventory>),
+                     method("closePositionRecord", bound<F, &futopt_accounting::get_inventory>,
+                            {"account", "startDate", "endDate"}),
                      constructor(construct_service_object<F>),
                      method("queryHybridPosition",
-                            bound<F, &futopt_accounting::query_hybrid_position>),
-                     method("queryMarginEquity", bound<F, &futopt_accounting::get_equity>),
+                            bound<F, &futopt_accounting::query_hybrid_position>, {"account"}),
+                     method("queryMarginEquity", bound<F, &futopt_accounting::get_equity>,
+                            {"account"}),
                      method("querySinglePosition",
-                            bound<F, &futopt_accounting::query_single_position>),
+                            bound<F, &futopt_accounting::query_single_position>, {"account"}),
                  });
 
 }  // namespace
