@@ -5,6 +5,7 @@
 #include "lib/method_binder.h"
 #include "lib/service_objects.h"
 #include "zelan/zelan_sdk/accounting/accounting.h"
+#include "zelan/zelan_sdk/futopt_accounting/futopt_accounting.h"
 
 namespace zelan::js {
 namespace {
@@ -31,11 +32,15 @@ const bool registered_accounting =
 const bool registered_futopt_accounting =
     define_class(F::kNativeType, F::kClassName,
                  {
-                     method("closePositionRecord", not_implemented<F>),
+                     method("closePositionRecord", bound<F, &futopt_accounting::get_inventory>,
+                            {"account", "startDate", "endDate"}),
                      constructor(construct_service_object<F>),
-                     method("queryHybridPosition", not_implemented<F>),
-                     method("queryMarginEquity", not_implemented<F>),
-                     method("querySinglePosition", not_implemented<F>),
+                     method("queryHybridPosition",
+                            bound<F, &futopt_accounting::query_hybrid_position>, {"account"}),
+                     method("queryMarginEquity", bound<F, &futopt_accounting::get_equity>,
+                            {"account"}),
+                     method("querySinglePosition",
+                            bound<F, &futopt_accounting::query_single_position>, {"account"}),
                  });
 
 }  // namespace

@@ -51,6 +51,10 @@ inline constexpr GatewayMethod kInventories{"WktXBFTXAcc", "ICPXBF", false};
 inline constexpr GatewayMethod kBankBalance{"RepXBBASLDR", "ICPXBB", false};
 inline constexpr GatewayMethod kSettlement{"RepXBBOPLDR", "ICPXBB", false};
 inline constexpr GatewayMethod kMaintenance{"MTMXPXFIAST", "XCPRAL", false};
+// Futures and options accounting: margin equity, closed positions, positions.
+inline constexpr GatewayMethod kFutOptEquity{"GetCAFMAFun", "TAOBBInvMgmt", false};
+inline constexpr GatewayMethod kFutOptCloseRecords{"GetOBBInvoi", "TAOBBInvMgmt", false};
+inline constexpr GatewayMethod kFutOptPositions{"GetOBBPosit", "TAOBBInvMgmt", false};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the

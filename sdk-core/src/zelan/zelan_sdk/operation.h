@@ -7,7 +7,8 @@
 // answer becomes. Two runners carry every operation:
 //
 //  - `run_request`, for queries and other waiting requests: lock the
-//    client, check, send, wait for the reply with the lock held, read;
+//    client, check, send, wait for the reply with the lock held, read; its
+//    entry and elapsed-time lines are the operation's `RequestLog`;
 //  - `run_order_entry`, for order entries: lock the client, check, let the
 //    service prepare its body (its own checks, events and log lines), send,
 //    release the lock, wait, log "[tag]: {elapsed}" at INFO under "client",
@@ -65,10 +66,23 @@ struct ReplyReading {
   SdkError::Kind read_failure = SdkError::Kind::ResponseParseError;
 };
 
+// The log lines of a waiting request (`run_request`), written only once its
+// checks have passed: `entry` (when set) at DEBUG under `target` before the
+// call; and, when `elapsed`, "[tag]: {elapsed}" at INFO under "client" once
+// the reply or the call's failure is in, whatever the outcome. The elapsed
+// time covers the send, the wait and the reply's status check, not the
+// reading of the answer.
+struct RequestLog {
+  std::string_view target{};
+  std::string_view entry{};
+  bool elapsed = false;
+};
+
 template <class T>
 struct Operation {
   OperationSpec spec{};
   ReplyReading<T> reply{};
+  RequestLog log{};
 };
 
 // The checks of an operation: the account (kind, login kind, logged in) and
@@ -148,11 +162,20 @@ Result<T> run_request(SdkClient& client, const Operation<T>& op,
   Result<Json> reply = [&]() -> Result<Json> {
     std::lock_guard lock(client.mutex);
     ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
-    if (!client.connector) return ConnectionClosed{};
-    return client.connector->call_method(
-        op.spec.method,
-        method_request(make_command<Body>(account, operation_common(client, op.spec, false),
-                                          std::move(body))));
+    if (!op.log.entry.empty()) ZELAN_DEBUG(op.log.target, "{}", op.log.entry);
+    const auto started = std::chrono::steady_clock::now();
+    Result<Json> answer = [&]() -> Result<Json> {
+      if (!client.connector) return ConnectionClosed{};
+      return client.connector->call_method(
+          op.spec.method,
+          method_request(make_command<Body>(account, operation_common(client, op.spec, false),
+                                            std::move(body))));
+    }();
+    if (op.log.elapsed) {
+      ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
+                 duration_text(std::chrono::steady_clock::now() - started));
+    }
+    return answer;
   }();
   if (!reply.ok()) return std::move(reply).error();
   return read_answer(*reply, op.reply);
