@@ -77,6 +77,7 @@ struct Field {
   bool js_null = false;    // an absent optional value is written to JavaScript as null
   bool defaulted = false;  // wire reading: keeps its initial value when not given
   Result<T> (*reader)(const Json&) = nullptr;  // wire reading; nullptr: by member type
+  bool has_reader = false;  // `reader` is set (testable at compile time)
   std::span<const std::string_view> aliases{};  // wire reading: other keys of this field
 
   // The JavaScript property name, where it is not the camel-case of `name`.
@@ -102,6 +103,7 @@ struct Field {
   constexpr Field read_with(Result<T> (*read)(const Json&)) const {
     Field f = *this;
     f.reader = read;
+    f.has_reader = true;
     return f;
   }
   // A field the wire may leave out even when it is not optional.

@@ -59,7 +59,7 @@ Status read_described_field(R& record, const Json& value) {
   constexpr auto f = std::get<I>(req::description<R>().fields);
   using T = typename decltype(f)::Member;
   Result<T> read = [&] {
-    if constexpr (f.reader != nullptr) {
+    if constexpr (f.has_reader) {
       return f.reader(value);
     } else {
       return read_by_type<T>(value);
