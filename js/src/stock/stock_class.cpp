@@ -7,7 +7,9 @@
 #include "lib/method_binder.h"
 #include "lib/order_result_js.h"
 #include "lib/service_objects.h"
+#include "zelan/zelan_sdk/stock/batch.h"
 #include "zelan/zelan_sdk/stock/order.h"
+#include "zelan/zelan_sdk/stock/order_queries.h"
 
 namespace zelan::js {
 namespace {
@@ -18,23 +20,23 @@ constexpr auto pending = not_implemented<S>;
 const bool registered = define_class(
     S::kNativeType, S::kClassName,
     {
-        method("batchCancelOrder", pending),
-        method("batchModifyPrice", pending),
-        method("batchModifyQuantity", pending),
-        method("batchOrderDetail", pending),
-        method("batchOrderLists", pending),
-        method("batchPlaceOrder", pending),
+        method("batchCancelOrder", bound<S, &stock::batch_cancel_order>),
+        method("batchModifyPrice", bound<S, &stock::batch_modify_price>),
+        method("batchModifyQuantity", bound<S, &stock::batch_modify_quantity>),
+        method("batchOrderDetail", bound<S, &stock::batch_order_detail>),
+        method("batchOrderLists", bound<S, &stock::batch_order_list>),
+        method("batchPlaceOrder", bound<S, &stock::batch_place_order>),
         method("cancelConditionOrders", pending),
         method("cancelOrder", bound<S, &stock::cancel_order>),
         constructor(construct_service_object<S>),
         method("daytradeAndStockInfo", pending),
-        method("filledHistory", pending),
+        method("filledHistory", bound<S, &stock::filled_history>),
         method("getConditionDaytradeById", pending),
         method("getConditionHistory", pending),
         method("getConditionOrder", pending),
         method("getConditionOrderById", pending),
-        method("getOrderResults", pending),
-        method("getOrderResultsDetail", pending),
+        method("getOrderResults", bound<S, &stock::get_order_results>),
+        method("getOrderResultsDetail", bound<S, &stock::get_order_results_detail>),
         method("getTimeSliceOrder", pending),
         method("getTrailHistory", pending),
         method("getTrailOrder", pending),
@@ -47,7 +49,7 @@ const bool registered = define_class(
         method("multiCondition", pending),
         method("multiConditionDayTrade", pending),
         method("multiConditionStop", pending),
-        method("orderHistory", pending),
+        method("orderHistory", bound<S, &stock::order_history>),
         method("placeOrder", bound<S, &stock::place_order>),
         method("queryReservedStocks", pending),
         method("queryReserves", pending),

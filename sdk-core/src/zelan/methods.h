@@ -46,6 +46,10 @@ inline constexpr GatewayMethod kEstimateMargin{"WktXBFTXAcc", "ICPXBF", false};
 inline constexpr GatewayMethod kMarginLoanQuota{"RepXBIFSINS", "ICPXBI", false};
 inline constexpr GatewayMethod kRealizedProfit{"RepXBBOPLDR", "ICPXBB", false};
 inline constexpr GatewayMethod kFutOptPlaceOrder{"SetXBFTXOrd", "ICPXBF", true};
+// Stock batches: entries are signed, the batch list and detail never.
+inline constexpr GatewayMethod kStockBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
+inline constexpr GatewayMethod kStockBatchQuery{"BatXBFTXOrd", "ICPXBF", false};
+inline constexpr GatewayMethod kFillHistory{"GetXBFTXFIL", "ICPXBF", false};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/duration_text.h"
@@ -51,7 +52,10 @@ struct OperationSpec {
   std::optional<AccountKind> account;  // checked when set (the call then takes an account)
   std::optional<Scope> scope;          // the permission checked when set
   CommonPart common = CommonPart::Stock;
-  std::optional<Oxtp> oxtp;  // the common part's operation code, when the call sets one
+  std::optional<Oxtp> oxtp{};  // the common part's operation code, when the call sets one
+  // Waiting requests: log "[tag]: {elapsed}" (INFO, "client") once the call
+  // has ended, whatever its outcome (not after a refused check).
+  bool logs_elapsed = false;
 };
 
 // Where the answer sits and how it is read.
@@ -140,22 +144,43 @@ Result<T> run_order_entry(SdkClient& client, const Operation<T>& op,
   return await_entry(std::move(sent), op, started);
 }
 
+// A waiting request whose body `make(client)` (a Result of the body record)
+// is made after the checks: checks, makes the body (which may refuse), sends
+// it and waits, all under the SdkClient mutex, then reads the answer.
+template <class T, class Make>
+Result<T> run_request_with(SdkClient& client, const Operation<T>& op,
+                           const std::optional<Account>& account, Make&& make) {
+  Result<Json> reply = [&]() -> Result<Json> {
+    std::lock_guard lock(client.mutex);
+    ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
+    auto body = make(client);
+    if (!body.ok()) return std::move(body).error();
+    using Body = std::decay_t<decltype(body.value())>;
+    const auto started = std::chrono::steady_clock::now();
+    Result<Json> answer = [&]() -> Result<Json> {
+      if (!client.connector) return ConnectionClosed{};
+      return client.connector->call_method(
+          op.spec.method,
+          method_request(make_command<Body>(account, operation_common(client, op.spec, false),
+                                            std::move(body).value())));
+    }();
+    if (op.spec.logs_elapsed) {
+      ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
+                 duration_text(std::chrono::steady_clock::now() - started));
+    }
+    return answer;
+  }();
+  if (!reply.ok()) return std::move(reply).error();
+  return read_answer(*reply, op.reply);
+}
+
 // A waiting request: checks, sends `body` and waits, all under the SdkClient
 // mutex, then reads the answer.
 template <class T, class Body>
 Result<T> run_request(SdkClient& client, const Operation<T>& op,
                       const std::optional<Account>& account, Body body) {
-  Result<Json> reply = [&]() -> Result<Json> {
-    std::lock_guard lock(client.mutex);
-    ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
-    if (!client.connector) return ConnectionClosed{};
-    return client.connector->call_method(
-        op.spec.method,
-        method_request(make_command<Body>(account, operation_common(client, op.spec, false),
-                                          std::move(body))));
-  }();
-  if (!reply.ok()) return std::move(reply).error();
-  return read_answer(*reply, op.reply);
+  return run_request_with(client, op, account,
+                          [&](SdkClient&) -> Result<Body> { return std::move(body); });
 }
 
 }  // namespace zelan
