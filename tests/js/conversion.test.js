@@ -88,9 +88,14 @@ test('undefined is absent, null is refused', WATCHDOG, () => {
     (e) => e.code === 'StringExpected' && e.message.endsWith(' on JsFutOptOrder.buySell2'));
 });
 
-test('a 64-bit number property takes whole numbers beyond 32 bits and cuts fractions', WATCHDOG, () => {
-  assert.strictEqual(testing.roundTrip('JsOrder', { ...ORDER, quantity: 1000.9 }).quantity, 1000);
+test('a 64-bit number property takes whole numbers beyond 32 bits and refuses fractions', WATCHDOG, () => {
+  for (const quantity of [1000.9, NaN, Infinity, -Infinity, 2 ** 63]) {
+    assert.throws(() => testing.roundTrip('JsOrder', { ...ORDER, quantity }),
+      (e) => e.message.startsWith('expected a whole number for a 64-bit integer, received ')
+        && e.message.endsWith(' on JsOrder.quantity'), String(quantity));
+  }
   assert.strictEqual(testing.roundTrip('JsOrder', { ...ORDER, quantity: 2 ** 40 }).quantity, 2 ** 40);
+  assert.strictEqual(testing.roundTrip('JsOrder', { ...ORDER, quantity: -(2 ** 53) }).quantity, -(2 ** 53));
 });
 
 test('null or undefined as a whole record throws the host error left pending', WATCHDOG, () => {
@@ -104,7 +109,8 @@ test('optional positional arguments: undefined and null are absent', WATCHDOG, (
   assert.strictEqual(testing.optionalArg('string', null), null);
   assert.strictEqual(testing.optionalArg('string', ''), '');
   assert.strictEqual(testing.optionalArg('bool', false), false);
-  assert.strictEqual(testing.optionalArg('i64', -5.7), -5);
+  assert.strictEqual(testing.optionalArg('i64', -5), -5);
+  assert.throws(() => testing.optionalArg('i64', -5.7), (e) => e.code === 'NumberExpected');
   assert.throws(() => testing.optionalArg('string', 1), (e) => e.code === 'StringExpected' && !/ on /.test(e.message));
   assert.throws(() => testing.optionalArg('bool', 0), (e) => e.code === 'BooleanExpected');
   assert.throws(() => testing.optionalArg('i64', '5'), (e) => e.code === 'NumberExpected');

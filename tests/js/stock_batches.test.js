@@ -203,7 +203,12 @@ test('batchModifyQuantity: the quantity rules by market type, then one signed bo
     txse2: '00000002', ttva2: 500, lino2: '20',
     txse3: '00000003', ttva3: 3000, lino3: '0',
   });
-  assert.throws(() => stock.batchModifyQuantity(ACCOUNT, [{ ...change('Common', 1000), newQuantity: 2000.9 }]));
+  // Fractional quantities are refused before anything is sent, never cut.
+  for (const newQuantity of [2000.9, NaN, Infinity]) {
+    assert.throws(() => stock.batchModifyQuantity(ACCOUNT, [{ ...change('Common', 1000), newQuantity }]),
+      (e) => e.message.endsWith(' on ModifyQuantity.newQuantity'));
+  }
+  assert.strictEqual((await batchFrames()).length, 0);
 });
 
 test('an order-batch reply without its list, or with an unreadable one, is a failed result', WATCHDOG, async () => {
@@ -283,7 +288,8 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
   for (const [call, message] of cases) assert.throws(call, (err) => err.message === message, message);
   assert.throws(() => stock.batchOrderDetail(ACCOUNT, { ...batch, functionType: '10' }),
     (err) => err.message.endsWith(' on BatchResult.functionType'));
-  assert.throws(() => stock.batchPlaceOrder(ACCOUNT, [{ ...ORDER, quantity: 2000.9 }]));
+  assert.throws(() => stock.batchPlaceOrder(ACCOUNT, [ORDER, { ...ORDER, quantity: 2000.9 }]),
+    (e) => e.message.endsWith(' on JsOrder.quantity'));
   assert.strictEqual((await batchFrames()).length, 0);
   assert.deepStrictEqual(stock.batchOrderLists({ ...ACCOUNT, account: '7654321' }),
     { isSuccess: false, message: '帳號類別錯誤' });

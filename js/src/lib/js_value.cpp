@@ -1,5 +1,7 @@
 #include "lib/js_value.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "base/error.h"
@@ -123,7 +125,16 @@ Conv<std::int32_t> read_i32(napi_env env, napi_value value) {
 }
 
 Conv<std::int64_t> read_i64(napi_env env, napi_value value) {
-  return read_number<std::int64_t>(env, value, napi_get_value_int64, "a 64-bit integer");
+  // Quantities and lots: a fraction, NaN or an infinity is refused, never cut.
+  auto number = read_number<double>(env, value, napi_get_value_double, "a 64-bit integer");
+  if (!number.ok()) return std::move(number).error();
+  const double x = number.value();
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (!std::isfinite(x) || std::trunc(x) != x || x < -kLimit || x >= kLimit) {
+    return make_napi_error(napi_number_expected,
+                           fmt::format("expected a whole number for a 64-bit integer, received {}", x));
+  }
+  return static_cast<std::int64_t>(x);
 }
 
 Conv<double> read_f64(napi_env env, napi_value value) {

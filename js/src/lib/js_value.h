@@ -31,6 +31,8 @@ Conv<napi_valuetype> type_of(napi_env env, napi_value value);
 // Scalar readers.
 Conv<std::string> read_string(napi_env env, napi_value value);
 Conv<std::int32_t> read_i32(napi_env env, napi_value value);
+// A whole number in the signed 64-bit range; a fraction, NaN or an infinity
+// is refused (quantities and lots are never cut).
 Conv<std::int64_t> read_i64(napi_env env, napi_value value);
 Conv<double> read_f64(napi_env env, napi_value value);
 Conv<bool> read_bool(napi_env env, napi_value value);
