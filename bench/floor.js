@@ -1,84 +1,101 @@
 'use strict';
-// The floor of the order round trip: a plain WebSocket client (the `ws`
-// package) that logs in by hand and then sends the same signed stock order
-// request to the same sandbox gateway, one at a time, timing each request
-// until its reply has arrived and been parsed. The body is signed once: the
-// floor leaves out the per-order signature, which is measured on its own.
+// The floor of the order round trip: bench/floor/floor_client.cpp, a minimal
+// C++ WebSocket client over TLS, built here from the project's sources (build
+// directory build-bench, CMake option ZELAN_BUILD_BENCH_FLOOR). It logs in by
+// hand and then sends the same signed stock order request to the same sandbox
+// gateway, one at a time, timing each request until its reply has arrived and
+// been parsed. The body is signed once: the floor leaves out the per-order
+// signature, which is measured on its own.
+const { spawn } = require('child_process');
 const fs = require('fs');
-const WebSocket = require('ws');
+const os = require('os');
+const path = require('path');
+const readline = require('readline');
+const { ROOT, jobs, run } = require('../scripts/build');
 const wire = require('./wire');
 
-function connect(url, caFile) {
-  return new Promise((resolve, reject) => {
-    const ws = new WebSocket(url, { ca: fs.readFileSync(caFile), perMessageDeflate: false });
-    ws.once('open', () => resolve(ws));
-    ws.once('error', reject);
-  });
+const BUILD_DIR = path.join(ROOT, 'build-bench');
+const BINARY = path.join(BUILD_DIR, 'zelan_bench_floor');
+
+// Configures build-bench once and brings the floor client up to date.
+function buildFloor() {
+  if (!fs.existsSync(path.join(BUILD_DIR, 'CMakeCache.txt'))) {
+    run('cmake', ['-S', ROOT, '-B', BUILD_DIR, '-DCMAKE_BUILD_TYPE=Release', '-DZELAN_BUILD_TESTS=OFF',
+      '-DZELAN_BUILD_BENCH_FLOOR=ON'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  }
+  run('cmake', ['--build', BUILD_DIR, '--target', 'zelan_bench_floor', '--parallel', String(jobs())],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  return BINARY;
 }
 
-// A request/reply channel over one socket: call(header, body) resolves with
-// the parsed reply whose "_requestID" matches.
-function channel(ws) {
-  const waiting = new Map();
-  let next = 0;
-  ws.on('message', (data, isBinary) => {
-    if (isBinary) return;
-    const reply = wire.parseFrame(data.toString('utf8'));
-    const id = reply.header._requestID;
-    const resolve = id !== undefined && waiting.get(id);
-    if (resolve) {
-      waiting.delete(id);
-      resolve(reply);
+// Starts the floor client, logged in and ready for orders:
+// {rounds(count) -> Promise<samples in µs>, stop()}.
+async function startFloor({ url, caFile, user, key, order }) {
+  const binary = buildFloor();
+  const u = new URL(url);
+  const header = JSON.stringify({ _intf: 'ICPXBF', _oprn: 'SetXBFTXOrd', _requestID: '@ID@' });
+  const [headerPrefix, headerSuffix] = header.split('@ID@');
+  const config = {
+    host: u.hostname, port: u.port || '443', path: u.pathname, caFile,
+    logins: [
+      { id: 'L1', text: wire.frame({ _oprn: 'AthMFAAUTHN', _requestID: 'L1' }, wire.loginPhaseOne(user, 'bench-floor')) },
+      { id: 'L2', text: wire.frame({ _oprn: 'AthMFAAUTHN', _requestID: 'L2' }, wire.loginPhaseTwo(user, key)) },
+    ],
+    headerPrefix, headerSuffix,
+  };
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-floor-'));
+  const configFile = path.join(dir, 'config.json');
+  fs.writeFileSync(configFile, JSON.stringify(config), { mode: 0o600 });
+  const child = spawn(binary, [configFile], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = readline.createInterface({ input: child.stdout });
+  const queue = [];
+  let waiting = null;
+  let ended = null;
+  child.stdin.on('error', () => {});  // a client that ended shows through its exit
+  lines.on('line', (line) => {
+    if (process.env.BENCH_DEBUG) process.stderr.write(`floor: ${line.slice(0, 200)}\n`);
+    if (waiting) {
+      const w = waiting;
+      waiting = null;
+      w.resolve(line);
+    } else {
+      queue.push(line);
     }
   });
+  child.on('exit', (code, signal) => {
+    ended = new Error(`the floor client ended (${signal || code})`);
+    if (waiting) waiting.reject(ended);
+  });
+  const nextLine = () => {
+    if (queue.length > 0) return Promise.resolve(queue.shift());
+    if (ended) return Promise.reject(ended);
+    return new Promise((resolve, reject) => { waiting = { resolve, reject }; });
+  };
+  const stop = () => {
+    if (!ended) child.stdin.end('quit\n');
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
+
+  try {
+    const ready = await nextLine();
+    const m = /^ready (\S+) (\S+)$/.exec(ready);
+    if (!m) throw new Error(`floor client: ${ready}`);
+    const account = { branchNo: m[1].replace(/"/g, ''), account: m[2] };
+    const body = wire.signBody(wire.stockOrderBody(account, order), key, user.serial);
+    child.stdin.write(`body ${JSON.stringify(Object.fromEntries(Object.entries(body).sort()))}\n`);
+  } catch (e) {
+    stop();
+    throw e;
+  }
   return {
-    // Sends a request whose body text is already made.
-    callText(oprn, intf, bodyText) {
-      const id = String(next++);
-      const header = { _oprn: oprn, _requestID: id };
-      if (intf) header._intf = intf;
-      return new Promise((resolve) => {
-        waiting.set(id, resolve);
-        ws.send(JSON.stringify(header) + bodyText);
-      });
+    async rounds(count) {
+      child.stdin.write(`run ${count}\n`);
+      const line = await nextLine();
+      if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
+      return line.slice(8).split(' ').map(Number);
     },
-    call(oprn, intf, body) {
-      return this.callText(oprn, intf, JSON.stringify(Object.fromEntries(Object.entries(body).sort())));
-    },
+    stop,
   };
 }
 
-function failed(reply) {
-  const s = reply.body && reply.body.TAStatus;
-  return s && (s.code !== 0 || (s.erro ?? '0') !== '0') ? (s.cause ?? 'failure') : null;
-}
-
-// Logs in, then times `count` orders after `warmup` untimed ones.
-// Returns the round trips in microseconds.
-async function measureFloor({ url, caFile, user, key, order, count, warmup }) {
-  const ws = await connect(url, caFile);
-  try {
-    const rpc = channel(ws);
-    let reply = await rpc.call('AthMFAAUTHN', null, wire.loginPhaseOne(user, 'bench-floor'));
-    if (failed(reply)) throw new Error(`floor login (password): ${failed(reply)}`);
-    reply = await rpc.call('AthMFAAUTHN', null, wire.loginPhaseTwo(user, key));
-    if (failed(reply)) throw new Error(`floor login (certificate): ${failed(reply)}`);
-    const account = reply.body.XPPPARTYS.XPPPARTYS.find((a) => a.domn === 1);
-    const body = wire.signBody(wire.stockOrderBody({ branchNo: String(account.comp), account: account.ptid }, order),
-      key, user.serial);
-    const bodyText = JSON.stringify(Object.fromEntries(Object.entries(body).sort()));
-    const samples = [];
-    for (let i = 0; i < warmup + count; i++) {
-      const started = process.hrtime.bigint();
-      reply = await rpc.callText('SetXBFTXOrd', 'ICPXBF', bodyText);
-      const elapsed = Number(process.hrtime.bigint() - started) / 1e3;
-      if (failed(reply) || !reply.body.XBFTXORD) throw new Error(`floor order: ${failed(reply) || 'no order record'}`);
-      if (i >= warmup) samples.push(elapsed);
-    }
-    return samples;
-  } finally {
-    ws.terminate();
-  }
-}
-
-module.exports = { measureFloor };
+module.exports = { startFloor, buildFloor };

@@ -18,16 +18,18 @@ const verdict = (prefix) => {
 
 const rows = [
   ['Order round trip, `Stock.placeOrder`', r.roundTrip.sdk ? rt(r.roundTrip.sdk) : pending, ''],
-  ['Floor: plain `ws` request/reply', rt(r.roundTrip.floor), ''],
+  ['Floor: C++ WebSocket client over TLS, request/reply', r.roundTrip.floor ? rt(r.roundTrip.floor) : pending, ''],
+  ['Median of the rounds\' p50', r.roundTrip.medianP50
+    ? `placeOrder ${us(r.roundTrip.medianP50.sdk)}, floor ${us(r.roundTrip.medianP50.floor)} (${r.roundTrip.rounds.length} interleaved rounds)` : pending, ''],
   ['Ratio placeOrder / floor', r.roundTrip.ratio ? `p50 ${r.roundTrip.ratio.p50.toFixed(2)}, p99 ${r.roundTrip.ratio.p99.toFixed(2)}` : pending,
-    `p50 within 1.5 × floor + one signature: ${verdict('round trip')}`],
+    `median p50 within 1.5 × floor + one signature: ${verdict('round trip')}`],
   ['RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}, mean ${us(r.signature.mean)}`
     + (r.signature.shareOfRoundTrip ? ` (${(100 * r.signature.shareOfRoundTrip).toFixed(0)} % of the round trip)` : ''), ''],
   ['Fills pushed back to back / delivered', r.fills ? `${r.fills.pushed.toLocaleString('en')} / ${r.fills.delivered.toLocaleString('en')}, ${Math.round(r.fills.ratePerSecond).toLocaleString('en')} per s` : pending,
     `all delivered: ${verdict('all ')}`],
   ['Idle CPU, logged in', r.idle ? `${r.idle.cpuMs.toFixed(1)} ms in ${(r.idle.wallMs / 1000).toFixed(0)} s (${r.idle.percentOfCore.toFixed(3)} % of one core)` : pending,
     `under 1 %: ${verdict('idle')}`],
-  ['RSS after 1,000 / 20,000 orders', r.memory ? `${mib(r.memory.after1000.rss)} / ${mib(r.memory.afterAll.rss)}`
+  [`RSS after 1,000 / ${r.memory ? r.memory.orders.toLocaleString('en') : 'all'} orders`, r.memory ? `${mib(r.memory.after1000.rss)} / ${mib(r.memory.afterAll.rss)}`
     + (r.memory.judged === 'anonymous memory'
       ? `; anonymous ${mib(r.memory.after1000.anon)} / ${mib(r.memory.afterAll.anon)} (growth ${mib(r.memory.growth)})`
       : ` (growth ${mib(r.memory.growth)})`) : pending,

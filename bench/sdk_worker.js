@@ -7,8 +7,6 @@ const fs = require('fs');
 const { performance } = require('perf_hooks');
 
 const env = process.env;
-const ORDER_COUNT = Number(env.BENCH_ORDERS || 20000);
-const WARMUP = Number(env.BENCH_WARMUP || 1000);
 const IDLE_MS = Number(env.BENCH_IDLE_MS || 10000);
 const FILL_COUNT = Number(env.BENCH_FILLS || 100000);
 
@@ -39,9 +37,14 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // heap and stacks; the rest is mostly code pages of node and the addon, which
 // come in as the JIT first runs new paths (a step of a few MiB some thousand
 // orders in) and are no growth of what the program holds.
-function memoryAfterGc() {
+// It first lets the process settle for a second, so that the SDK's
+// background work (the log writer above all, which after a burst of orders
+// holds their records until written) has caught up: what is measured is what
+// the program keeps, not what is in flight.
+async function memoryAfterGc() {
+  await sleep(1000);
   if (global.gc) global.gc();
-  const rss = process.memoryUsage().rss;
+  const { rss, heapTotal, external } = process.memoryUsage();
   let anon = null;
   try {
     const m = /^RssAnon:\s+(\d+) kB/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
@@ -49,7 +52,7 @@ function memoryAfterGc() {
   } catch (_) {
     // not Linux: RSS alone
   }
-  return { rss, anon };
+  return { rss, anon, heapTotal, external };
 }
 
 async function main() {
@@ -122,24 +125,40 @@ async function main() {
     };
   });
 
-  // (1) and (5): order round trips; RSS after the first 1,000 orders and at the end.
+  // (1) and (5): order round trips, in rounds that the parent interleaves
+  // with the floor's: {type: 'orders', count} runs `count` orders and answers
+  // {type: 'orders-done', samples}; {type: 'orders-end'} ends them. RSS after
+  // the first 1,000 orders and at the end.
   await measure('orders', async () => {
-    const samples = new Float64Array(ORDER_COUNT - WARMUP);
-    const memory = { start: memoryAfterGc() };
-    for (let i = 0; i < ORDER_COUNT; i++) {
-      const started = process.hrtime.bigint();
-      const placed = sdk.stock.placeOrder(account, order);
-      const elapsed = Number(process.hrtime.bigint() - started) / 1e3;
-      if (!placed.isSuccess) throw new Error(`placeOrder ${i} failed: ${placed.message}`);
-      if (i >= WARMUP) samples[i - WARMUP] = elapsed;
-      if (i + 1 === 1000) memory.after1000 = memoryAfterGc();
-      // Let the event loop turn now and then, as a program's would.
-      if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
-    }
-    memory.afterAll = memoryAfterGc();
-    memory.orders = ORDER_COUNT;
+    const memory = { start: await memoryAfterGc() };
+    let placedSoFar = 0;
+    const runOrders = async (count) => {
+      const samples = new Float64Array(count);
+      for (let i = 0; i < count; i++) {
+        const started = process.hrtime.bigint();
+        const placed = sdk.stock.placeOrder(account, order);
+        samples[i] = Number(process.hrtime.bigint() - started) / 1e3;
+        if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
+        placedSoFar += 1;
+        if (placedSoFar === 1000) memory.after1000 = await memoryAfterGc();
+        // Let the event loop turn now and then, as a program's would.
+        if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
+      }
+      return Array.from(samples);
+    };
+    await new Promise((resolve, reject) => {
+      process.on('message', (msg) => {
+        if (msg && msg.type === 'orders') {
+          runOrders(msg.count).then((samples) => process.send({ type: 'orders-done', samples }), reject);
+        } else if (msg && msg.type === 'orders-end') {
+          resolve();
+        }
+      });
+      process.send({ type: 'orders-ready' });
+    });
+    memory.afterAll = await memoryAfterGc();
+    memory.orders = placedSoFar;
     result.memory = memory;
-    result.orders = { samplesUs: Array.from(samples) };
   });
   result.errors = errors;
 

@@ -1,30 +1,24 @@
 'use strict';
-// `npm test`: builds what is missing, then runs the C++ tests (ctest) and the
-// JavaScript tests (node --test).
-const { spawnSync } = require('child_process');
+// `npm test`: builds the C++ tests next to the addon in ./build (the install
+// builds the addon alone), then runs the C++ tests (ctest) and the JavaScript
+// tests (node --test), and last the hardened tests where they exist.
+// Parallelism: JOBS or npm's --jobs, else the machine's processors.
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const { ROOT, BUILD_DIR, jobs, run, buildAddon } = require('./build');
 
-const root = path.join(__dirname, '..');
-const build = path.join(root, 'build');
-const jobs = String(Math.max(2, os.cpus().length));
+const n = String(jobs());
 
-function run(cmd, args, opts = {}) {
-  console.log(`$ ${cmd} ${args.join(' ')}`);
-  const r = spawnSync(cmd, args, { stdio: 'inherit', cwd: root, ...opts });
-  if (r.error) throw r.error;
-  if (r.status !== 0) process.exit(r.status === null ? 1 : r.status);
-}
+buildAddon({ tests: true });
+run('ctest', ['--test-dir', BUILD_DIR, '--output-on-failure', '-j', n]);
 
-if (!fs.existsSync(path.join(build, 'CMakeCache.txt'))) {
-  run(process.execPath, [require.resolve('cmake-js/bin/cmake-js'), 'build', '--parallel', jobs]);
-} else {
-  run('cmake', ['--build', build, '--parallel', jobs]);
-}
-run('ctest', ['--test-dir', build, '--output-on-failure', '-j', jobs]);
-
-const jsTests = fs.readdirSync(path.join(root, 'tests', 'js'))
+const jsTests = fs.readdirSync(path.join(ROOT, 'tests', 'js'))
   .filter((f) => f.endsWith('.test.js'))
+  .sort()
   .map((f) => path.join('tests', 'js', f));
 if (jsTests.length > 0) run(process.execPath, ['--test', ...jsTests]);
+
+// ---- hook: the hardened tests (fuzz targets, sanitizer builds) ----------
+// scripts/test_hardened.js, where present, builds and runs them itself.
+const hardened = path.join(__dirname, 'test_hardened.js');
+if (fs.existsSync(hardened)) run(process.execPath, [hardened]);

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/base64.h"
 #include "base/logger.h"
+#include "support/test_log.h"
 
 namespace zelan {
 namespace {
@@ -94,14 +94,6 @@ struct fmt::formatter<zelan::Counted> : fmt::formatter<std::string_view> {
 namespace zelan {
 namespace {
 
-std::string read_file(const fs::path& p) {
-  zelan::log::flush();
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::size_t pos = 0;
@@ -144,9 +136,9 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   ZELAN_WARN("Notify", "case differs");
 
   const std::string date = date_digits(to_local_time(std::chrono::system_clock::now()));
-  const std::string client = read_file(dir / ("client.log." + date));
-  const std::string notify = read_file(dir / ("notify.log." + date));
-  const std::vector<std::string> program = lines_of(read_file(dir / ("program.log." + date)));
+  const std::string client = testing::read_log_file(dir / ("client.log." + date));
+  const std::string notify = testing::read_log_file(dir / ("notify.log." + date));
+  const std::vector<std::string> program = lines_of(testing::read_log_file(dir / ("program.log." + date)));
 
   EXPECT_NE(client.find(" INFO] login A1 ok\nnext\n"), std::string::npos) << client;
   EXPECT_EQ(client.find("notify"), std::string::npos);
@@ -174,7 +166,7 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   next_day.day = 1;
   next_day.month = 2;
   log::write_at(Level::Info, "client", "after midnight", next_day);
-  EXPECT_EQ(read_file(dir / "client.log.20250201"), "[2025-02-01 09:30:15 +08:00 INFO] after midnight\n");
+  EXPECT_EQ(testing::read_log_file(dir / "client.log.20250201"), "[2025-02-01 09:30:15 +08:00 INFO] after midnight\n");
   EXPECT_TRUE(fs::exists(dir / "program.log.20250201"));
   EXPECT_FALSE(fs::exists(dir / "notify.log.20250201"));
   fs::remove_all(base);

@@ -40,7 +40,7 @@ TEST(CertLoad, EveryEncryptionLoadsTheUsersCertificate) {
     auto cert = load(file);
     ASSERT_TRUE(cert.ok());
     EXPECT_EQ(cert.value()->subject_text(), "CN=A123456789,O=Zelan Test,C=TW");
-    EXPECT_EQ(cert_serial_text(cert.value()->serial_octets()).value(), "81985529216486895");  // 0x0123456789ABCDEF
+    EXPECT_EQ(cert.value()->serial_text().value(), "81985529216486895");  // 0x0123456789ABCDEF
     EXPECT_GT(cert.value()->not_after_utc().seconds, now_seconds());
     EXPECT_EQ(EVP_PKEY_get_bits(cert.value()->key()), 2048);
   }
@@ -54,7 +54,7 @@ TEST(CertLoad, PicksTheFirstCertificateWhoseSubjectContainsTheIdentifier) {
   auto ca = load("aes256.p12", kPassword, "Zelan Test Root");
   ASSERT_TRUE(ca.ok());
   EXPECT_EQ(ca.value()->subject_text(), "CN=Zelan Test Root,O=Zelan Test CA,C=TW");
-  EXPECT_EQ(cert_serial_text(ca.value()->serial_octets()).value(), "1");
+  EXPECT_EQ(ca.value()->serial_text().value(), "1");
   // The empty identifier is in every subject: the first certificate.
   EXPECT_EQ(load("aes256.p12", kPassword, "").value()->subject_text(), "CN=A123456789,O=Zelan Test,C=TW");
   // Anywhere in the subject, not only in CN.
@@ -73,7 +73,9 @@ TEST(CertLoad, ExpiredAndLongSerialCertificatesLoad) {
   auto long_serial = load("longserial.p12");
   ASSERT_TRUE(long_serial.ok());
   EXPECT_EQ(long_serial.value()->serial_octets().size(), 9u);
-  EXPECT_FALSE(cert_serial_text(long_serial.value()->serial_octets()).ok());
+  ASSERT_FALSE(long_serial.value()->serial_text().ok());
+  EXPECT_EQ(long_serial.value()->serial_text().error().display(),
+            "certificate serial number longer than 8 octets");
 }
 
 TEST(CertLoad, EachFailureHasItsKind) {

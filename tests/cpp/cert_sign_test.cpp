@@ -6,6 +6,10 @@
 #include <openssl/param_build.h>
 #include <openssl/x509.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "base/base64.h"
 #include "cert/load_certificate.h"
 #include "cert/sign_request.h"
@@ -66,6 +70,33 @@ TEST(CertSign, SignatureIsDeterministicBase64AndVerifies) {
     EXPECT_EQ(a.value().size(), 344u);  // 2048-bit key
     EXPECT_TRUE(verifies(*cert, text, a.value())) << text;
     EXPECT_FALSE(verifies(*cert, text + "x", a.value()));
+  }
+}
+
+TEST(CertSign, ThreadsSigningWithOneCertificateGetTheSameSignatures) {
+  // Every signature starts from the certificate's one prepared context.
+  const SharedCertificate cert = load();
+  ASSERT_TRUE(cert);
+  const std::vector<std::string> texts = {"1,A,B", "A123456789", ""};
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) expected.push_back(sign_sha1_rsa_base64(*cert, text).value());
+  constexpr int kThreads = 4;
+  std::vector<std::vector<std::string>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 10; ++round) {
+        for (const std::string& text : texts) {
+          auto signature = sign_sha1_rsa_base64(*cert, text);
+          got[t].push_back(signature.ok() ? signature.value() : "failed");
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(got[t].size(), 10 * texts.size());
+    for (std::size_t i = 0; i < got[t].size(); ++i) EXPECT_EQ(got[t][i], expected[i % texts.size()]);
   }
 }
 

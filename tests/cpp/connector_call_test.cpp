@@ -4,113 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <mutex>
 #include <thread>
 
-#include "base/base64.h"
-#include "base/logger.h"
 #include "cert/load_certificate.h"
 #include "cert_der_builder.h"
+#include "support/fake_gateway.h"
+#include "support/test_log.h"
 #include "zelan/ws_connector.h"
 
 namespace zelan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FakeGateway;
 using transport::TransportMessage;
-
-// A scripted gateway. Its state is shared with the links it opened, which
-// the connector's detached threads may hold after a test ends.
-class FakeGateway {
- public:
-  // Answers one request frame; no text means no answer.
-  using Responder = std::function<std::optional<std::string>(const Json& header, const Json& body)>;
-
-  struct State {
-    std::mutex mutex;
-    std::vector<std::string> frames;
-    std::optional<transport::IncomingSender> incoming;  // of the latest connection
-    Responder responder;
-    bool refuse_connect = false;
-    bool fail_writes = false;
-    int opened = 0;
-    int shutdowns = 0;
-  };
-
-  class Link final : public GatewayLink {
-   public:
-    Link(std::shared_ptr<State> state, transport::IncomingSender incoming)
-        : state_(std::move(state)), incoming_(std::move(incoming)) {}
-    Status send_message(std::string_view text) override {
-      std::lock_guard lock(state_->mutex);
-      if (state_->fail_writes || closed_) return Error::message("Trying to work with closed connection");
-      state_->frames.emplace_back(text);
-      if (!state_->responder) return ok_status();
-      JsonStream stream(text);
-      auto header = stream.next();
-      auto body = stream.next();
-      if (!header.ok() || !*header || !body.ok() || !*body) return ok_status();
-      if (auto reply = state_->responder(**header, **body))
-        incoming_.send(TransportMessage::text_message(std::move(*reply)));
-      return ok_status();
-    }
-    void shutdown() override {
-      std::lock_guard lock(state_->mutex);
-      ++state_->shutdowns;
-      closed_ = true;
-    }
-
-   private:
-    std::shared_ptr<State> state_;
-    transport::IncomingSender incoming_;
-    bool closed_ = false;
-  };
-
-  LinkOpener opener() {
-    return [state = state_](const ConnectorSettings&,
-                            transport::IncomingSender incoming) -> Result<std::shared_ptr<GatewayLink>> {
-      std::lock_guard lock(state->mutex);
-      if (state->refuse_connect) return Error::message("Connection refused (os error 111)");
-      ++state->opened;
-      state->incoming = incoming;
-      return std::shared_ptr<GatewayLink>(std::make_shared<Link>(state, std::move(incoming)));
-    };
-  }
-
-  void set_responder(Responder responder) {
-    std::lock_guard lock(state_->mutex);
-    state_->responder = std::move(responder);
-  }
-  // Every request is answered with {"echo": body}.
-  void echo() {
-    set_responder([](const Json& header, const Json& body) -> std::optional<std::string> {
-      return reply_text(header["_requestID"].get<std::string>(), Json{{"echo", body}});
-    });
-  }
-  void push(TransportMessage message) {
-    std::lock_guard lock(state_->mutex);
-    state_->incoming->send(std::move(message));
-  }
-  std::vector<std::string> frames() {
-    std::lock_guard lock(state_->mutex);
-    return state_->frames;
-  }
-  template <class F>
-  auto with_state(F f) {
-    std::lock_guard lock(state_->mutex);
-    return f(*state_);
-  }
-
-  static std::string reply_text(const std::string& id, const Json& body) {
-    return write_json(Json{{"_requestID", id}, {"Z", 0}, {"_code", 0}}) + write_json(body);
-  }
-
- private:
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 MethodRequest request(Json body) { return MethodRequest{std::move(body), "Request { }"}; }
 
@@ -276,13 +183,28 @@ TEST_F(ConnectorTest, TimedOutCallStaysRegistered) {
   ASSERT_TRUE(connector().connect().ok());
   auto pending = connector().start_method_call(methods::kOrderResults, request(Json::object()));
   ASSERT_TRUE(pending.ok());
+  const auto started = std::chrono::steady_clock::now();
   auto timed_out = await_reply(*pending, 20ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 20ms);
   ASSERT_FALSE(timed_out.ok());
   EXPECT_TRUE(timed_out.error().holds<Timeout>());
   EXPECT_EQ(timed_out.error().display(), "The event waited for never came");
   EXPECT_EQ(connector().registry()->size(), 1U);
   // Its late reply finds no one waiting; routing goes on.
   gateway_.push(TransportMessage::text_message(FakeGateway::reply_text("0", Json::object())));
+}
+
+TEST_F(ConnectorTest, AReplyAlreadyRoutedIsTakenEvenWithAZeroTimeout) {
+  ASSERT_TRUE(connector().connect().ok());
+  auto pending = connector().start_method_call(methods::kFutOptPlaceOrder, request(Json{{"o", 1}}));
+  ASSERT_TRUE(pending.ok());
+  gateway_.push(TransportMessage::text_message(FakeGateway::reply_text("0", Json{{"ordn", "A2"}})));
+  // The router takes the call out of the registry as it hands the reply over.
+  for (int i = 0; i < 5000 && connector().registry()->size() != 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(connector().registry()->size(), 0U);
+  auto reply = await_reply(*pending, 0ns);
+  ASSERT_TRUE(reply.ok()) << reply.error().display();
+  EXPECT_EQ((*reply)["ordn"], "A2");
 }
 
 TEST_F(ConnectorTest, PendingOrderReplyIsAwaitedAfterTheConnectorIsFree) {
@@ -429,9 +351,7 @@ TEST(IncomingThread, EndsWhenEverySenderIsGoneOrOnTimeout) {
 }
 
 TEST(ConnectorLog, RequestTextsAreLoggedWithoutSecrets) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("zelan-connector-log-" + std::to_string(::getpid()));
-  ASSERT_TRUE(log::install(dir.string()));
+  ASSERT_TRUE(testing::test_log().installed);
   FakeGateway gateway;
   gateway.echo();
   auto [event_sender, event_receiver] = make_channel<SdkEvent>();
@@ -444,19 +364,10 @@ TEST(ConnectorLog, RequestTextsAreLoggedWithoutSecrets) {
                                     request(Json{{"auin", "pa55word-XYZ"}, {"ptid", "A123"}}))
                   .ok());
   std::string logged;
-  zelan::log::flush();
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;
-    std::ifstream file(entry.path());
-    for (std::string line; std::getline(file, line);) {
-      auto decoded = base64::decode(line);
-      if (decoded.ok()) logged += *decoded + "\n";
-    }
-  }
+  for (const std::string& record : testing::program_records(testing::test_log().dir)) logged += record + "\n";
   EXPECT_NE(logged.find("[method call] = "), std::string::npos) << logged;
   EXPECT_NE(logged.find("[ws response body]"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("pa55word-XYZ"), std::string::npos) << logged;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

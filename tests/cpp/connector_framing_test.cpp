@@ -3,6 +3,7 @@
 
 #include "base/json.h"
 #include "zelan/methods.h"
+#include "zelan/models/order_steps.h"
 #include "zelan/models/request_envelope.h"
 #include "zelan/models/request_query.h"
 #include "zelan/order_report.h"
@@ -68,7 +69,7 @@ TEST(ReportMessage, ComposedFromTheErrorKeys) {
     const char* body;
     std::optional<std::string> message;
   };
-  const std::string fixed(kStabilityMechanismText);
+  const std::string fixed(kPriceStabilizationText);
   const Case cases[] = {
       {R"({"txen":"X"})", "[X]"},
       {R"({"tten":"X","ttec":"Y"})", "[X]Y"},

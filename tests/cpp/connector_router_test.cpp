@@ -11,6 +11,7 @@
 #include "zelan/models/fill_records.h"
 #include "zelan/models/futopt_order_records.h"
 #include "zelan/models/order_records.h"
+#include "zelan/models/order_steps.h"
 #include "zelan/order_report.h"
 
 namespace zelan {
@@ -225,7 +226,7 @@ TEST_F(RouterTest, ReportsReachTheCallbackChannelInOrderWithTheirKinds) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].kind, expected[i]) << i;
   EXPECT_EQ(got[0].message, "[A]B");
   EXPECT_FALSE(got[1].message.has_value());
-  EXPECT_EQ(got[2].message, std::string(kStabilityMechanismText));
+  EXPECT_EQ(got[2].message, std::string(kPriceStabilizationText));
   EXPECT_EQ(got[4].message, "[T]");
 
   const auto& stock = std::get<std::shared_ptr<const OrderResult>>(got[0].record);
@@ -260,7 +261,7 @@ TEST(ParseReply, BothFormsReadTheRecordAndTheMessage) {
   EXPECT_EQ(parsed->record.seq_no, "1");
   auto futopt = parse_reply<FutOptOrderResult>(Json::parse(order_body(2, R"("ttck":"9090")")));
   ASSERT_TRUE(futopt.ok()) << futopt.error().display();
-  EXPECT_EQ(futopt->message, std::string(kStabilityMechanismText));
+  EXPECT_EQ(futopt->message, std::string(kPriceStabilizationText));
   auto refused = parse_reply<OrderResult>(Json::parse(R"({"txen":"E"})"));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().display(), "missing field `domn`");

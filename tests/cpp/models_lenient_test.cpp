@@ -1,10 +1,7 @@
 #include "zelan/models/lenient.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -12,20 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "base/base64.h"
 #include "base/json.h"
-#include "base/logger.h"
 #include "zelan/models/enums.h"
 #include "zelan/models/numbers.h"
 #include "zelan/models/wire_reader.h"
+#include "support/test_log.h"
 
 namespace zelan::wire {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The program log of this test process: the process-wide logger installed
-// once into a fresh temporary directory, removed at exit.
+// The program log of this test process, each record split into its level,
+// target and message.
 class ProgramLog {
  public:
   struct Line {
@@ -39,41 +33,17 @@ class ProgramLog {
     return log;
   }
 
-  bool installed() const { return installed_; }
+  bool installed() const { return zelan::testing::test_log().installed; }
 
-  // Every record written so far, in order ("[{time} {LEVEL} {target}] {message}"
-  // in Base64, one per line, in files "program.log.<date>").
+  // Every record written so far, in order.
   std::vector<Line> lines() const {
-    zelan::log::flush();
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir_))
-      if (entry.path().filename().string().rfind("program.log.", 0) == 0)
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
     std::vector<Line> out;
-    for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      for (std::string encoded; std::getline(in, encoded);) {
-        auto text = base64::decode(encoded);
-        if (!text.ok()) continue;
-        out.push_back(parse(*text));
-      }
-    }
+    for (const std::string& text : zelan::testing::program_records(zelan::testing::test_log().dir))
+      out.push_back(parse(text));
     return out;
   }
 
  private:
-  ProgramLog()
-      : dir_(fs::temp_directory_path() /
-             ("zelan_lenient_test_" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-    installed_ = log::install(dir_.string());
-  }
-  ~ProgramLog() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   // The time holds blanks, the level and the target do not.
   static Line parse(const std::string& text) {
     const auto close = text.find("] ");
@@ -83,9 +53,6 @@ class ProgramLog {
     return {head.substr(level_at + 1, target_at - level_at - 1), head.substr(target_at + 1),
             close == std::string::npos ? "" : text.substr(close + 2)};
   }
-
-  fs::path dir_;
-  bool installed_ = false;
 };
 
 // The records written while it lives.

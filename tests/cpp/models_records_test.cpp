@@ -4,14 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "base/base64.h"
-#include "base/logger.h"
 #include "zelan/models/auth_records.h"
 #include "zelan/models/contract_records.h"
 #include "zelan/models/fill_records.h"
@@ -19,6 +15,7 @@
 #include "zelan/models/futopt_order_records.h"
 #include "zelan/models/order_records.h"
 #include "zelan/models/quote_records.h"
+#include "support/test_log.h"
 
 namespace {
 
@@ -599,12 +596,7 @@ TEST(FutOptOrderResult, FromRepliesAndLists) {
 }
 
 TEST(OrderResultLog, MarketTypesOutsideTheTablesAreLogged) {
-  namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() /
-      ("zelan-records-log-" +
-       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  ASSERT_TRUE(log::install(dir.string()));
+  ASSERT_TRUE(zelan::testing::test_log().installed);
   (void)stock_order_result_from_value(stock_order(R"({"domn":3})"));
   (void)stock_order_result_from_value(stock_order(R"({"domn":2,"lino":11})"));
   (void)stock_order_result_from_value(stock_order(R"({"domn":1,"lino":0,"sess":null})"));
@@ -613,23 +605,9 @@ TEST(OrderResultLog, MarketTypesOutsideTheTablesAreLogged) {
   (void)futopt_order_result_from_value(futopt_order(R"({"lino":31,"sess":60})"));
   (void)futopt_order_result_from_value(futopt_order(R"({"lino":31})"));
 
-  std::vector<std::string> records;
-  zelan::log::flush();
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      if (auto decoded = base64::decode(line); decoded.ok()) records.push_back(*decoded);
-    }
-  }
+  const std::vector<std::string> records = zelan::testing::program_records(zelan::testing::test_log().dir);
   auto logged = [&](const std::string& message) {
-    const std::string tail = " INFO sdk_core::zelan::models::order_result] " + message;
-    for (const std::string& r : records) {
-      if (r.size() >= tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0) {
-        return true;
-      }
-    }
-    return false;
+    return zelan::testing::has_record(records, "INFO", "sdk_core::zelan::models::order_result", message);
   };
   EXPECT_TRUE(logged("undefined MarketType. domn=3, lino=0, sess=0"));
   EXPECT_TRUE(logged("unsupported MarketType. domn=2, lino=11, sess=0"));
@@ -638,8 +616,6 @@ TEST(OrderResultLog, MarketTypesOutsideTheTablesAreLogged) {
   EXPECT_TRUE(logged("unsupported MarketType. domn=2, lino=12, sess=3"));
   EXPECT_TRUE(logged("unsupported MarketType. domn=2, lino=31, sess=60"));
   EXPECT_FALSE(logged("undefined FutOptMarketType. domn=2, lino=31, sess=0"));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 // ------------------------------------------------------------------- fills

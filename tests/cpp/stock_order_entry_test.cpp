@@ -2,12 +2,8 @@
 // headers sent, the checks that stop a call before anything is sent, the
 // user-defined-text events, and the road of the reply.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,111 +20,20 @@
 #include "cert/sign_request.h"
 #include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/sdk_client.h"
-#include "base/local_time.h"
-#include "base/logger.h"
 #include "zelan/zelan_sdk/stock/order.h"
+#include "support/fake_gateway.h"
+#include "support/test_log.h"
 
 namespace zelan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FakeGateway;
 using transport::TransportMessage;
-
-// The reply text of a request: the reply header with its identifier, then
-// the body.
-std::string reply_text(const std::string& request_id, const Json& body) {
-  return write_json(Json{{"_requestID", request_id}, {"Z", 0}, {"_code", 0}}) + write_json(body);
-}
-
-// A gateway link that keeps every frame written to it; the test answers by
-// pushing texts on the connection's incoming channel, or has every request
-// answered with one body.
-class FakeGateway {
- public:
-  struct State {
-    std::mutex mutex;
-    std::vector<std::string> frames;
-    std::optional<transport::IncomingSender> incoming;
-    std::optional<Json> answer;
-  };
-
-  class Link final : public GatewayLink {
-   public:
-    explicit Link(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    Status send_message(std::string_view text) override {
-      std::lock_guard lock(state_->mutex);
-      state_->frames.emplace_back(text);
-      if (state_->answer) {
-        JsonStream stream(text);
-        auto header = stream.next();
-        if (header.ok() && *header) {
-          const std::string id = (**header)["_requestID"].get<std::string>();
-          state_->incoming->send(TransportMessage::text_message(reply_text(id, *state_->answer)));
-        }
-      }
-      return ok_status();
-    }
-    void shutdown() override {}
-
-   private:
-    std::shared_ptr<State> state_;
-  };
-
-  LinkOpener opener() {
-    return [state = state_](const ConnectorSettings&, transport::IncomingSender incoming)
-               -> Result<std::shared_ptr<GatewayLink>> {
-      std::lock_guard lock(state->mutex);
-      state->incoming = std::move(incoming);
-      return std::shared_ptr<GatewayLink>(std::make_shared<Link>(state));
-    };
-  }
-
-  std::vector<std::string> frames() {
-    std::lock_guard lock(state_->mutex);
-    return state_->frames;
-  }
-  void push(TransportMessage message) {
-    std::lock_guard lock(state_->mutex);
-    state_->incoming->send(std::move(message));
-  }
-  void reply(const std::string& request_id, const Json& body) {
-    push(TransportMessage::text_message(reply_text(request_id, body)));
-  }
-  void answer_every_request(Json body) {
-    std::lock_guard lock(state_->mutex);
-    state_->answer = std::move(body);
-  }
-
- private:
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-// The process's log directory (the logger is installed once per process);
-// removed when the process ends.
-const std::filesystem::path& log_dir() {
-  struct Dir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("zelan_stock_order_entry_" + std::to_string(::getpid()));
-    Dir() {
-      std::filesystem::remove_all(path);
-      EXPECT_TRUE(log::install(path.string()));
-    }
-    ~Dir() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Dir dir;
-  return dir.path;
-}
 
 // The client log written so far.
 std::string client_log() {
-  zelan::log::flush();
-  std::ifstream in(log_dir() / ("client.log." + date_digits(to_local_time(std::chrono::system_clock::now()))));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "client"));
 }
 
 Json parse(std::string_view text) {
@@ -533,7 +438,7 @@ namespace zelan {
 namespace {
 
 TEST_F(StockOrderEntryTest, FinishReadsTheResultAndLogsTheElapsedTime) {
-  log_dir();
+  ASSERT_TRUE(testing::test_log().installed);
   const auto started = std::chrono::steady_clock::now();
   auto sent = stock::send_place_order(client_, stock_account(), limit_order(), false);
   ASSERT_TRUE(sent.ok());
@@ -593,9 +498,12 @@ TEST_F(StockOrderEntryTest, OrderOperationWaitsWithoutTheClientLock) {
 }
 
 TEST_F(StockOrderEntryTest, EntryLogLines) {
-  log_dir();
-  gateway_.answer_every_request(parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,
-      "txse":"00001","comp":6460,"sett":"1234567","symb":"2881","txcn":0}})"));
+  ASSERT_TRUE(testing::test_log().installed);
+  const Json answer = parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,
+      "txse":"00001","comp":6460,"sett":"1234567","symb":"2881","txcn":0}})");
+  gateway_.set_responder([answer](const Json& header, const Json&) -> std::optional<std::string> {
+    return FakeGateway::reply_text(header["_requestID"].get<std::string>(), answer);
+  });
   Order order = limit_order();
   order.user_def = "a_b";
   ASSERT_TRUE(stock::place_order(client_, stock_account(), order, true).ok());

@@ -1,52 +1,26 @@
 // The connection's log lines, as the installed logger files them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "base/base64.h"
-#include "base/logger.h"
 #include "support/sandbox_process.h"
+#include "support/test_log.h"
 #include "transport/websocket_connection.h"
 
 namespace zelan::transport {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-// Every record of the program log files in `dir`, decoded.
-std::vector<std::string> program_records(const fs::path& dir) {
-  std::vector<std::string> records;
-  zelan::log::flush();
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      auto decoded = base64::decode(line);
-      if (decoded.ok()) records.push_back(*decoded);
-    }
-  }
-  return records;
-}
 
 bool has_record(const std::vector<std::string>& records, const std::string& level, const std::string& message) {
-  const std::string tail = " " + level + " sdk_core::transport::websocket_connection] " + message;
-  for (const auto& r : records) {
-    if (r.size() >= tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0) return true;
-  }
-  return false;
+  return zelan::testing::has_record(records, level, "sdk_core::transport::websocket_connection", message);
 }
 
 TEST(ConnectionLog, WritesTheConnectionsLifeToTheProgramLog) {
-  const fs::path dir = fs::temp_directory_path() / ("zelan-transport-log-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  ASSERT_TRUE(log::install(dir.string()));
+  ASSERT_TRUE(zelan::testing::test_log().installed);
   auto sandbox = zelan::testing::SandboxProcess::start();
   ASSERT_NE(sandbox, nullptr);
 
@@ -67,7 +41,7 @@ TEST(ConnectionLog, WritesTheConnectionsLifeToTheProgramLog) {
     for (int i = 0; i < 300 && (*connection)->threads_running(); ++i) std::this_thread::sleep_for(10ms);
   }
 
-  const auto records = program_records(dir);
+  const auto records = zelan::testing::program_records(zelan::testing::test_log().dir);
   EXPECT_TRUE(has_record(records, "WARN", "No `Location` found in redirect"));
   EXPECT_TRUE(has_record(records, "INFO", "Successfully connected to WebSocket: " + url));
   EXPECT_TRUE(has_record(records, "INFO", "====start ping pong schedule with pong_inteval=30, and 2 ===="));
@@ -77,7 +51,6 @@ TEST(ConnectionLog, WritesTheConnectionsLifeToTheProgramLog) {
                          "Couldn't shut down WS connection for SDK None: Trying to work with closed connection"));
   EXPECT_TRUE(has_record(records, "INFO", "====stop ping pong schedule===="));
   EXPECT_TRUE(has_record(records, "INFO", "dropping websocket connection"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

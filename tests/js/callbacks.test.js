@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { testing, WATCHDOG, testSdk, blockFor, until } = require('./helpers');
+const { testing, WATCHDOG, testSdk, blockFor, until, throwsExactly } = require('./helpers');
 
 const SETTERS = ['innerSetOnOrder', 'innerSetOnOrderChanged', 'setOnFilled',
   'innerSetOnFutoptOrder', 'innerSetOnFutoptOrderChanged', 'setOnFutoptFilled', 'innerSetOnEvent'];
@@ -87,9 +87,8 @@ test('a setter given a non-function throws and keeps the earlier callback', WATC
   const sdk = testSdk();
   const seen = [];
   sdk.innerSetOnEvent((err, v) => seen.push(v[0]));
-  // The code is the status N-API gives for the refused function.
-  assert.throws(() => sdk.innerSetOnEvent(5),
-    (err) => ['InvalidArg', 'FunctionExpected'].includes(err.code) && err.message === '');
+  throwsExactly(() => sdk.innerSetOnEvent(5), 'FunctionExpected',
+    'argument 1 `callback`: expected a function, received Number(5)');
   testing.injectEvent(sdk, '100', 'connected');
   await until(() => seen.length === 1, 'the event');
   sdk.shutdown();

@@ -88,14 +88,21 @@ test('undefined is absent, null is refused', WATCHDOG, () => {
     (e) => e.code === 'StringExpected' && e.message.endsWith(' on JsFutOptOrder.buySell2'));
 });
 
-test('a 64-bit number property takes whole numbers beyond 32 bits and refuses fractions', WATCHDOG, () => {
-  for (const quantity of [1000.9, NaN, Infinity, -Infinity, 2 ** 63]) {
-    assert.throws(() => testing.roundTrip('JsOrder', { ...ORDER, quantity }),
-      (e) => e.message.startsWith('expected a whole number for a 64-bit integer, received ')
-        && e.message.endsWith(' on JsOrder.quantity'), String(quantity));
-  }
+test('an integer property takes whole numbers only, never cut or clamped', WATCHDOG, () => {
   assert.strictEqual(testing.roundTrip('JsOrder', { ...ORDER, quantity: 2 ** 40 }).quantity, 2 ** 40);
-  assert.strictEqual(testing.roundTrip('JsOrder', { ...ORDER, quantity: -(2 ** 53) }).quantity, -(2 ** 53));
+  assert.strictEqual(testing.roundTrip('JsOrder', { ...ORDER, quantity: -0 }).quantity, 0);
+  const refused = [
+    ['JsOrder', 'quantity', 2000.9, 'Number(2000.9)'],
+    ['JsOrder', 'quantity', NaN, 'Number(nan)'],
+    ['JsOrder', 'quantity', Infinity, 'Number(inf)'],
+    ['JsOrder', 'quantity', 2 ** 63, 'Number(9.223372036854776e+18)'],
+    ['JsFutOptOrder', 'lot', 1.5, 'Number(1.5)'],
+  ];
+  for (const [record, field, value, shown] of refused) {
+    const base = record === 'JsOrder' ? ORDER : FUTOPT_ORDER;
+    throwsExactly(() => testing.roundTrip(record, { ...base, [field]: value }), 'InvalidArg',
+      `expected a whole number for a 64-bit integer, received ${shown} on ${record}.${field}`);
+  }
 });
 
 test('null or undefined as a whole record throws the host error left pending', WATCHDOG, () => {
@@ -110,7 +117,7 @@ test('optional positional arguments: undefined and null are absent', WATCHDOG, (
   assert.strictEqual(testing.optionalArg('string', ''), '');
   assert.strictEqual(testing.optionalArg('bool', false), false);
   assert.strictEqual(testing.optionalArg('i64', -5), -5);
-  assert.throws(() => testing.optionalArg('i64', -5.7), (e) => e.code === 'NumberExpected');
+  assert.throws(() => testing.optionalArg('i64', -5.7), (e) => e.code === 'InvalidArg');
   assert.throws(() => testing.optionalArg('string', 1), (e) => e.code === 'StringExpected' && !/ on /.test(e.message));
   assert.throws(() => testing.optionalArg('bool', 0), (e) => e.code === 'BooleanExpected');
   assert.throws(() => testing.optionalArg('i64', '5'), (e) => e.code === 'NumberExpected');

@@ -1,10 +1,25 @@
 'use strict';
-// Shared pieces of the JavaScript tests: the module, its hidden test hooks,
-// a watchdog option for every test, and small assertions on thrown errors.
+// Shared pieces of the JavaScript tests: the test build of the addon and its
+// hidden test hooks, a watchdog option for every test, and small assertions
+// on thrown errors.
 const assert = require('node:assert');
+const path = require('node:path');
 
-const zelan = require('../..');
+// The test build of the addon: the shipped API plus the hooks under
+// Symbol.for('zelan_js.testing'). ZELAN_TESTING_ADDON names another file.
+function testingAddonPath() {
+  const chosen = process.env.ZELAN_TESTING_ADDON;
+  if (chosen) return path.resolve(chosen);
+  return path.join(__dirname, '..', '..', 'build', 'Release', 'zelan_js_testing.node');
+}
+
+// Tests that use the hooks use the classes of this same addon (`zelan`):
+// a CoreSdk of the shipped addon is unknown to the hooks.
+const zelan = require(testingAddonPath());
 const testing = zelan[Symbol.for('zelan_js.testing')];
+if (typeof testing !== 'object' || testing === null) {
+  throw new Error(`${testingAddonPath()} has no test hooks`);
+}
 
 // Every test gets a timeout so that a hang fails instead of blocking the run.
 const WATCHDOG = { timeout: 20000 };
@@ -47,4 +62,4 @@ function until(pred, what, ms = 5000) {
   });
 }
 
-module.exports = { zelan, testing, WATCHDOG, throwsExactly, testSdk, blockFor, until };
+module.exports = { testingAddonPath, zelan, testing, WATCHDOG, throwsExactly, testSdk, blockFor, until };

@@ -1,7 +1,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { zelan, testing, WATCHDOG, throwsExactly } = require('./helpers');
+// The module as users load it (the shipped addon, without test hooks).
+const zelan = require('../..');
+const { WATCHDOG, throwsExactly } = require('./helpers');
 
 const CLASSES = ['CoreSdk', 'Stock', 'Accounting', 'FutOpt', 'FutOptAccounting', 'TovikRealtime'];
 
@@ -13,8 +15,9 @@ test('require exports the six classes', WATCHDOG, () => {
   }
 });
 
-test('the test hooks are not part of the public surface', WATCHDOG, () => {
-  assert.strictEqual(typeof testing, 'object');
+test('the shipped module carries no test hooks', WATCHDOG, () => {
+  assert.strictEqual(zelan[Symbol.for('zelan_js.testing')], undefined);
+  assert.deepStrictEqual(Object.getOwnPropertySymbols(zelan), []);
   for (const key of Object.getOwnPropertyNames(zelan)) {
     assert.ok(!/test/i.test(key), key);
   }

@@ -70,7 +70,7 @@ test('the builders refuse an order result that cannot be changed', () => {
     (err) => err.code === 'NumberExpected');
   assert.throws(() => stock.makeModifyQuantityObj(PLACED), (err) => err.code === 'NumberExpected');
   throwsWith(() => stock.makeModifyPriceObj(PLACED, '1', 'Limit '), 'InvalidArg',
-    'value `"Limit "` does not match any variant of enum `PriceType`');
+    'argument 3 `priceType`: value `"Limit "` does not match any variant of enum `PriceType`');
   assert.throws(() => stock.makeModifyPriceObj(PLACED, 5), (err) => err.code === 'StringExpected');
 });
 
@@ -90,18 +90,19 @@ test('a Stock without a client throws from its order methods after reading the a
   // Conversion failures come first and name the record and key.
   const cases = [
     [() => stock.placeOrder({ ...ACCOUNT, name: undefined }, ORDER), 'InvalidArg',
-      'Missing field `name`'],
+      'argument 1 `account`: Missing field `name`'],
     [() => stock.placeOrder(ACCOUNT, ORDER, 'yes'), 'BooleanExpected', null],
-    [() => stock.modifyPrice(ACCOUNT, { asty: '1' }), 'InvalidArg', 'Missing field `txse`'],
+    [() => stock.modifyPrice(ACCOUNT, { asty: '1' }), 'InvalidArg',
+      'argument 2 `modifyPrice`: Missing field `txse`'],
     [() => stock.modifyPrice(ACCOUNT, { ...price, priceType: 'Limit ' }), 'InvalidArg',
-      'value `"Limit "` does not match any variant of enum `PriceType` on ModifyPrice.priceType'],
+      'argument 2 `modifyPrice`: value `"Limit "` does not match any variant of enum `PriceType` on ModifyPrice.priceType'],
     [() => stock.modifyPrice(ACCOUNT, { ...price, newPrice: null }), 'StringExpected', null],
     [() => stock.modifyQuantity(ACCOUNT, { ...quantity, newQuantity: '5' }), 'NumberExpected',
       null],
     [() => stock.modifyQuantity(ACCOUNT, { ...quantity, stockNo: undefined }), 'InvalidArg',
-      'Missing field `stockNo`'],
+      'argument 2 `modifyQuantity`: Missing field `stockNo`'],
     [() => stock.cancelOrder(ACCOUNT, { ...PLACED, seqNo: undefined }), 'InvalidArg',
-      'Missing field `seqNo`'],
+      'argument 2 `orderResult`: Missing field `seqNo`'],
   ];
   for (const [call, code, message] of cases) {
     assert.throws(call, (err) => {

@@ -22,6 +22,16 @@ void finalize_function(napi_env /*env*/, void* data, void* /*hint*/) {
   owned->state->function = nullptr;
 }
 
+// Hands the pending exception, if any, to Node.js as an uncaught exception
+// ('uncaughtException', or the end of the process), as one thrown by a timer
+// callback would be.
+void raise_pending_as_uncaught(napi_env env) {
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) != napi_ok || !pending) return;
+  napi_value error = nullptr;
+  if (napi_get_and_clear_last_exception(env, &error) == napi_ok) napi_fatal_exception(env, error);
+}
+
 // Runs on the JavaScript thread for each queued call; with no environment or
 // function (the function is being torn down) only frees the builder.
 void call_js(napi_env env, napi_value function, void* /*context*/, void* data) {
@@ -30,15 +40,15 @@ void call_js(napi_env env, napi_value function, void* /*context*/, void* data) {
   auto args = (*build)(env);
   if (!args.ok()) {
     throw_binding_error(env, args.error());
+    raise_pending_as_uncaught(env);
     return;
   }
   napi_value undefined = nullptr;
   napi_get_undefined(env, &undefined);
   napi_value ignored = nullptr;
-  // An exception thrown by the callback stays pending and reaches Node.js as
-  // an uncaught exception.
   napi_call_function(env, undefined, function, args.value().size(), args.value().data(),
                      &ignored);
+  raise_pending_as_uncaught(env);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "lib/class_registry.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,9 +47,40 @@ std::string list_fault(const std::vector<PropertySpec>& properties) {
   return has_constructor ? std::string() : std::string("no constructor");
 }
 
+// What the constructor check of one class needs; kept by the environment's
+// module state for as long as the class lives.
+struct ConstructorData {
+  std::string js_name;
+  napi_callback callback = nullptr;
+};
+
+// Every class constructor runs behind this check: called without `new` it
+// throws the TypeError a JavaScript class throws; else it runs the class's
+// own constructor.
+napi_value checked_constructor(napi_env env, napi_callback_info info) {
+  napi_value new_target = nullptr;
+  void* data = nullptr;
+  size_t argc = 0;
+  if (napi_get_new_target(env, info, &new_target) != napi_ok ||
+      napi_get_cb_info(env, info, &argc, nullptr, nullptr, &data) != napi_ok || data == nullptr) {
+    throw_binding_error(env, make_napi_error(napi_generic_failure, "Failed to read the call"));
+    return nullptr;
+  }
+  const auto& constructor = *static_cast<const ConstructorData*>(data);
+  if (new_target == nullptr) {
+    const std::string message =
+        "Class constructor " + constructor.js_name + " cannot be invoked without 'new'";
+    napi_throw_type_error(env, nullptr, message.c_str());
+    return nullptr;
+  }
+  return constructor.callback(env, info);
+}
+
 // Per-environment state: the stored class constructors.
 struct ModuleState {
   std::map<std::string, napi_ref, std::less<>> constructors;
+  std::deque<ConstructorData> constructor_data;  // stable addresses
+  std::deque<MethodInfo> methods;                 // stable addresses
 };
 
 ModuleState* module_state(napi_env env) {
@@ -131,7 +163,7 @@ napi_value publish_module(napi_env env, napi_value exports) {
       napi_property_descriptor d{};
       d.utf8name = p.name;
       d.attributes = napi_default_jsproperty;
-      d.data = p.data != nullptr ? p.data : const_cast<char*>(p.name);
+      d.data = &raw_state->methods.emplace_back(MethodInfo{p.name, p.arguments});
       if (p.kind == PropertyKind::Method) {
         d.method = p.callback;
       } else if (p.kind == PropertyKind::Getter) {
@@ -147,8 +179,10 @@ napi_value publish_module(napi_env env, napi_value exports) {
     // list, so the prototype shows the properties in the list's order.
     napi_value cls = nullptr;
     napi_value prototype = nullptr;
+    ConstructorData& checked =
+        raw_state->constructor_data.emplace_back(ConstructorData{entry.js_name, constructor});
     napi_status status = napi_define_class(env, entry.js_name.data(), entry.js_name.size(),
-                                           constructor, nullptr, 0, nullptr, &cls);
+                                           checked_constructor, &checked, 0, nullptr, &cls);
     if (status == napi_ok) status = napi_get_named_property(env, cls, "prototype", &prototype);
     if (status == napi_ok) {
       napi_value key = nullptr;
@@ -192,6 +226,22 @@ napi_value publish_module(napi_env env, napi_value exports) {
     }
   }
   return exports;
+}
+
+std::string argument_prefix(std::size_t index, std::string_view name) {
+  std::string out = "argument " + std::to_string(index + 1);
+  if (!name.empty()) {
+    out += " `";
+    out += name;
+    out += '`';
+  }
+  return out + ": ";
+}
+
+std::string argument_prefix(const void* data, std::size_t index) {
+  const auto* info = static_cast<const MethodInfo*>(data);
+  const bool named = info != nullptr && index < info->arguments.size();
+  return argument_prefix(index, named ? std::string_view(info->arguments[index]) : "");
 }
 
 napi_ref stored_constructor(napi_env env, std::string_view js_name) {

@@ -34,19 +34,32 @@ struct PropertySpec {
   const char* name;
   PropertyKind kind;
   napi_callback callback;
-  // Handed to the callback (napi_get_cb_info); the property's name when null.
-  void* data = nullptr;
+  // The names of a method's arguments, for the texts of its argument errors.
+  std::vector<std::string> arguments{};
 };
 
-constexpr PropertySpec method(const char* name, napi_callback callback) {
-  return {name, PropertyKind::Method, callback};
+// What a method or getter callback finds as its data (napi_get_cb_info):
+// its property's name and argument names. Lives as long as the class.
+struct MethodInfo {
+  std::string name;
+  std::vector<std::string> arguments;
+};
+
+inline PropertySpec method(const char* name, napi_callback callback,
+                           std::vector<std::string> arguments = {}) {
+  return {name, PropertyKind::Method, callback, std::move(arguments)};
 }
-constexpr PropertySpec getter(const char* name, napi_callback callback) {
+inline PropertySpec getter(const char* name, napi_callback callback) {
   return {name, PropertyKind::Getter, callback};
 }
-constexpr PropertySpec constructor(napi_callback callback) {
+inline PropertySpec constructor(napi_callback callback) {
   return {"constructor", PropertyKind::Constructor, callback};
 }
+
+// "argument {n} `{name}`: " for the argument at `index` (from 0) of the
+// method whose data is `data`; "argument {n}: " when it has no name.
+std::string argument_prefix(const void* data, std::size_t index);
+std::string argument_prefix(std::size_t index, std::string_view name);
 
 // Records a class: native type ("JsCoreSDK"), JavaScript name ("CoreSdk")
 // and its properties in prototype order, "constructor" among them.

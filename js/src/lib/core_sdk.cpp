@@ -43,12 +43,33 @@ JsCoreSDK& receiver(napi_env env, napi_value self) {
 
 // ---------------------------------------------------------------- constructor
 
+// One constructor argument; a failure names it.
+template <class T>
+T constructor_arg(Conv<T>&& read, std::size_t index, std::string_view name) {
+  if (!read.ok()) {
+    BindingError error = std::move(read).error();
+    if (error.status != napi_pending_exception) {
+      error.message = argument_prefix(index, name) + error.message;
+    }
+    throw BindingFailure{std::move(error)};
+  }
+  return std::move(read).value();
+}
+
 CoreSdkSettings read_settings(napi_env env, const CallArgs& call) {
   CoreSdkSettings settings;
-  settings.client_text = take(read_string(env, call.at(0)));
-  const auto ping = take(optional_from_js<std::int64_t>(env, call.at(1)));
-  const auto missed = take(optional_from_js<std::int64_t>(env, call.at(2)));
-  const auto gateway = take(optional_from_js<std::string>(env, call.at(3)));
+  settings.client_text = constructor_arg(read_string(env, call.at(0)), 0, "clientText");
+  // The heartbeat settings take the host's conversion (fractions cut).
+  const auto setting = [&](std::size_t index) -> Conv<std::optional<std::int64_t>> {
+    if (is_nullish(env, call.at(index))) return std::optional<std::int64_t>();
+    auto read = read_i64_cut(env, call.at(index));
+    if (!read.ok()) return std::move(read).error();
+    return std::optional<std::int64_t>(read.value());
+  };
+  const auto ping = constructor_arg(setting(1), 1, "pingInterval");
+  const auto missed = constructor_arg(setting(2), 2, "missedPongLimit");
+  const auto gateway =
+      constructor_arg(optional_from_js<std::string>(env, call.at(3)), 3, "gatewayUrl");
   settings.ping_interval = (ping && *ping >= 0) ? *ping : 30;
   settings.missed_pong_limit = missed.value_or(2);
   settings.gateway_url = gateway ? *gateway : endpoints::zelan_ws_url();
@@ -148,6 +169,10 @@ napi_value set_callback(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 1);
     JsCoreSDK& sdk = receiver(env, call.self);
+    if (take(type_of(env, call.at(0))) != napi_function) {
+      fail(napi_function_expected, argument_prefix(call.data, 0) + "expected a function, received " +
+                                       describe_value(env, call.at(0)));
+    }
     auto handle = take(TsfnHandle::create(env, call.at(0)));
     sdk.callbacks->table.set(Slot, std::move(handle));
     return take(make_undefined(env));
@@ -181,25 +206,30 @@ const bool registered = define_class(
     {
         getter("accounting", service_getter<&C::accounting>),
         method("apikeyDmaLogin",
-               bound<C, &session::apikey_dma_login, Returns::Result, after_login>),
-        method("apikeyLogin", bound<C, &session::apikey_login, Returns::Result, after_login>),
+               bound<C, &session::apikey_dma_login, Returns::Result, after_login>,
+               {"personalId", "apiKey"}),
+        method("apikeyLogin", bound<C, &session::apikey_login, Returns::Result, after_login>,
+               {"personalId", "apiKey", "certPath", "certPass"}),
         constructor(construct),
-        method("dmaLogin", bound<C, &session::dma_login, Returns::Result, after_login>),
+        method("dmaLogin", bound<C, &session::dma_login, Returns::Result, after_login>,
+               {"personalId", "password"}),
         method("exchangeRealtimeToken",
                bound<C, &session::exchange_realtime_token, Returns::ValueOrThrow>),
         getter("futopt", service_getter<&C::futopt>),
         getter("futoptAccounting", service_getter<&C::futopt_accounting>),
-        method("innerSetOnEvent", set_callback<CallbackSlot::Event>),
-        method("innerSetOnFutoptOrder", set_callback<CallbackSlot::FutOptOrder>),
-        method("innerSetOnFutoptOrderChanged", set_callback<CallbackSlot::FutOptOrderChanged>),
-        method("innerSetOnOrder", set_callback<CallbackSlot::Order>),
-        method("innerSetOnOrderChanged", set_callback<CallbackSlot::OrderChanged>),
-        method("login", bound<C, &session::login, Returns::Result, after_login>),
+        method("innerSetOnEvent", set_callback<CallbackSlot::Event>, {"callback"}),
+        method("innerSetOnFutoptOrder", set_callback<CallbackSlot::FutOptOrder>, {"callback"}),
+        method("innerSetOnFutoptOrderChanged", set_callback<CallbackSlot::FutOptOrderChanged>, {"callback"}),
+        method("innerSetOnOrder", set_callback<CallbackSlot::Order>, {"callback"}),
+        method("innerSetOnOrderChanged", set_callback<CallbackSlot::OrderChanged>, {"callback"}),
+        method("login", bound<C, &session::login, Returns::Result, after_login>,
+               {"personalId", "password", "certPath", "certPass"}),
         method("logout", bound<C, &session::logout, Returns::Value, after_logout>),
-        method("realtimeWsUrl", bound<C, &session::realtime_ws_url, Returns::ValueOrThrow>),
+        method("realtimeWsUrl", bound<C, &session::realtime_ws_url, Returns::ValueOrThrow>,
+               {"mode"}),
         method("recoverEventData", bound<C, &session::recover_event_data>),
-        method("setOnFilled", set_callback<CallbackSlot::Filled>),
-        method("setOnFutoptFilled", set_callback<CallbackSlot::FutOptFilled>),
+        method("setOnFilled", set_callback<CallbackSlot::Filled>, {"callback"}),
+        method("setOnFutoptFilled", set_callback<CallbackSlot::FutOptFilled>, {"callback"}),
         method("shutdown", shutdown),
         getter("stock", service_getter<&C::stock>),
     });

@@ -1,6 +1,7 @@
 #include "lib/js_value.h"
 
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -120,21 +121,40 @@ Conv<T> read_number(napi_env env, napi_value value,
 
 }  // namespace
 
+namespace {
+
+// A 64-bit integer argument or property (the quantities and lots among
+// them): a number that is whole and within the type's range. A fraction, NaN, an infinity or a value out of range is
+// refused, never cut or clamped: an order quantity must not change on its
+// way to the gateway.
+template <class T>
+Conv<T> read_whole(napi_env env, napi_value value, std::string_view target) {
+  auto number = read_number<double>(env, value, napi_get_value_double, target);
+  if (!number.ok()) return std::move(number).error();
+  const double x = number.value();
+  // The range test is written so that NaN fails it too.
+  constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
+  constexpr double beyond = -lowest;  // 2^31 or 2^63, exactly representable
+  if (!(x >= lowest && x < beyond) || std::trunc(x) != x) {
+    return make_napi_error(napi_invalid_arg,
+                           fmt::format("expected a whole number for {}, received {}", target,
+                                       describe_value(env, value)));
+  }
+  return static_cast<T>(x);
+}
+
+}  // namespace
+
 Conv<std::int32_t> read_i32(napi_env env, napi_value value) {
   return read_number<std::int32_t>(env, value, napi_get_value_int32, "a 32-bit integer");
 }
 
 Conv<std::int64_t> read_i64(napi_env env, napi_value value) {
-  // Quantities and lots: a fraction, NaN or an infinity is refused, never cut.
-  auto number = read_number<double>(env, value, napi_get_value_double, "a 64-bit integer");
-  if (!number.ok()) return std::move(number).error();
-  const double x = number.value();
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (!std::isfinite(x) || std::trunc(x) != x || x < -kLimit || x >= kLimit) {
-    return make_napi_error(napi_number_expected,
-                           fmt::format("expected a whole number for a 64-bit integer, received {}", x));
-  }
-  return static_cast<std::int64_t>(x);
+  return read_whole<std::int64_t>(env, value, "a 64-bit integer");
+}
+
+Conv<std::int64_t> read_i64_cut(napi_env env, napi_value value) {
+  return read_number<std::int64_t>(env, value, napi_get_value_int64, "a 64-bit integer");
 }
 
 Conv<double> read_f64(napi_env env, napi_value value) {
@@ -268,7 +288,7 @@ CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count) {
   out.args.resize(count, nullptr);
   size_t argc = count;
   napi_status status =
-      napi_get_cb_info(env, info, &argc, count ? out.args.data() : nullptr, &out.self, nullptr);
+      napi_get_cb_info(env, info, &argc, count ? out.args.data() : nullptr, &out.self, &out.data);
   if (status != napi_ok) fail(status, "Failed to read the call's arguments");
   if (argc < count) {
     napi_value undefined = nullptr;

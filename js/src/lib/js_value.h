@@ -31,9 +31,13 @@ Conv<napi_valuetype> type_of(napi_env env, napi_value value);
 // Scalar readers.
 Conv<std::string> read_string(napi_env env, napi_value value);
 Conv<std::int32_t> read_i32(napi_env env, napi_value value);
-// A whole number in the signed 64-bit range; a fraction, NaN or an infinity
-// is refused (quantities and lots are never cut).
+// 32-bit integers: the host's 32-bit conversion (fractions cut, wrapped to
+// 32 bits). 64-bit integers: whole numbers only (quantities and lots must
+// not change on their way): a fraction, NaN, an infinity or a value beyond
+// the 64-bit range is refused with InvalidArg. `read_i64_cut` is the host's
+// conversion (fractions cut), for settings rather than order values.
 Conv<std::int64_t> read_i64(napi_env env, napi_value value);
+Conv<std::int64_t> read_i64_cut(napi_env env, napi_value value);
 Conv<double> read_f64(napi_env env, napi_value value);
 Conv<bool> read_bool(napi_env env, napi_value value);
 
@@ -76,6 +80,7 @@ Conv<napi_value> get_element(napi_env env, napi_value array, std::uint32_t index
 struct CallArgs {
   napi_value self = nullptr;
   std::vector<napi_value> args;
+  void* data = nullptr;  // the property's data (class_registry.h)
   napi_value at(std::size_t i) const { return args[i]; }
 };
 CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count);

@@ -10,8 +10,9 @@
 //  2. converts the arguments left to right by their parameter types through
 //     the record codec: a record or text by its codec, `std::optional<T>` as
 //     an optional argument (undefined or null: absent), `bool` as an
-//     optional boolean (absent: false); the first failure is thrown and
-//     nothing runs;
+//     optional boolean (absent: false); the first failure is thrown, its
+//     text led by "argument {n} `{name}`: " (the names given with the
+//     method's registration), and nothing runs;
 //  3. finds the client: an operation whose first parameter is `SdkClient&`
 //     needs one (an instance without one throws its native type's
 //     `kMissingClient` text and sends nothing); `SdkClient*` takes the
@@ -39,6 +40,7 @@
 
 #include "base/result.h"
 #include "lib/binding_error.h"
+#include "lib/class_registry.h"
 #include "lib/js_result.h"
 #include "lib/js_value.h"
 #include "lib/native_object.h"
@@ -48,6 +50,18 @@
 namespace zelan::js {
 
 enum class Returns { Result, ValueOrThrow, Value };
+
+// A conversion of the argument at `index` whose failure text starts with
+// "argument {n} `{name}`: " (the names come with the method's registration).
+template <class T>
+Conv<T> with_argument(Conv<T>&& read, const void* method_data, std::size_t index) {
+  if (read.ok()) return std::move(read);
+  BindingError error = std::move(read).error();
+  if (error.status != napi_pending_exception) {
+    error.message = argument_prefix(method_data, index) + error.message;
+  }
+  return error;
+}
 
 // How a parameter type is read from its argument.
 template <class T>
@@ -91,11 +105,18 @@ inline constexpr bool kNeedsClient = false;
 template <class First, class... Rest>
 inline constexpr bool kNeedsClient<std::tuple<First, Rest...>> = std::is_same_v<First, SdkClient>;
 
+// One argument, or a thrown binding error whose text names the argument.
+template <class T>
+T read_arg(napi_env env, const CallArgs& call, std::size_t index) {
+  return take(with_argument(ArgReader<T>::read(env, call.at(index)), call.data, index));
+}
+
 template <class Params, std::size_t First, std::size_t... I>
-auto read_args(napi_env env, const CallArgs& call, std::index_sequence<I...>) {
+auto read_args([[maybe_unused]] napi_env env, [[maybe_unused]] const CallArgs& call,
+               std::index_sequence<I...>) {
   // Braced initialisation: the arguments are read left to right.
   return std::tuple<std::tuple_element_t<First + I, Params>...>{
-      take(ArgReader<std::tuple_element_t<First + I, Params>>::read(env, call.at(I)))...};
+      read_arg<std::tuple_element_t<First + I, Params>>(env, call, I)...};
 }
 
 template <class Native>
@@ -170,15 +191,11 @@ napi_value bound(napi_env env, napi_callback_info info) {
 template <class Native>
 napi_value not_implemented(napi_env env, napi_callback_info info) {
   return method_frame(env, [&]() -> napi_value {
-    size_t argc = 0;
-    napi_value self = nullptr;
-    void* data = nullptr;
-    if (napi_get_cb_info(env, info, &argc, nullptr, &self, &data) != napi_ok) {
-      fail(napi_generic_failure, "Failed to read the call's arguments");
-    }
-    take(unwrap<Native>(env, self));
+    const CallArgs call = call_args(env, info, 0);
+    take(unwrap<Native>(env, call.self));
+    const auto* method = static_cast<const MethodInfo*>(call.data);
     fail(napi_generic_failure, fmt::format("`{}.{}` is not implemented yet", Native::kClassName,
-                                           static_cast<const char*>(data)));
+                                           method != nullptr ? method->name : "?"));
   });
 }
 

@@ -17,7 +17,7 @@ napi_value construct_service_object(napi_env env, napi_callback_info info) {
     if (constructing_from_native()) return call.self;
     const napi_status status = wrap(env, call.self, std::make_unique<T>());
     if (status != napi_ok) {
-      fail(status, fmt::format("Failed to initialize class `{}`", T::kClassName));
+      fail(status, "Failed to initialize class `constructor`");
     }
     return call.self;
   });

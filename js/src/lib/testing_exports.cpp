@@ -19,7 +19,6 @@
 #include "lib/js_value.h"
 #include "lib/native_object.h"
 #include "lib/record_codec.h"
-#include "lib/reply_wait.h"
 #include "lib/session_seam.h"
 #include "lib/testing_registry.h"
 
@@ -252,44 +251,6 @@ napi_value js_result(napi_env env, napi_callback_info info) {
   });
 }
 
-// A reply channel for the wait tests: holds at most one reply, present from
-// `ready_after` on.
-struct TestReplyChannel {
-  std::optional<std::string> reply;
-  std::chrono::steady_clock::time_point ready_at;
-  std::size_t polls = 0;
-  std::optional<std::string> try_recv() {
-    ++polls;
-    if (reply && std::chrono::steady_clock::now() >= ready_at) return std::exchange(reply, {});
-    return std::nullopt;
-  }
-};
-
-// waitReply(reply|null, readyAfterMs, timeoutMs, intervalUs):
-// {reply: string|null, elapsedMs, polls}.
-napi_value wait_reply_hook(napi_env env, napi_callback_info info) {
-  return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 4);
-    TestReplyChannel channel;
-    channel.reply = take(optional_from_js<std::string>(env, call.at(0)));
-    const auto start = std::chrono::steady_clock::now();
-    channel.ready_at = start + std::chrono::milliseconds(take(read_i64(env, call.at(1))));
-    const auto timeout = std::chrono::milliseconds(take(read_i64(env, call.at(2))));
-    const auto interval = std::chrono::microseconds(take(read_i64(env, call.at(3))));
-    auto reply = wait_reply(channel, timeout, interval);
-    const double elapsed =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    napi_value out = take(make_object(env));
-    take(set_property(env, out, "reply",
-                      reply ? take(make_string(env, *reply)) : take(make_null(env))));
-    take(set_property(env, out, "elapsedMs", take(make_f64(env, elapsed))));
-    take(set_property(env, out, "polls",
-                      take(make_i64(env, static_cast<std::int64_t>(channel.polls)))));
-    return out;
-  });
-}
-
 }  // namespace
 
 void attach_testing_exports(napi_env env, napi_value exports) {
@@ -311,7 +272,6 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"readEnum", nullptr, read_enum_hook, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"optionalArg", nullptr, optional_arg, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"jsResult", nullptr, js_result, nullptr, nullptr, nullptr, napi_default, nullptr},
-      {"waitReply", nullptr, wait_reply_hook, nullptr, nullptr, nullptr, napi_default, nullptr},
   };
   napi_value object = nullptr;
   napi_value key = nullptr;

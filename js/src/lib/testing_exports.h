@@ -4,6 +4,7 @@
 // tests build a CoreSdk over an in-process callback channel, inject callback
 // messages from C++ and run the binding's conversions directly. A CoreSdk
 // built normally has no such channel, so the hooks cannot reach it.
+// Only the test build of the addon (ZELAN_TESTING_EXPORTS) has them.
 //
 // Thread rules: JavaScript thread only.
 #pragma once

@@ -26,6 +26,8 @@ using OptionalEnumFn = Conv<napi_value> (*)(napi_env, napi_value);
 using TestDeliveryFn = Conv<Delivery> (*)(napi_env, CallbackSlot, napi_value,
                                           std::optional<std::string>);
 
+#ifdef ZELAN_TESTING_EXPORTS
+
 bool register_test_record(std::string_view name, RoundTripFn fn);
 bool register_test_enum(std::string_view name, EnumReadFn read, OptionalEnumFn read_optional);
 bool register_test_delivery(std::string_view name, TestDeliveryFn fn);
@@ -39,6 +41,15 @@ Conv<napi_value> test_optional_enum(napi_env env, std::string_view name, napi_va
 Conv<napi_value> test_result(napi_env env, std::string_view name, napi_value value);
 Conv<Delivery> make_test_delivery(napi_env env, CallbackSlot slot, std::string_view name,
                                   napi_value value, std::optional<std::string> error);
+
+#else
+
+inline bool register_test_record(std::string_view, RoundTripFn) { return true; }
+inline bool register_test_enum(std::string_view, EnumReadFn, OptionalEnumFn) { return true; }
+inline bool register_test_delivery(std::string_view, TestDeliveryFn) { return true; }
+inline bool register_test_result(std::string_view, RoundTripFn) { return true; }
+
+#endif
 
 template <class T>
 Conv<napi_value> round_trip_of(napi_env env, napi_value value) {

@@ -2,8 +2,6 @@
 
 #include <openssl/rsa.h>
 
-#include "lib/ossl_ptr.h"
-
 namespace zelan::rsa_sha1 {
 namespace {
 
@@ -20,12 +18,27 @@ const unsigned char* octets(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::vector<unsigned char>> sign(EVP_PKEY* key, std::string_view text) {
-  ossl::MdCtx ctx(EVP_MD_CTX_new());
-  if (!ctx || !digest_init(ctx.get(), key, false)) return std::nullopt;
+PreparedSigner::PreparedSigner(EVP_PKEY* key) {
+  if (key == nullptr) return;
   const int size = EVP_PKEY_get_size(key);
-  if (size <= 0) return std::nullopt;
-  std::vector<unsigned char> signature(static_cast<std::size_t>(size));
+  if (size <= 0) return;
+  ossl::MdCtx ctx(EVP_MD_CTX_new());
+  if (!ctx || !digest_init(ctx.get(), key, false)) return;
+  size_ = static_cast<std::size_t>(size);
+  prepared_ = std::move(ctx);
+}
+
+std::optional<std::vector<unsigned char>> PreparedSigner::sign(std::string_view text) const {
+  if (!prepared_) return std::nullopt;
+  ossl::MdCtx ctx(EVP_MD_CTX_new());
+  if (!ctx) return std::nullopt;
+  {
+    std::lock_guard lock(mutex_);
+    if (EVP_MD_CTX_copy_ex(ctx.get(), prepared_.get()) != 1) return std::nullopt;
+  }
+  // The copy is used once: its final step need not keep it reusable.
+  EVP_MD_CTX_set_flags(ctx.get(), EVP_MD_CTX_FLAG_FINALISE);
+  std::vector<unsigned char> signature(size_);
   std::size_t len = signature.size();
   if (EVP_DigestSign(ctx.get(), signature.data(), &len, octets(text), text.size()) != 1)
     return std::nullopt;

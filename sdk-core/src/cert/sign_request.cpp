@@ -34,9 +34,10 @@ Status sign_request(const SigningCertificate& cert, Json& body) {
     return Error::message(std::string("request body cannot be signed: ") + e.what());
   }
 
-  ZELAN_ASSIGN_OR_RETURN(std::string serial, cert_serial_text(cert.serial_octets()));
+  const Result<std::string>& serial = cert.serial_text();
+  if (!serial.ok()) return serial.error();
   ZELAN_ASSIGN_OR_RETURN(std::string signature, sign_sha1_rsa_base64(cert, values));
-  body["_sigs"] = std::move(serial);
+  body["_sigs"] = serial.value();
   body["_sigf"] = std::move(keys);
   body["_sign"] = std::move(signature);
   return ok_status();

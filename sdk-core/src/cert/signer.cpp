@@ -4,7 +4,6 @@
 #include <openssl/evp.h>
 
 #include "base/base64.h"
-#include "cert/rsa_sha1.h"
 
 namespace zelan {
 
@@ -30,7 +29,7 @@ Result<std::string> sign_sha1_rsa_base64(const SigningCertificate& certificate, 
   // A key that failed its check when the certificate was built would sign
   // wrongly without noticing; OpenSSL checks each CRT result itself.
   if (!certificate.key_checked()) return signature_failed();
-  auto signature = rsa_sha1::sign(certificate.key(), text);
+  auto signature = certificate.signer().sign(text);
   if (!signature) return signature_failed();
   return base64::encode(
       std::string_view(reinterpret_cast<const char*>(signature->data()), signature->size()));

@@ -1,8 +1,9 @@
 // What signed requests and certificate logins carry of the certificate:
 // the serial number as decimal text and RSA signatures.
 //
-// Thread rules: pure functions of their arguments; they only read the
-// certificate and may run on any thread.
+// Thread rules: functions of their arguments; they only read the
+// certificate (signing copies its prepared context, see
+// signing_certificate.h) and may run on any thread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace zelan {
 
 // The serial number's content octets read as an unsigned big-endian number,
 // in decimal ("0" for none). More than 8 octets is an error (plain message).
+// A certificate keeps its own (SigningCertificate::serial_text).
 Result<std::string> cert_serial_text(std::span<const std::uint8_t> serial);
 
 // RSASSA-PKCS1-v1_5 with SHA-1 over the text's UTF-8 octets, in Base64

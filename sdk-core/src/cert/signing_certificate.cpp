@@ -2,7 +2,7 @@
 
 #include <openssl/err.h>
 
-#include "cert/rsa_sha1.h"
+#include "cert/signer.h"
 
 namespace zelan {
 namespace {
@@ -12,13 +12,13 @@ constexpr int kMinModulusOctets = 46;
 
 // s^e mod n must give the encoded message back: a key whose values do not
 // belong together signs wrongly without noticing.
-bool check_key(EVP_PKEY* key) {
+bool check_key(EVP_PKEY* key, const rsa_sha1::PreparedSigner& signer) {
   if (key == nullptr || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA ||
-      EVP_PKEY_get_size(key) < kMinModulusOctets) {
+      EVP_PKEY_get_size(key) < kMinModulusOctets || !signer.ready()) {
     return false;
   }
   constexpr std::string_view kProbe = "signing key check";
-  const auto signature = rsa_sha1::sign(key, kProbe);
+  const auto signature = signer.sign(kProbe);
   const bool ok = signature && rsa_sha1::verify(key, kProbe, *signature);
   ERR_clear_error();
   return ok;
@@ -34,6 +34,8 @@ SigningCertificate::SigningCertificate(ossl::PKey key, ossl::X509Cert certificat
       serial_(std::move(serial)),
       subject_(std::move(subject)),
       not_after_(not_after),
-      key_checked_(check_key(key_.get())) {}
+      signer_(key_.get()),
+      serial_text_(cert_serial_text(serial_)),
+      key_checked_(check_key(key_.get(), signer_)) {}
 
 }  // namespace zelan

@@ -6,8 +6,14 @@
 // The key's private values are wiped by OpenSSL when the last reference
 // goes (RSA keys clear their numbers on free).
 //
+// What every signature needs is made once, when the certificate is built:
+// the serial number's text and a prepared signing context.
+//
 // Thread rules: every member is const; a SigningCertificate may be read
-// (and signed with) from any thread.
+// (and signed with) from any thread. Signing copies the prepared context
+// under the certificate's own leaf mutex (see rsa_sha1::PreparedSigner);
+// today it happens on the JavaScript thread, under the connector's lock for
+// requests and the SdkClient's for the login.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+#include "cert/rsa_sha1.h"
 #include "lib/ossl_ptr.h"
 
 namespace zelan {
@@ -33,8 +41,8 @@ struct UtcDateTime {
 struct SigningCertificate {
  public:
   // `key` should be an RSA key; `serial` is the content octets of the
-  // certificate's serialNumber INTEGER as encoded. The key is checked once
-  // here (see `key_checked`).
+  // certificate's serialNumber INTEGER as encoded. The key is checked, its
+  // signing context prepared and the serial text made once here.
   SigningCertificate(ossl::PKey key, ossl::X509Cert certificate, std::vector<std::uint8_t> serial,
                      std::string subject, UtcDateTime not_after);
 
@@ -47,10 +55,15 @@ struct SigningCertificate {
   // public values agree: a probe text signed with it verifies with its
   // public half. A key that fails must not be used to sign.
   bool key_checked() const { return key_checked_; }
+  // The prepared signing context of the key (use only when `key_checked`).
+  const rsa_sha1::PreparedSigner& signer() const { return signer_; }
   // The decoded certificate.
   const X509* certificate() const { return certificate_.get(); }
   // Content octets of the serialNumber INTEGER.
   std::span<const std::uint8_t> serial_octets() const { return serial_; }
+  // The serial number in decimal, as cert_serial_text gives it (its error
+  // for a serial number longer than 8 octets).
+  const Result<std::string>& serial_text() const { return serial_text_; }
   // The subject as text (see subject_text.h).
   const std::string& subject_text() const { return subject_; }
   // notAfter of the certificate.
@@ -62,6 +75,8 @@ struct SigningCertificate {
   std::vector<std::uint8_t> serial_;
   std::string subject_;
   UtcDateTime not_after_;
+  rsa_sha1::PreparedSigner signer_;
+  Result<std::string> serial_text_;
   bool key_checked_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "zelan/models/fill_records.h"
 #include "zelan/models/futopt_order_records.h"
 #include "zelan/models/order_records.h"
+#include "zelan/models/order_steps.h"
 
 namespace zelan {
 namespace {
@@ -25,8 +26,9 @@ std::optional<std::string> report_message(const Json& body) {
     const std::string* code = first_text(body, {"txec", "ttec"});
     message = "[" + *text + "]" + (code ? *code : std::string());
   }
-  if (const std::string* check = first_text(body, {"ttck"}); check && *check == "9090")
-    message = std::string(kStabilityMechanismText);
+  if (const std::string* check = first_text(body, {"ttck"})) {
+    if (auto fixed = price_stabilization_message(*check)) message = std::move(fixed);
+  }
   return message;
 }
 

@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -14,14 +13,10 @@
 
 namespace zelan {
 
-// The text that replaces a report's message when its check code "ttck" is
-// "9090".
-inline constexpr std::string_view kStabilityMechanismText =
-    "交易所穩定價格機制啟動，剩餘口數已取消";
-
 // The message of a report body: "[{txen|tten}]{txec|ttec}" when a bracket
 // text is present (the code part empty when neither code key is a text);
-// absent without one; the fixed text above when "ttck" is exactly "9090".
+// absent without one; kPriceStabilizationText (zelan/models/order_steps.h)
+// when "ttck" is exactly "9090".
 // A key counts only when its value is a JSON string. Never fails.
 std::optional<std::string> report_message(const Json& body);
 

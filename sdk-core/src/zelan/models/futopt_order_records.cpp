@@ -103,23 +103,12 @@ FutOptMarketType futopt_market_type(std::int32_t d, std::optional<std::int32_t> 
   return FutOptMarketType::UnDefined;
 }
 
-namespace {
-
-// The fixed text when the check code is exactly "9090", else `otherwise`.
-std::optional<std::string> checked_message(const std::optional<std::string>& check,
-                                           std::optional<std::string> otherwise) {
-  if (check == "9090") return std::string(kPriceStabilizationText);
-  return otherwise;
-}
-
-}  // namespace
-
 FutOptOrderDetail to_futopt_order_detail(FutOptOrderDetailHidden step) {
   FutOptOrderDetail d;
   copy_common_step_fields(step, d);
   d.before_lot = step.ttov;
   d.after_lot = step.ttva;
-  d.error_message = checked_message(step.ttck, std::nullopt);
+  d.error_message = price_stabilization_message(step.ttck);
   return d;
 }
 
@@ -142,7 +131,7 @@ FutOptOrderResult to_futopt_order_result(FutOptOrderResultHidden w) {
   r.before_lot = w.ttov;
   r.details = convert_steps(std::move(w.details), &to_futopt_order_detail);
   copy_common_order_fields(w, r);
-  r.error_message = checked_message(w.ttck, std::move(r.error_message));
+  if (auto fixed = price_stabilization_message(w.ttck)) r.error_message = std::move(fixed);
   return r;
 }
 

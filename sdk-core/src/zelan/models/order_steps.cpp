@@ -4,6 +4,11 @@
 
 namespace zelan {
 
+std::optional<std::string> price_stabilization_message(std::optional<std::string_view> check) {
+  if (check != "9090") return std::nullopt;
+  return std::string(kPriceStabilizationText);
+}
+
 std::optional<std::int32_t> order_status(std::optional<std::int32_t> ttst,
                                          std::optional<std::int32_t> txst) {
   if (!ttst) return txst;

@@ -16,9 +16,15 @@
 
 namespace zelan {
 
-// The error text that a check code "9090" puts in place of the message.
+// The text that a check code ("ttck") of exactly "9090" puts in place of
+// the message of an order result or report: the exchange's price
+// stabilisation has cancelled the rest of the order.
 inline constexpr std::string_view kPriceStabilizationText =
     "交易所穩定價格機制啟動，剩餘口數已取消";
+
+// kPriceStabilizationText when `check` is exactly "9090"; absent for any
+// other check code and for none.
+std::optional<std::string> price_stabilization_message(std::optional<std::string_view> check);
 
 // The object under "XBFTXSTTS": its own "XBFTXSTTS" member lists the steps.
 template <class Step>

@@ -87,7 +87,7 @@ Result<Json> certificate_exchange(SdkClient& client, const std::string& personal
   const SigningCertificate& cert = *client.certificate;
   auto signature = sign_sha1_rsa_base64(cert, personal_id);
   if (!signature.ok()) return login_error2_from(signature.error());
-  auto serial = cert_serial_text(cert.serial_octets());
+  const Result<std::string>& serial = cert.serial_text();
   if (!serial.ok()) return login_error2_from(serial.error());
   AuthenticatePhase2 request;
   request.auca = 100;
@@ -95,7 +95,7 @@ Result<Json> certificate_exchange(SdkClient& client, const std::string& personal
   request.plaintext = personal_id;
   request.signature = std::move(signature).value();
   request.clerk = kCertClerk;
-  request.serial = std::move(serial).value();
+  request.serial = serial.value();
   auto reply = client.connector->call_method(methods::kMfaAuth, method_request(request));
   if (!reply.ok()) {
     post_event(client, SdkEvent::of(SdkEvent::Kind::LoginFailed), target, "send login failed error");

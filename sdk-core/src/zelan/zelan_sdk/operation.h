@@ -47,10 +47,10 @@ enum class CommonPart : std::uint8_t { Stock, FutOpt, None };
 
 // What an operation checks and sends; shared by every reply type.
 struct OperationSpec {
-  std::string_view tag;  // "place_order": the elapsed-time line's "[place_order]: "
-  GatewayMethod method;
-  std::optional<AccountKind> account;  // checked when set (the call then takes an account)
-  std::optional<Scope> scope;          // the permission checked when set
+  std::string_view tag{};  // "place_order": the elapsed-time line's "[place_order]: "
+  GatewayMethod method{};
+  std::optional<AccountKind> account{};  // checked when set (the call then takes an account)
+  std::optional<Scope> scope{};          // the permission checked when set
   CommonPart common = CommonPart::Stock;
   std::optional<Oxtp> oxtp{};  // the common part's operation code, when the call sets one
   // Waiting requests: log "[tag]: {elapsed}" (INFO, "client") once the call
@@ -61,8 +61,8 @@ struct OperationSpec {
 // Where the answer sits and how it is read.
 template <class T>
 struct ReplyReading {
-  std::string_view pointer;                // JSON pointer of the answer; "" the whole reply
-  Result<T> (*read)(const Json& answer);   // its reader
+  std::string_view pointer{};               // JSON pointer of the answer; "" the whole reply
+  Result<T> (*read)(const Json& answer) = nullptr;  // its reader
   // An absent answer: EmptyTargetResponseError, or (when set) this value.
   std::optional<T> (*when_absent)() = nullptr;
   // A reading failure becomes this kind, carrying the reader's text.
@@ -71,8 +71,8 @@ struct ReplyReading {
 
 template <class T>
 struct Operation {
-  OperationSpec spec;
-  ReplyReading<T> reply;
+  OperationSpec spec{};
+  ReplyReading<T> reply{};
 };
 
 // The checks of an operation: the account (kind, login kind, logged in) and

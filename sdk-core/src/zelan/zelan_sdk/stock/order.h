@@ -54,22 +54,26 @@ constexpr auto describe(std::type_identity<CancelRequest>) {
 }
 
 // The order entry operations.
-inline constexpr ReplyReading<OrderResult> kOrderResultReply{"/XBFTXORD",
-                                                            stock_order_result_from_value};
+inline constexpr ReplyReading<OrderResult> kOrderResultReply{
+    .pointer = "/XBFTXORD", .read = stock_order_result_from_value};
 inline constexpr Operation<OrderResult> kPlaceOrder{
-    {"place_order", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading},
-    kOrderResultReply};
+    .spec = {.tag = "place_order", .method = methods::kStockOrderEntry,
+             .account = AccountKind::Stock, .scope = Scope::StockTrading},
+    .reply = kOrderResultReply};
 inline constexpr Operation<OrderResult> kCancelOrder{
-    {"cancel_order", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading},
-    kOrderResultReply};
+    .spec = {.tag = "cancel_order", .method = methods::kStockOrderEntry,
+             .account = AccountKind::Stock, .scope = Scope::StockTrading},
+    .reply = kOrderResultReply};
 inline constexpr Operation<OrderResult> kModifyPrice{
-    {"modify_price", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading,
-     CommonPart::Stock, Oxtp::ModifyPrice},
-    kOrderResultReply};
+    .spec = {.tag = "modify_price", .method = methods::kStockOrderEntry,
+             .account = AccountKind::Stock, .scope = Scope::StockTrading,
+             .oxtp = Oxtp::ModifyPrice},
+    .reply = kOrderResultReply};
 inline constexpr Operation<OrderResult> kModifyQuantity{
-    {"modify_quantity", methods::kStockOrderEntry, AccountKind::Stock, Scope::StockTrading,
-     CommonPart::Stock, Oxtp::ModifyQuantity},
-    kOrderResultReply};
+    .spec = {.tag = "modify_quantity", .method = methods::kStockOrderEntry,
+             .account = AccountKind::Stock, .scope = Scope::StockTrading,
+             .oxtp = Oxtp::ModifyQuantity},
+    .reply = kOrderResultReply};
 
 // Places one order. Before the order check, a user-defined text with
 // characters other than ASCII letters and digits is cleared (WARN line and

@@ -1,0 +1,361 @@
+// The floor of the order round trip for `npm run bench`: a minimal WebSocket
+// client over TLS (OpenSSL and blocking POSIX sockets, nothing of the SDK)
+// that sends the gateway's stock order request and waits for its reply, as
+// Stock.placeOrder does, without the SDK's layers: no request records, no
+// signing per order (the body comes signed once), no reply registry, no
+// threads. What placeOrder costs above this is the SDK's own cost.
+//
+//   zelan_bench_floor <config.json>
+//
+// The config (written by bench/floor.js) names the host, port, path, CA file,
+// the login frames to send first, and the order request's header as a prefix
+// and a suffix, between which the request identifier goes. After the logins
+// it writes "ready <branch> <account>" (the first stock account of the last
+// login reply) or "error <text>". Commands on standard input, one per line:
+//   body <text>  the order request's body (signed already)
+//   run <n>      send n orders one after another; answers "samples <µs> ..."
+//   quit         close and exit
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string openssl_error(const char* what) {
+  char text[256] = "";
+  ERR_error_string_n(ERR_get_error(), text, sizeof text);
+  return std::string(what) + ": " + text;
+}
+
+// ---------------------------------------------------------------- connection
+
+struct SslCtxFree {
+  void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
+};
+struct SslFree {
+  void operator()(SSL* p) const { SSL_free(p); }
+};
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int connect_tcp(const std::string& host, const std::string& port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) {
+    throw Failure("cannot resolve " + host);
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, ::freeaddrinfo);
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (fd < 0) continue;
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      return fd;
+    }
+    ::close(fd);
+  }
+  throw Failure("cannot connect to " + host + ":" + port);
+}
+
+class TlsLink {
+ public:
+  TlsLink(const std::string& host, const std::string& port, const std::string& ca_file)
+      : fd_(connect_tcp(host, port)) {
+    ctx_.reset(SSL_CTX_new(TLS_client_method()));
+    if (!ctx_) throw Failure(openssl_error("SSL_CTX_new"));
+    if (SSL_CTX_load_verify_locations(ctx_.get(), ca_file.c_str(), nullptr) != 1) {
+      throw Failure(openssl_error("loading the CA file"));
+    }
+    SSL_CTX_set_verify(ctx_.get(), SSL_VERIFY_PEER, nullptr);
+    ssl_.reset(SSL_new(ctx_.get()));
+    if (!ssl_) throw Failure(openssl_error("SSL_new"));
+    SSL_set_tlsext_host_name(ssl_.get(), host.c_str());
+    SSL_set1_host(ssl_.get(), host.c_str());
+    SSL_set_fd(ssl_.get(), fd_.get());
+    if (SSL_connect(ssl_.get()) != 1) throw Failure(openssl_error("TLS handshake"));
+  }
+
+  void write_all(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      int n = SSL_write(ssl_.get(), bytes.data() + done, static_cast<int>(bytes.size() - done));
+      if (n <= 0) throw Failure(openssl_error("write"));
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  // Appends what one read brings to `buffer`.
+  void read_some(std::string& buffer) {
+    char chunk[16384];
+    int n = SSL_read(ssl_.get(), chunk, sizeof chunk);
+    if (n <= 0) throw Failure("the connection closed");
+    buffer.append(chunk, static_cast<size_t>(n));
+  }
+
+ private:
+  Fd fd_;
+  std::unique_ptr<SSL_CTX, SslCtxFree> ctx_;
+  std::unique_ptr<SSL, SslFree> ssl_;
+};
+
+// ---------------------------------------------------------------- WebSocket
+
+std::string base64(const unsigned char* data, size_t size) {
+  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < size; i += 3) {
+    std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16;
+    if (i + 1 < size) v |= static_cast<std::uint32_t>(data[i + 1]) << 8;
+    if (i + 2 < size) v |= data[i + 2];
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < size ? kDigits[(v >> 6) & 63] : '=';
+    out += i + 2 < size ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
+class WsClient {
+ public:
+  WsClient(TlsLink& link, const std::string& host, const std::string& port, const std::string& path)
+      : link_(link) {
+    unsigned char key[16];
+    RAND_bytes(key, sizeof key);
+    link_.write_all("GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + port +
+                    "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
+                    base64(key, sizeof key) + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    size_t end;
+    while ((end = buffer_.find("\r\n\r\n")) == std::string::npos) link_.read_some(buffer_);
+    if (buffer_.compare(0, 12, "HTTP/1.1 101") != 0) {
+      throw Failure("handshake refused: " + buffer_.substr(0, buffer_.find("\r\n")));
+    }
+    buffer_.erase(0, end + 4);
+  }
+
+  // One masked client frame.
+  void send(std::uint8_t opcode, const std::string& payload) {
+    std::string frame;
+    frame += static_cast<char>(0x80 | opcode);
+    const size_t n = payload.size();
+    if (n < 126) {
+      frame += static_cast<char>(0x80 | n);
+    } else if (n <= 0xFFFF) {
+      frame += static_cast<char>(0x80 | 126);
+      frame += static_cast<char>(n >> 8);
+      frame += static_cast<char>(n & 0xFF);
+    } else {
+      frame += static_cast<char>(0x80 | 127);
+      for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((n >> shift) & 0xFF);
+    }
+    unsigned char mask[4];
+    RAND_bytes(mask, sizeof mask);
+    frame.append(reinterpret_cast<const char*>(mask), 4);
+    const size_t start = frame.size();
+    frame += payload;
+    for (size_t i = 0; i < n; ++i) frame[start + i] = static_cast<char>(frame[start + i] ^ mask[i & 3]);
+    link_.write_all(frame);
+  }
+
+  // The next complete text message; answers Pings on the way.
+  std::string receive_text() {
+    std::string message;
+    for (;;) {
+      std::uint8_t opcode = 0;
+      bool fin = false;
+      std::string payload = next_frame(opcode, fin);
+      if (opcode == 0x9) {
+        send(0xA, payload);
+        continue;
+      }
+      if (opcode == 0xA) continue;
+      if (opcode == 0x8) throw Failure("the gateway closed the connection");
+      message += payload;
+      if (fin) return message;
+    }
+  }
+
+ private:
+  std::string next_frame(std::uint8_t& opcode, bool& fin) {
+    for (;;) {
+      if (buffer_.size() >= 2) {
+        const auto b0 = static_cast<std::uint8_t>(buffer_[0]);
+        const auto b1 = static_cast<std::uint8_t>(buffer_[1]);
+        size_t header = 2;
+        std::uint64_t length = b1 & 0x7F;
+        if (length == 126) header = 4;
+        if (length == 127) header = 10;
+        if (buffer_.size() >= header) {
+          if (length >= 126) {
+            length = 0;
+            for (size_t i = 2; i < header; ++i) length = (length << 8) | static_cast<std::uint8_t>(buffer_[i]);
+          }
+          if (buffer_.size() >= header + length) {
+            opcode = b0 & 0x0F;
+            fin = (b0 & 0x80) != 0;
+            std::string payload = buffer_.substr(header, length);
+            buffer_.erase(0, header + length);
+            return payload;
+          }
+        }
+      }
+      link_.read_some(buffer_);
+    }
+  }
+
+  TlsLink& link_;
+  std::string buffer_;
+};
+
+// ---------------------------------------------------------------- requests
+
+struct Reply {
+  Json header;
+  Json body;
+};
+
+// A gateway text is its header object directly followed by its body object;
+// the header holds no nested object.
+Reply parse_reply(const std::string& text) {
+  const size_t end = text.find('}');
+  if (end == std::string::npos) throw Failure("not a gateway message: " + text.substr(0, 80));
+  return Reply{Json::parse(text.substr(0, end + 1)), Json::parse(text.substr(end + 1))};
+}
+
+// The failure text of a reply whose status block reports an error, else "".
+std::string failure_of(const Reply& reply) {
+  const auto status = reply.body.find("TAStatus");
+  if (status == reply.body.end()) return "";
+  const bool bad_code = status->value("code", 0) != 0;
+  const bool bad_erro = status->contains("erro") && (*status)["erro"] != "0";
+  return bad_code || bad_erro ? status->value("cause", std::string("failure")) : "";
+}
+
+// Sends a text and returns the reply that carries its request identifier.
+Reply call(WsClient& ws, const std::string& text, const std::string& id) {
+  ws.send(0x1, text);
+  for (;;) {
+    Reply reply = parse_reply(ws.receive_text());
+    const auto found = reply.header.find("_requestID");
+    if (found != reply.header.end() && found->is_string() && *found == id) return reply;
+  }
+}
+
+int run(const Json& config) {
+  const std::string host = config.at("host");
+  const std::string port = config.at("port");
+  TlsLink link(host, port, config.at("caFile"));
+  WsClient ws(link, host, port, config.at("path"));
+  Reply last;
+  for (const Json& login : config.at("logins")) {
+    last = call(ws, login.at("text"), login.at("id"));
+    const std::string failed = failure_of(last);
+    if (!failed.empty()) throw Failure("login: " + failed);
+  }
+  std::string account = "none";
+  for (const Json& a : last.body.value("XPPPARTYS", Json::object()).value("XPPPARTYS", Json::array())) {
+    if (a.value("domn", 0) == 1) {
+      account = a.at("comp").dump() + " " + a.at("ptid").get<std::string>();
+      break;
+    }
+  }
+  std::cout << "ready " << account << std::endl;
+
+  const std::string prefix = config.at("headerPrefix");
+  const std::string suffix = config.at("headerSuffix");
+  std::string body;
+  std::uint64_t next_id = 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.rfind("body ", 0) == 0) {
+      body = line.substr(5);
+      continue;
+    }
+    std::istringstream command(line);
+    std::string verb;
+    long count = 0;
+    command >> verb >> count;
+    if (verb == "quit") break;
+    if (verb != "run" || count <= 0 || body.empty()) throw Failure("unexpected command: " + line);
+    std::vector<double> samples;
+    samples.reserve(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) {
+      const auto started = std::chrono::steady_clock::now();
+      std::string id = "F";
+      id += std::to_string(next_id++);
+      std::string text = prefix;
+      text += id;
+      text += suffix;
+      text += body;
+      Reply reply = call(ws, text, id);
+      const std::string failed = failure_of(reply);
+      if (!failed.empty() || !reply.body.contains("XBFTXORD")) {
+        throw Failure("order: " + (failed.empty() ? std::string("no order record") : failed));
+      }
+      const auto elapsed = std::chrono::steady_clock::now() - started;
+      samples.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+    }
+    std::string out = "samples";
+    char number[32];
+    for (double s : samples) {
+      std::snprintf(number, sizeof number, " %.3f", s);
+      out += number;
+    }
+    std::cout << out << std::endl;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: zelan_bench_floor <config.json>\n";
+    return 2;
+  }
+  try {
+    std::ifstream file(argv[1]);
+    if (!file) throw Failure(std::string("cannot read ") + argv[1]);
+    return run(Json::parse(file));
+  } catch (const std::exception& e) {
+    std::cout << "error " << e.what() << std::endl;
+    return 1;
+  }
+}
