@@ -280,10 +280,10 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
   const batch = { functionType: 10, date: '20261213', branchNo: '6460', account: '1234567', batchSeqNo: 'B1' };
   const { batchSeqNo, ...noSeq } = batch;
   const cases = [
-    [() => stock.batchPlaceOrder(ACCOUNT, ORDER), 'Given napi value is not an array'],
-    [() => stock.batchCancelOrder(ACCOUNT, undefined), 'Given napi value is not an array'],
-    [() => stock.batchOrderDetail(ACCOUNT, noSeq), 'Missing field `batchSeqNo`'],
-    [() => stock.batchModifyPrice(ACCOUNT, [{}]), 'Missing field `txse`'],
+    [() => stock.batchPlaceOrder(ACCOUNT, ORDER), 'argument 2 `orders`: Given napi value is not an array'],
+    [() => stock.batchCancelOrder(ACCOUNT, undefined), 'argument 2 `orders`: Given napi value is not an array'],
+    [() => stock.batchOrderDetail(ACCOUNT, noSeq), 'argument 2 `batch`: Missing field `batchSeqNo`'],
+    [() => stock.batchModifyPrice(ACCOUNT, [{}]), 'argument 2 `changes`: Missing field `txse`'],
   ];
   for (const [call, message] of cases) assert.throws(call, (err) => err.message === message, message);
   assert.throws(() => stock.batchOrderDetail(ACCOUNT, { ...batch, functionType: '10' }),
