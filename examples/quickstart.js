@@ -6,7 +6,8 @@
 //
 // Connect, register the callbacks, log in with the personal id, the password
 // and the PKCS#12 certificate, place a stock order, see its order report and
-// its first fill arrive as callbacks, cancel the rest, log out.
+// its first fill arrive as callbacks, cancel the rest, list the inventories,
+// log out.
 const { CoreSdk, BSAction, MarketType, PriceType, TimeInForce, OrderType } = require('..');
 const { settings, step, show, orderLine, fillLine, recorder, mustSucceed } = require('./support');
 
@@ -72,6 +73,13 @@ async function main() {
   const cancelled = mustSucceed('cancelOrder', sdk.stock.cancelOrder(account, placed));
   show('cancelled', orderLine(cancelled));
   await calls.next('changed', (o) => o && o.seqNo === placed.seqNo);
+
+  step('List the inventories of the account');
+  const inventories = mustSucceed('inventories', sdk.accounting.inventories(account));
+  for (const p of inventories) {
+    show('inventory', `${p.stockNo} ${p.orderType} today ${p.todayQty} (+${p.odd.todayQty} odd), `
+      + `tradable ${p.tradableQty}, bought today ${p.buyFilledQty}`);
+  }
 
   step('Log out');
   show('logout', String(sdk.logout()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +77,39 @@ TEST(LogMask, SecretsBecomeStars) {
   for (const auto& [in, out] : cases) EXPECT_EQ(log::mask_secrets(in), out) << in;
 }
 
+// Texts built to make a scan go back over what it has seen; each is masked
+// in one pass, well within the time a frame's log line may take.
+TEST(LogMask, AdversarialTextsAreMaskedInLinearTime) {
+  constexpr std::size_t kSize = 1 << 20;
+  auto repeat = [&](std::string_view unit) {
+    std::string text;
+    while (text.size() < kSize) text += unit;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"unclosed XPSAUTHN objects", repeat(R"({"XPSAUTHN":)")},
+      {"unclosed XPSAUTHN objects with auth keys", repeat(R"({"XPSAUTHN":{"auth":"a",)")},
+      {"bare auin values without an end", repeat("auin=")},
+      {"escaped auin values without an end", repeat(R"("auin":")")},
+      {"spaces after keys", repeat("auin          ")},
+  };
+  for (const auto& c : cases) {
+    // The best of three runs: a busy machine may stall any single one.
+    std::string masked;
+    auto took = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      masked = log::mask_secrets(c.text);
+      took = std::min(took, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(took, std::chrono::milliseconds(100)) << c.name;
+    EXPECT_LE(masked.size(), 2 * c.text.size()) << c.name;
+  }
+}
+
 struct Counted {
   int* formatted;
 };
@@ -105,23 +139,41 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// The one test that installs the process-wide logger.
+// The directory of this process's logger, removed when the process ends.
+const fs::path& log_base() {
+  static const fs::path base = [] {
+    fs::path p = fs::temp_directory_path() /
+                 ("zelan_log_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(log_base(), ignored);
+    });
+    return p;
+  }();
+  return base;
+}
+
+// The one test that installs the process-wide logger. The logger is
+// installed once per process: a repeated run (--gtest_repeat) finds it on,
+// in the first run's directory, and starts again from emptied files (the
+// logger appends, so it goes on writing at their new end).
 TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   int formatted = 0;
-  ZELAN_ERROR("client", "{}", Counted{&formatted});  // before install: nowhere
-  EXPECT_EQ(formatted, 0);
-
-  const fs::path base = fs::temp_directory_path() /
-                        ("zelan_log_test_" + std::to_string(std::chrono::steady_clock::now()
-                                                                .time_since_epoch()
-                                                                .count()));
-  fs::create_directories(base);
-  const fs::path blocked = base / "file";
-  std::ofstream(blocked) << "x";
-  EXPECT_FALSE(log::install(blocked.string()));  // a regular file: logging stays off
-  EXPECT_FALSE(log::enabled(Level::Error));
-
+  const fs::path base = log_base();
   const fs::path dir = base / "nested" / "log";
+  if (!log::enabled(Level::Error)) {
+    ZELAN_ERROR("client", "{}", Counted{&formatted});  // before install: nowhere
+    EXPECT_EQ(formatted, 0);
+    fs::create_directories(base);
+    const fs::path blocked = base / "file";
+    std::ofstream(blocked) << "x";
+    EXPECT_FALSE(log::install(blocked.string()));  // a regular file: logging stays off
+    EXPECT_FALSE(log::enabled(Level::Error));
+  } else {
+    log::flush();
+    for (const auto& entry : fs::directory_iterator(dir)) std::ofstream(entry.path(), std::ios::trunc);
+  }
+
   ASSERT_TRUE(log::install(dir.string()));
   EXPECT_TRUE(log::install((base / "other").string()));  // already on: unchanged
   EXPECT_FALSE(fs::exists(base / "other"));
@@ -169,7 +221,6 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   EXPECT_EQ(testing::read_log_file(dir / "client.log.20250201"), "[2025-02-01 09:30:15 +08:00 INFO] after midnight\n");
   EXPECT_TRUE(fs::exists(dir / "program.log.20250201"));
   EXPECT_FALSE(fs::exists(dir / "notify.log.20250201"));
-  fs::remove_all(base);
 }
 
 }  // namespace

@@ -253,6 +253,21 @@ TEST_F(RouterTest, ReportsThatDoNotFitTheirRecordAreDropped) {
   EXPECT_EQ(message->kind, CallbackMessage::Kind::FutOptFilled);
 }
 
+// An unknown call/put code in a futures and options order report reads as
+// UnDefined (with its INFO line); the report still reaches its callback.
+// A fill keeps the strict reading and is dropped.
+TEST_F(RouterTest, UnknownCallPutCodesOfFutOptOrderReportsAreKept) {
+  route(notify("X.XBFTXORD", order_body(2, R"("capu":7,"secp":1)")));
+  auto order = next_callback();
+  ASSERT_TRUE(order.has_value());
+  const auto& record = std::get<std::shared_ptr<const FutOptOrderResult>>(order->record);
+  EXPECT_EQ(record->call_put, CallPut::UnDefined);
+  EXPECT_EQ(record->call_put_leg2, CallPut::Call);
+
+  route(notify("X.XBFTXFIL", fill_body(2, R"("capu":7)")));
+  EXPECT_FALSE(next_callback().has_value());
+}
+
 TEST(ParseReply, BothFormsReadTheRecordAndTheMessage) {
   const Json stock = Json::parse(order_body(1, R"("tten":"E","ttec":"C")"));
   auto parsed = parse_reply<OrderResult>(stock);

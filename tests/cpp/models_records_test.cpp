@@ -441,7 +441,7 @@ TEST(FutOptOrderResult, MinimalRecordAndFieldReaders) {
   EXPECT_EQ(r.strike_price_leg2, -0.5);
   EXPECT_EQ(r.expiry_date, "202406");
   EXPECT_EQ(r.expiry_date_leg2, "202407");
-  EXPECT_EQ(r.call_put, CallPut::UnSupported);
+  EXPECT_EQ(r.call_put, CallPut::UnDefined);  // read leniently: 0 is no known code
   EXPECT_EQ(r.call_put_leg2, CallPut::Put);
   EXPECT_EQ(r.buy_sell, BSAction::Buy);
   EXPECT_EQ(r.buy_sell_leg2, BSAction::UnSupported);
@@ -459,12 +459,17 @@ TEST(FutOptOrderResult, MinimalRecordAndFieldReaders) {
       {R"({"comp":"6460"})", "invalid type: string \"6460\", expected f64"},
       {R"({"txvs":2.0})", "invalid type: floating point `2.0`, expected i32"},
       {R"({"txsh":2.0})", "invalid type: floating point `2.0`, expected i64"},
-      {R"({"capu":3})", "3 parse CallPut to Enum error"},
-      {R"({"secp":-1})", "-1 parse CallPut to Enum error"},
       {R"({"exdt":"202406"})", "invalid type: string \"202406\", expected i64"},
       {R"({"stpr":"1"})", "invalid type: string \"1\", expected f64"},
-      {R"({"capu":3,"comp":"x"})", "3 parse CallPut to Enum error"},
+      {R"({"capu":"1"})", "invalid type: string \"1\", expected i64"},
+      {R"({"capu":3,"comp":"x"})", "invalid type: string \"x\", expected f64"},
   };
+  // Unknown call/put codes read as UnDefined, the report kept.
+  for (const char* json : {R"({"capu":3})", R"({"secp":-1})"}) {
+    const FutOptOrderResult unknown = read_futopt(futopt_order(json));
+    EXPECT_TRUE(unknown.call_put == CallPut::UnDefined || unknown.call_put_leg2 == CallPut::UnDefined)
+        << json;
+  }
   for (const Case& c : errors) {
     EXPECT_EQ(error_of(futopt_order_result_from_value(futopt_order(c.json))), c.error) << c.json;
   }
@@ -580,9 +585,10 @@ TEST(FutOptOrderResult, FromRepliesAndLists) {
   EXPECT_EQ(sdk_error_of(futopt_order_result_from_reply(parse(R"({"XBFTXORDS":[]})"))).first,
             SdkError::Kind::EmptyTargetResponseError);
   Json reply = Json::object();
-  reply["XBFTXORD"] = futopt_order(R"({"capu":9})");
+  reply["XBFTXORD"] = futopt_order(R"({"capu":"9"})");
   EXPECT_EQ(sdk_error_of(futopt_order_result_from_reply(reply)),
-            std::pair(SdkError::Kind::ResponseParseError, std::string("9 parse CallPut to Enum error")));
+            std::pair(SdkError::Kind::ResponseParseError,
+                      std::string("invalid type: string \"9\", expected i64")));
   Json batch = Json::object();
   batch["XBFTXORDS"]["XBFTXORDS"] = Json::array({futopt_order(), futopt_order(R"({"txse":"F02"})")});
   auto list = futopt_order_results_from_batch_reply(batch);

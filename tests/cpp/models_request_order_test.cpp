@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "base/json.h"
+#include "zelan/models/futopt_order_records.h"
 #include "zelan/models/futopt_symbol.h"
+#include "zelan/models/order_records.h"
 #include "zelan/models/request_envelope.h"
 #include "zelan/models/request_order.h"
 
@@ -59,6 +61,29 @@ TEST(RequestOrder, StockOrderPrintedForm) {
   EXPECT_EQ(printed_form(std::vector<Order>{}), "[]");
   const std::string one = printed_form(o);
   EXPECT_EQ(printed_form(std::vector<Order>{o, o}), "[" + one + ", " + one + "]");
+}
+
+// Order results print doubles in plain decimals (never an exponent, no
+// fraction when whole) and booleans as words.
+TEST(RequestOrder, OrderResultsPrintPlainNumbers) {
+  OrderResult stock;
+  stock.price = 1e16;
+  stock.after_price = 0.1;
+  stock.before_price = 12.30;
+  stock.is_pre_order = true;
+  const std::string text = req::printed_form(stock);
+  for (const char* piece : {"price: Some(10000000000000000)", "after_price: Some(0.1)",
+                            "before_price: Some(12.3)", "is_pre_order: true"}) {
+    EXPECT_NE(text.find(piece), std::string::npos) << piece << " in " << text;
+  }
+
+  FutOptOrderResult futopt;
+  futopt.strike_price = 21000.5;
+  futopt.call_put = CallPut::Put;
+  const std::string futopt_text = req::printed_form(futopt);
+  EXPECT_EQ(futopt_text.rfind("FutOptOrderResult { function_type: None, ", 0), 0U) << futopt_text;
+  EXPECT_NE(futopt_text.find("strike_price: Some(21000.5), call_put: Some(Put)"), std::string::npos)
+      << futopt_text;
 }
 
 TEST(RequestOrder, ChangeRecordsWriteOnlyTheirListedKeys) {

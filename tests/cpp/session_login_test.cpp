@@ -13,6 +13,7 @@
 #include "base/base64.h"
 #include "cert/signing_certificate.h"
 #include "support/sandbox_process.h"
+#include "support/silent_peer.h"
 #include "zelan/zelan_sdk/auth.h"
 #include "zelan/zelan_sdk/event_listener.h"
 #include "zelan/zelan_sdk/session_factory.h"
@@ -326,6 +327,20 @@ TEST_F(SessionTest, TokenExchangePostsTheCredentialAndKeepsAcceptedEndpoints) {
   }
   // Failed exchanges keep the stored endpoints.
   EXPECT_EQ(client_->streaming_speed_url, std::optional<std::string>("wss://s.md.example/rt"));
+}
+
+TEST_F(SessionTest, TokenExchangeWithASilentServerFailsWithinItsLimit) {
+  testing::SilentPeer peer;
+  client_->market_data.rest_base = "https://127.0.0.1:" + std::to_string(peer.port()) + "/marketdata";
+  client_->token_exchange_limits = transport::HttpsLimits::all(300ms);
+  script("Ath3rdAUTHN", {{"XPSAUTHN", {{"auth", "cred-1"}}}});
+  const auto start = std::chrono::steady_clock::now();
+  auto token = exchange_realtime_token(*client_);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(token.ok());
+  EXPECT_EQ(token.error().display().rfind("Realtime Token error, ", 0), 0u) << token.error().display();
+  EXPECT_NE(token.error().display().find("timed out after 300 ms"), std::string::npos) << token.error().display();
+  EXPECT_LT(took, 5s);
 }
 
 TEST_F(SessionTest, SymbolMapsKeepTheFirstValueOfEachKey) {

@@ -82,7 +82,7 @@ TEST(Handshake, ChecksTheUpgradeAnswer) {
   const std::string good =
       "HTTP/1.1 101 Switching Protocols\r\nupgrade: WebSocket\r\nConnection: keep-alive, Upgrade\r\n"
       "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
-  auto answer = parse_handshake_answer(good);
+  auto answer = parse_http_head(good);
   ASSERT_TRUE(answer.ok());
   EXPECT_TRUE(check_upgrade(*answer, key).ok());
 
@@ -100,12 +100,12 @@ TEST(Handshake, ChecksTheUpgradeAnswer) {
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.why);
-    auto parsed = parse_handshake_answer(b.head);
+    auto parsed = parse_http_head(b.head);
     ASSERT_TRUE(parsed.ok());
     EXPECT_FALSE(check_upgrade(*parsed, key).ok());
   }
-  EXPECT_FALSE(parse_handshake_answer("SSH-2.0-OpenSSH\r\n\r\n").ok());
-  EXPECT_FALSE(parse_handshake_answer("HTTP/1.1 1x1 X\r\n\r\n").ok());
+  EXPECT_FALSE(parse_http_head("SSH-2.0-OpenSSH\r\n\r\n").ok());
+  EXPECT_FALSE(parse_http_head("HTTP/1.1 1x1 X\r\n\r\n").ok());
 }
 
 TEST(Handshake, FindsTheEndOfTheHead) {

@@ -95,3 +95,21 @@ test('realtimeWsUrl falls back to the built-in endpoints', WATCHDOG, () => {
   sdk.logout();
   sdk.shutdown();
 });
+
+test('each thread of a session has a name of its own', { ...WATCHDOG, skip: process.platform !== 'linux' }, async () => {
+  const fs = require('fs');
+  const names = () => fs.readdirSync('/proc/self/task').map((id) => {
+    try { return fs.readFileSync(`/proc/self/task/${id}/comm`, 'utf8').trim(); } catch { return ''; }
+  });
+  const sdk = new zelan.CoreSdk('js-test', 30, 2, url);
+  // Thread names are cut to 15 bytes by the system; each thread names
+  // itself when it starts.
+  const expected = ['zelan_dispatch', 'zelan_heartbeat', 'zelan_router', 'zelan_events', 'zelan_event_lis'];
+  let seen = [];
+  await until(() => {
+    seen = names();
+    return expected.every((name) => seen.includes(name));
+  }, `the thread names (seen: ${seen.join(', ')})`).catch(() => {});
+  for (const name of expected) assert.ok(seen.includes(name), `${name} among ${seen.join(', ')}`);
+  sdk.shutdown();
+});

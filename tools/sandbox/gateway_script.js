@@ -14,7 +14,6 @@
 //   SetXBFTXOrd   new stock orders ("_oxtp" "0"), price and quantity changes
 //                 ("15", "20") and cancellations ("30"); on a certificate
 //                 session every request must carry a valid "_sigs"/"_sigf"/"_sign"
-//   WktXBFTXAcc   the stock inventories (an empty list)
 // and, through the files of answers/, the other service areas (stock
 // batches, order and fill queries: answers/stock_orders.js).
 // After each new order it pushes the order report ("...XBFTXORD") and, a
@@ -308,9 +307,6 @@ function createGateway(options = {}) {
     }
     const failed = guard(ws, oprn, body, false);
     if (failed) return failed;
-    if (oprn === 'WktXBFTXAcc' && body.txcp === 'IK1SBB') {
-      return ok(oprn, { XBFTXACC: { XBBACCFSS: { XBBACCFSS: [] } } });
-    }
     return null;
   }
 

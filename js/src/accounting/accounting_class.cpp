@@ -4,6 +4,8 @@
 #include "lib/class_registry.h"
 #include "lib/method_binder.h"
 #include "lib/service_objects.h"
+#include "zelan/zelan_sdk/accounting/accounting.h"
+#include "zelan/zelan_sdk/futopt_accounting/futopt_accounting.h"
 
 namespace zelan::js {
 namespace {
@@ -14,24 +16,31 @@ using F = JsFutOptAccounting;
 const bool registered_accounting =
     define_class(A::kNativeType, A::kClassName,
                  {
-                     method("bankRemain", not_implemented<A>),
+                     method("bankRemain", bound<A, &accounting::bank_remain>),
                      constructor(construct_service_object<A>),
-                     method("inventories", not_implemented<A>),
-                     method("maintenance", not_implemented<A>),
-                     method("querySettlement", not_implemented<A>),
-                     method("realizedGainsAndLoses", not_implemented<A>),
-                     method("realizedGainsAndLosesSummary", not_implemented<A>),
-                     method("unrealizedGainsAndLoses", not_implemented<A>),
+                     method("inventories", bound<A, &accounting::inventories>),
+                     method("maintenance", bound<A, &accounting::maintenance>),
+                     method("querySettlement", bound<A, &accounting::query_settlement>),
+                     method("realizedGainsAndLoses",
+                            bound<A, &accounting::realized_gains_and_loses>),
+                     method("realizedGainsAndLosesSummary",
+                            bound<A, &accounting::realized_gains_and_loses_summary>),
+                     method("unrealizedGainsAndLoses",
+                            bound<A, &accounting::unrealized_gains_and_loses>),
                  });
 
 const bool registered_futopt_accounting =
     define_class(F::kNativeType, F::kClassName,
                  {
-                     method("closePositionRecord", not_implemented<F>),
+                     method("closePositionRecord", bound<F, &futopt_accounting::get_inventory>,
+                            {"account", "startDate", "endDate"}),
                      constructor(construct_service_object<F>),
-                     method("queryHybridPosition", not_implemented<F>),
-                     method("queryMarginEquity", not_implemented<F>),
-                     method("querySinglePosition", not_implemented<F>),
+                     method("queryHybridPosition",
+                            bound<F, &futopt_accounting::query_hybrid_position>, {"account"}),
+                     method("queryMarginEquity", bound<F, &futopt_accounting::get_equity>,
+                            {"account"}),
+                     method("querySinglePosition",
+                            bound<F, &futopt_accounting::query_single_position>, {"account"}),
                  });
 
 }  // namespace

@@ -24,7 +24,8 @@
 //    does not name are ignored; fields outside the JavaScript form keep their
 //    initial value.
 // Writing: an object with the properties in property order; an absent
-// optional field is left out; the first failing N-API call ends the writing.
+// optional field is left out (written as null where the field says
+// `js_null_when_absent()`); the first failing N-API call ends the writing.
 //
 // Thread rules: JavaScript thread only.
 #pragma once
@@ -223,7 +224,10 @@ bool write_field(napi_env env, napi_value object, const R& rec, const F& f, std:
   const M& member = rec.*(f.member);
   Conv<napi_value> value = [&]() -> Conv<napi_value> {
     if constexpr (IsOptional<M>::value) {
-      if (!member.has_value()) return static_cast<napi_value>(nullptr);
+      if (!member.has_value()) {
+        if (f.js_null) return make_null(env);
+        return static_cast<napi_value>(nullptr);
+      }
       return JsCodec<typename IsOptional<M>::inner>::write(env, *member);
     } else {
       return JsCodec<M>::write(env, member);

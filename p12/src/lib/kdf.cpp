@@ -98,8 +98,10 @@ std::optional<SecretBytes> bmp_string_to_utf8(ByteView bmp) {
 
 std::optional<SecretBytes> pkcs12_derive_key(ByteView bmp_password, ByteView salt,
                                              std::uint64_t iterations, std::uint8_t id,
-                                             std::size_t length) {
+                                             std::size_t length, KdfBudget* budget) {
   if (iterations > kMaxIterations) return std::nullopt;
+  const std::uint64_t blocks = (length + kU - 1) / kU;
+  if (budget != nullptr && !budget->spend(std::max<std::uint64_t>(iterations, 1) * blocks)) return std::nullopt;
   const SecretBytes d(kV, id);
   SecretBytes i_buf;
   append_repeated(i_buf, salt);

@@ -40,11 +40,16 @@ std::optional<SecretBytes> evp_cbc_decrypt(const EVP_CIPHER* cipher, ByteView da
 }
 
 std::optional<SecretBytes> pbkdf2(ByteView password, const Pbkdf2Params& p, const char* digest,
-                                  std::size_t length) {
+                                  std::size_t length, KdfBudget* budget) {
   // PBKDF2 counts in 32 bits; 0 and 1 both mean one iteration.
   std::uint64_t iterations = p.iterations & 0xFFFFFFFFu;
   if (iterations == 0) iterations = 1;
   if (iterations > kMaxIterations) return std::nullopt;
+  const EVP_MD* md = EVP_get_digestbyname(digest);
+  if (md == nullptr) return std::nullopt;
+  const std::size_t hash_length = static_cast<std::size_t>(EVP_MD_get_size(md));
+  const std::uint64_t blocks = (length + hash_length - 1) / hash_length;
+  if (budget != nullptr && !budget->spend(iterations * blocks)) return std::nullopt;
   ossl::Kdf kdf(EVP_KDF_fetch(nullptr, "PBKDF2", nullptr));
   if (!kdf) return std::nullopt;
   ossl::KdfCtx ctx(EVP_KDF_CTX_new(kdf.get()));
@@ -72,14 +77,15 @@ struct Scheme {
 };
 
 std::optional<Scheme> pkcs12_scheme(const Pkcs12PbeParams& p, ByteView bmp, std::size_t key_len,
-                                    const EVP_CIPHER* cipher) {
-  auto key = pkcs12_derive_key(bmp, p.salt, p.iterations, 1, key_len);
-  auto iv = pkcs12_derive_key(bmp, p.salt, p.iterations, 2, 8);
-  if (!key || !iv) return std::nullopt;
+                                    const EVP_CIPHER* cipher, KdfBudget* budget) {
+  auto key = pkcs12_derive_key(bmp, p.salt, p.iterations, 1, key_len, budget);
+  if (!key) return std::nullopt;
+  auto iv = pkcs12_derive_key(bmp, p.salt, p.iterations, 2, 8, budget);
+  if (!iv) return std::nullopt;
   return Scheme{cipher, std::move(*key), std::move(*iv)};
 }
 
-std::optional<Scheme> pbes2_scheme(const Pbes2Params& p, ByteView bmp) {
+std::optional<Scheme> pbes2_scheme(const Pbes2Params& p, ByteView bmp, KdfBudget* budget) {
   const char* digest = nullptr;
   const auto& prf = p.kdf.prf->kind;
   if (std::holds_alternative<AlgSha1>(prf) || std::holds_alternative<AlgHmacWithSha1>(prf)) {
@@ -98,30 +104,30 @@ std::optional<Scheme> pbes2_scheme(const Pbes2Params& p, ByteView bmp) {
   if (p.encryption.iv.size() != 16) return std::nullopt;
   auto password = bmp_string_to_utf8(bmp);
   if (!password) return std::nullopt;
-  auto key = pbkdf2(*password, p.kdf, digest, static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher)));
+  auto key = pbkdf2(*password, p.kdf, digest, static_cast<std::size_t>(EVP_CIPHER_get_key_length(cipher)), budget);
   if (!key) return std::nullopt;
   return Scheme{cipher, std::move(*key), SecretBytes(p.encryption.iv.begin(), p.encryption.iv.end())};
 }
 
-std::optional<Scheme> scheme_for(const AlgorithmIdentifier& alg, ByteView bmp) {
+std::optional<Scheme> scheme_for(const AlgorithmIdentifier& alg, ByteView bmp, KdfBudget* budget) {
   if (auto* rc2 = std::get_if<AlgPbeWithSha40BitRc2Cbc>(&alg.kind)) {
-    return pkcs12_scheme(rc2->params, bmp, 5, nullptr);
+    return pkcs12_scheme(rc2->params, bmp, 5, nullptr, budget);
   }
   if (auto* des = std::get_if<AlgPbeWithSha3KeyTripleDesCbc>(&alg.kind)) {
-    return pkcs12_scheme(des->params, bmp, 24, EVP_des_ede3_cbc());
+    return pkcs12_scheme(des->params, bmp, 24, EVP_des_ede3_cbc(), budget);
   }
-  if (auto* pbes2 = std::get_if<AlgPbes2>(&alg.kind)) return pbes2_scheme(pbes2->params, bmp);
+  if (auto* pbes2 = std::get_if<AlgPbes2>(&alg.kind)) return pbes2_scheme(pbes2->params, bmp, budget);
   return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<SecretBytes> pbe_decrypt(const AlgorithmIdentifier& alg, ByteView data,
-                                       ByteView bmp_password) {
+                                       ByteView bmp_password, KdfBudget* budget) {
   // Cheap checks first: the block size is known from the kind alone.
   const std::size_t block = std::holds_alternative<AlgPbes2>(alg.kind) ? 16 : 8;
   if (data.empty() || data.size() % block != 0) return std::nullopt;
-  auto scheme = scheme_for(alg, bmp_password);
+  auto scheme = scheme_for(alg, bmp_password, budget);
   if (!scheme) return std::nullopt;
   auto plain = scheme->cipher ? evp_cbc_decrypt(scheme->cipher, data, scheme->key, scheme->iv)
                               : rc2_cbc_decrypt(data, scheme->key, 40, scheme->iv);

@@ -10,14 +10,16 @@
 #include <optional>
 
 #include "lib/algorithm.h"
+#include "lib/kdf.h"
 #include "lib/secure_bytes.h"
 
 namespace zelan::p12 {
 
 // Decrypts `data` with `alg` under the password's BMP form and removes the
 // PKCS#7 padding. Nothing for an unknown algorithm, a wrong length or IV,
-// invalid padding (the usual sign of a wrong password) or a failed primitive.
+// invalid padding (the usual sign of a wrong password), a failed primitive,
+// or derivation work beyond what `budget` (if given) has left.
 std::optional<SecretBytes> pbe_decrypt(const AlgorithmIdentifier& alg, ByteView data,
-                                       ByteView bmp_password);
+                                       ByteView bmp_password, KdfBudget* budget = nullptr);
 
 }  // namespace zelan::p12

@@ -86,12 +86,12 @@ Parsed<MacData> read_mac_data(BerReader& outer) {
 // The content octets of one ContentInfo: plain data as it is, encrypted data
 // decrypted with the password; anything else, or a failed decryption, is
 // Invalid.
-Parsed<SecretBytes> content_octets(const ContentInfo& info, ByteView bmp) {
+Parsed<SecretBytes> content_octets(const ContentInfo& info, ByteView bmp, KdfBudget& budget) {
   if (auto* data = std::get_if<ContentData>(&info)) {
     return SecretBytes(data->octets.begin(), data->octets.end());
   }
   if (auto* enc = std::get_if<EncryptedContentInfo>(&info)) {
-    auto plain = pbe_decrypt(enc->algorithm, enc->encrypted_content, bmp);
+    auto plain = pbe_decrypt(enc->algorithm, enc->encrypted_content, bmp, &budget);
     if (!plain) return FormatError::Invalid;
     return std::move(*plain);
   }
@@ -211,17 +211,29 @@ Parsed<Pfx> parse_pfx(ByteView data) {
   return pfx;
 }
 
-Parsed<std::vector<SafeBag>> decrypt_safe_bags(const Pfx& pfx, std::string_view password) {
-  const SecretBytes bmp = password_to_bmp_string(password);
-  P12_TRY(SecretBytes auth_safe, content_octets(pfx.auth_safe, bmp));
+Parsed<Unit> visit_safe_bags(const Pfx& pfx, ByteView bmp, KdfBudget& budget,
+                             const std::function<bool(std::vector<SafeBag>&)>& visit) {
+  P12_TRY(SecretBytes auth_safe, content_octets(pfx.auth_safe, bmp, budget));
   std::vector<ContentInfo> contents;
   P12_CHECK(read_sequence_of(auth_safe, contents, read_content_info));
-  std::vector<SafeBag> bags;
   for (const ContentInfo& info : contents) {
-    P12_TRY(SecretBytes safe_contents, content_octets(info, bmp));
+    P12_TRY(SecretBytes safe_contents, content_octets(info, bmp, budget));
+    std::vector<SafeBag> bags;
     P12_CHECK(read_sequence_of(safe_contents, bags, read_safe_bag));
+    if (visit(bags)) break;
   }
-  return bags;
+  return Unit{};
+}
+
+Parsed<std::vector<SafeBag>> decrypt_safe_bags(const Pfx& pfx, std::string_view password) {
+  const SecretBytes bmp = password_to_bmp_string(password);
+  KdfBudget budget;
+  std::vector<SafeBag> all;
+  P12_CHECK(visit_safe_bags(pfx, bmp, budget, [&](std::vector<SafeBag>& bags) {
+    for (SafeBag& bag : bags) all.push_back(std::move(bag));
+    return false;
+  }));
+  return all;
 }
 
 }  // namespace zelan::p12

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "lib/algorithm.h"
+#include "lib/kdf.h"
 #include "lib/parsed.h"
 
 namespace zelan::p12 {
@@ -94,7 +96,14 @@ Parsed<Pfx> parse_pfx(ByteView data);
 
 // Every safe bag of the file in file order. The password is UTF-8 text as
 // the user typed it. Fails with a format error from any read, or Invalid for
-// a content that is of another type or does not decrypt.
+// a content that is of another type or does not decrypt (also when the
+// file's derivation work would pass kMaxFileWork).
 Parsed<std::vector<SafeBag>> decrypt_safe_bags(const Pfx& pfx, std::string_view password);
+
+// The same one content at a time: `visit` gets the bags of each content in
+// file order and returns true when it needs no more, and later contents are
+// then neither decrypted nor read. `budget` is charged for every derivation.
+Parsed<Unit> visit_safe_bags(const Pfx& pfx, ByteView bmp_password, KdfBudget& budget,
+                             const std::function<bool(std::vector<SafeBag>&)>& visit);
 
 }  // namespace zelan::p12

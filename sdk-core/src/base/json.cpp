@@ -120,7 +120,9 @@ struct ParseFailure {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : s_(text) {}
+  // `build` false: every value is checked exactly as when building, but
+  // nothing is kept (arrays and objects come back as null).
+  explicit Parser(std::string_view text, bool build = true) : s_(text), build_(build) {}
 
   // Skips whitespace; the next byte, or nullopt at the end.
   std::optional<char> skip_ws() {
@@ -339,7 +341,7 @@ class Parser {
 
   Json array() {
     enter();
-    Json out = Json::array();
+    Json out = build_ ? Json::array() : Json();
     bool first = true;
     for (;;) {
       const std::optional<char> c = skip_ws();
@@ -353,7 +355,11 @@ class Parser {
         if (*n == ']') fail_peek(msg::kTrailingComma);
       }
       first = false;
-      out.push_back(value());
+      if (build_) {
+        out.push_back(value());
+      } else {
+        value();
+      }
     }
     ++i_;
     ++depth_left_;
@@ -362,7 +368,7 @@ class Parser {
 
   Json object() {
     enter();
-    Json out = Json::object();
+    Json out = build_ ? Json::object() : Json();
     bool first = true;
     for (;;) {
       std::optional<char> c = skip_ws();
@@ -383,7 +389,11 @@ class Parser {
       if (!colon) fail_peek(msg::kEofObject);
       if (*colon != ':') fail_peek(msg::kColon);
       ++i_;
-      out[std::move(key)] = value();  // a repeated key keeps its last value
+      if (build_) {
+        out[std::move(key)] = value();  // a repeated key keeps its last value
+      } else {
+        value();
+      }
     }
     ++i_;
     ++depth_left_;
@@ -393,6 +403,7 @@ class Parser {
   std::string_view s_;
   std::size_t i_ = 0;
   int depth_left_ = kMaxDepth;
+  bool build_ = true;
 };
 
 // ------------------------------------------------------------------ writer
@@ -529,6 +540,17 @@ Result<Json> parse_json(std::string_view text) {
     Json v = p.value();
     p.end();
     return v;
+  } catch (const ParseFailure& f) {
+    return f.error;
+  }
+}
+
+Status check_json(std::string_view text) {
+  try {
+    Parser p(text, false);
+    p.value();
+    p.end();
+    return ok_status();
   } catch (const ParseFailure& f) {
     return f.error;
   }

@@ -38,6 +38,11 @@ std::string write_json(const Json& value);
 // cannot exhaust the stack.
 Result<Json> parse_json(std::string_view text);
 
+// The same checks as parse_json, with the same errors, building nothing: the
+// memory it takes does not grow with the text (beyond one string or number
+// at a time).
+Status check_json(std::string_view text);
+
 // A gateway text frame: two JSON values back to back (header then body),
 // whitespace allowed before and between them. `has_body` is false when the
 // text ends after the header. What follows the body is not looked at. A text

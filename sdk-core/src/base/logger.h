@@ -35,7 +35,8 @@ std::string_view level_name(Level level);
 //   notify.log.*:  target exactly "notify", likewise.
 // When `dir` cannot be made nothing is installed and logging stays off. A
 // second install (after a successful one) changes nothing. Returns whether
-// logging is on. Messages pass through mask_secrets before they are written.
+// logging is on. Messages pass through mask_secrets on the background writer
+// (not on the thread that logs them) before they are written.
 bool install(const std::string& dir = "./log");
 
 // Waits until every record written before the call has reached its files
@@ -53,8 +54,8 @@ void write_at(Level level, std::string_view target, std::string_view message, co
 
 // Replaces secrets in a request or reply text by "***": the value of "auin"
 // (a password or an API key) and the market-data credential at
-// "/XPSAUTHN/auth". Every log line that shows a request or reply text goes
-// through this.
+// "/XPSAUTHN/auth". The writer applies it to every record, so callers log
+// texts as they are. Linear in the length of the text.
 std::string mask_secrets(std::string_view text);
 
 // Line formats (without the final line feed), as the installed logger writes

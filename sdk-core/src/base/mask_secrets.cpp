@@ -5,9 +5,9 @@
 // printed forms of records (`auin: "x"`, `auin: Some("x")`). A key counts when
 // it stands alone as a word or in quotes and is followed by ":" or "=".
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "base/logger.h"
 
@@ -81,17 +81,6 @@ std::optional<Range> value_range(std::string_view s, std::size_t i) {
   return Range{i, j};
 }
 
-// Ranges of the values of every `key` within [begin, end).
-void collect(std::string_view s, std::string_view key, std::size_t begin, std::size_t end,
-             std::vector<Range>& out) {
-  for (std::size_t at = s.find(key, begin); at != std::string_view::npos && at < end;
-       at = s.find(key, at + 1)) {
-    const std::size_t v = value_after_key(s, at, key);
-    if (v == std::string_view::npos) continue;
-    if (auto r = value_range(s, v)) out.push_back(*r);
-  }
-}
-
 // The end of the object whose "{" is at `open` (one past its "}"), or the
 // end of the text when it never closes.
 std::size_t object_end(std::string_view s, std::size_t open) {
@@ -115,32 +104,74 @@ std::size_t object_end(std::string_view s, std::size_t open) {
   return s.size();
 }
 
+// The next place of `key` at or after `from`, found again only when the
+// last one found lies before `from`: over a whole text each key is searched
+// for once.
+struct KeyFinder {
+  std::string_view key;
+  std::size_t at = 0;
+  bool searched = false;
+
+  std::size_t next(std::string_view s, std::size_t from) {
+    if (!searched || (at != std::string_view::npos && at < from)) {
+      at = s.find(key, from);
+      searched = true;
+    }
+    return at;
+  }
+};
+
 }  // namespace
 
+// One pass from left to right. Each step goes to the nearest key: a value
+// that is masked is skipped whole (keys inside it are hidden with it), and
+// the extent of an "XPSAUTHN" object is measured only when it starts past
+// the objects measured so far, so no byte is scanned more than a few times.
 std::string mask_secrets(std::string_view text) {
-  std::vector<Range> ranges;
-  collect(text, "auin", 0, text.size(), ranges);
-  for (std::size_t at = text.find("XPSAUTHN"); at != std::string_view::npos;
-       at = text.find("XPSAUTHN", at + 1)) {
-    std::size_t v = value_after_key(text, at, "XPSAUTHN");
-    if (v == std::string_view::npos) continue;
-    // A printed record may name its type before the brace.
-    while (v < text.size() && (is_word(text[v]) || is_space(text[v]))) ++v;
-    if (v >= text.size() || text[v] != '{') continue;
-    collect(text, "auth", v, object_end(text, v), ranges);
-  }
-  if (ranges.empty()) return std::string(text);
-  std::sort(ranges.begin(), ranges.end());
+  KeyFinder auin{"auin"};
+  KeyFinder auth{"auth"};
+  KeyFinder xps{"XPSAUTHN"};
+  // The "XPSAUTHN" objects ahead of or around the scan, in text order,
+  // disjoint: [begin, end).
+  std::deque<Range> objects;
   std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  for (const auto& [begin, end] : ranges) {
-    if (end <= pos) continue;  // inside one already masked
-    out.append(text.substr(pos, begin > pos ? begin - pos : 0));
+  std::size_t copied = 0;  // text before this is in `out`
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t at_auin = auin.next(text, i);
+    const std::size_t at_auth = auth.next(text, i);
+    const std::size_t at_xps = xps.next(text, i);
+    const std::size_t at = std::min({at_auin, at_auth, at_xps});
+    if (at == std::string_view::npos) break;
+    i = at + 1;
+    if (at == at_xps) {
+      std::size_t v = value_after_key(text, at, "XPSAUTHN");
+      if (v == std::string_view::npos) continue;
+      // A printed record may name its type before the brace.
+      while (v < text.size() && (is_word(text[v]) || is_space(text[v]))) ++v;
+      if (v >= text.size() || text[v] != '{') continue;
+      if (!objects.empty() && v < objects.back().second) continue;  // nested: already covered
+      objects.emplace_back(v, object_end(text, v));
+      continue;
+    }
+    std::string_view key = "auin";
+    if (at == at_auth) {
+      while (!objects.empty() && objects.front().second <= at) objects.pop_front();
+      if (objects.empty() || objects.front().first > at) continue;
+      key = "auth";
+    }
+    const std::size_t v = value_after_key(text, at, key);
+    if (v == std::string_view::npos) continue;
+    const auto range = value_range(text, v);
+    if (!range) continue;
+    if (out.empty()) out.reserve(text.size());
+    out.append(text.substr(copied, range->first - copied));
     out += "***";
-    pos = end;
+    copied = range->second;
+    i = std::max(i, range->second);
   }
-  out.append(text.substr(std::min(pos, text.size())));
+  if (copied == 0 && out.empty()) return std::string(text);
+  out.append(text.substr(std::min(copied, text.size())));
   return out;
 }
 

@@ -6,6 +6,9 @@
 #include <memory>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace zelan {
 
 namespace {
@@ -37,17 +40,30 @@ std::string open_error_text() {
   return description + " (os error " + std::to_string(code) + ")";
 }
 
+bool is_regular_file(std::FILE* file) {
+#ifdef _WIN32
+  struct _stat64 info;
+  return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat info;
+  return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+}
+
 }  // namespace
 
 Result<p12::Bytes> read_cert_file(const std::string& path) {
   errno = 0;
   File file = open_for_reading(path);
   if (!file) return CertError{CertError::Kind::CertFileOpenFail, open_error_text()};
+  // Asked of the open file itself, so the answer is about what is read.
+  if (!is_regular_file(file.get())) return CertError{CertError::Kind::CertFileReadError, {}};
   p12::Bytes data;
   unsigned char chunk[16384];
   for (;;) {
     const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
     data.insert(data.end(), chunk, chunk + n);
+    if (data.size() > kMaxCertFileSize) return CertError{CertError::Kind::CertFileReadError, {}};
     if (n < sizeof chunk) break;
   }
   if (std::ferror(file.get())) return CertError{CertError::Kind::CertFileReadError, {}};

@@ -115,35 +115,42 @@ Result<SharedCertificate> load_certificate_from_bytes(p12::ByteView file, std::s
   auto pfx = p12::parse_pfx(file);
   if (!pfx.ok()) return cert_error(CertError::Kind::CertFileReadError);
 
-  auto bags = p12::decrypt_safe_bags(pfx.value(), password);
-  if (!bags.ok()) return cert_error(CertError::Kind::KeyError);
-
-  // Keys: the first shrouded key that decrypts; the others are not needed.
+  // Contents are decrypted in file order only until the key and the
+  // certificate are found; all the derivations of one file share one budget.
   const p12::SecretBytes bmp = p12::password_to_bmp_string(password);
+  p12::KdfBudget budget;
+  // Keys: the first shrouded key that decrypts; the others are not needed.
   std::optional<p12::SecretBytes> key_der;
-  for (const p12::SafeBag& bag : bags.value()) {
-    const auto* shrouded = std::get_if<p12::EncryptedPrivateKeyInfo>(&bag.content);
-    if (shrouded == nullptr) continue;
-    key_der = p12::pbe_decrypt(shrouded->algorithm, shrouded->encrypted_data, bmp);
-    if (key_der) break;
-  }
-  if (!key_der) return cert_error(CertError::Kind::PasswordError);
-  ossl::PKey key = decode_rsa_key(*key_der);
-  if (!key) return cert_error(CertError::Kind::PrivateKeyGenerateError);
-
+  ossl::PKey key;
+  bool key_not_rsa = false;
   // Certificates: the first X.509 one that decodes and whose subject text
   // contains the identifier.
-  for (const p12::SafeBag& bag : bags.value()) {
-    const auto* cert_bag = std::get_if<p12::CertBag>(&bag.content);
-    const auto* x509 = cert_bag ? std::get_if<p12::CertX509>(cert_bag) : nullptr;
-    if (x509 == nullptr) continue;
-    auto cert = decode_certificate(x509->der);
-    if (!cert || cert->subject.find(personal_id) == std::string::npos) continue;
-    return SharedCertificate(std::make_shared<const SigningCertificate>(
-        std::move(key), std::move(cert->x509), std::move(cert->serial), std::move(cert->subject),
-        cert->not_after));
-  }
-  return cert_error(CertError::Kind::SubjectNotMatchError);
+  std::optional<DecodedCertificate> cert;
+  auto visited = p12::visit_safe_bags(pfx.value(), bmp, budget, [&](std::vector<p12::SafeBag>& bags) {
+    for (const p12::SafeBag& bag : bags) {
+      if (const auto* shrouded = std::get_if<p12::EncryptedPrivateKeyInfo>(&bag.content); shrouded && !key_der) {
+        key_der = p12::pbe_decrypt(shrouded->algorithm, shrouded->encrypted_data, bmp, &budget);
+        if (key_der) {
+          key = decode_rsa_key(*key_der);
+          key_not_rsa = !key;
+        }
+      }
+      const auto* cert_bag = std::get_if<p12::CertBag>(&bag.content);
+      const auto* x509 = cert_bag ? std::get_if<p12::CertX509>(cert_bag) : nullptr;
+      if (x509 != nullptr && !cert) {
+        auto decoded = decode_certificate(x509->der);
+        if (decoded && decoded->subject.find(personal_id) != std::string::npos) cert = std::move(decoded);
+      }
+    }
+    return key_not_rsa || (key_der && cert);
+  });
+  if (!visited.ok()) return cert_error(CertError::Kind::KeyError);
+  if (!key_der) return cert_error(CertError::Kind::PasswordError);
+  if (!key) return cert_error(CertError::Kind::PrivateKeyGenerateError);
+  if (!cert) return cert_error(CertError::Kind::SubjectNotMatchError);
+  return SharedCertificate(std::make_shared<const SigningCertificate>(
+      std::move(key), std::move(cert->x509), std::move(cert->serial), std::move(cert->subject),
+      cert->not_after));
 }
 
 Result<SharedCertificate> load_certificate(std::string path, std::string password,

@@ -42,6 +42,8 @@ RawSocket raw(NativeSocket handle) { return static_cast<RawSocket>(handle); }
 int last_error_code() { return WSAGetLastError(); }
 bool is_would_block(int code) { return code == WSAEWOULDBLOCK; }
 bool is_interrupted(int code) { return code == WSAEINTR; }
+bool is_connect_pending(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
+using socklen_type = int;
 std::string error_text(int code) {
   char buffer[512] = {};
   FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -67,6 +69,8 @@ void ensure_winsock() {
 int last_error_code() { return errno; }
 bool is_would_block(int code) { return code == EAGAIN || code == EWOULDBLOCK; }
 bool is_interrupted(int code) { return code == EINTR; }
+bool is_connect_pending(int code) { return code == EINPROGRESS; }
+using socklen_type = socklen_t;
 std::string error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
@@ -157,9 +161,17 @@ void Socket::reset() {
 
 std::string last_socket_error_text() { return error_text(last_error_code()); }
 
+std::string limit_text(std::chrono::milliseconds limit) {
+  if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+  return std::to_string(limit.count()) + " ms";
+}
+
 // ---------------------------------------------------------------- connecting
 
-Result<Socket> connect_tcp(const std::string& host, std::uint16_t port) {
+Result<Socket> connect_tcp(const std::string& host, std::uint16_t port,
+                           std::optional<std::chrono::milliseconds> timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout.value_or(std::chrono::milliseconds(0));
   ensure_winsock();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -187,13 +199,42 @@ Result<Socket> connect_tcp(const std::string& host, std::uint16_t port) {
     int one = 1;
     ::setsockopt(candidate.handle(), SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
 #endif
+    // Non-blocking from the start, so that the connect can be waited out
+    // within the deadline.
+    if (Status nb = set_nonblocking(candidate); !nb) return std::move(nb).error();
     int connected;
     do {
       connected = ::connect(raw(candidate.handle()), ai->ai_addr,
                             static_cast<int>(ai->ai_addrlen));
     } while (connected != 0 && is_interrupted(last_error_code()));
     if (connected == 0) return candidate;
-    last_error = last_socket_error_text();
+    if (!is_connect_pending(last_error_code())) {
+      last_error = last_socket_error_text();
+      continue;
+    }
+    std::optional<std::chrono::milliseconds> left;
+    if (timeout) {
+      left = std::max(std::chrono::milliseconds(0),
+                      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    }
+    WaitOutcome outcome = wait_socket(candidate, WaitFor::Write, nullptr, left);
+    if (outcome == WaitOutcome::TimedOut) {
+      return Error::message("Unable to connect to " + host + ":" + service +
+                            ": connection timed out after " + limit_text(*timeout));
+    }
+    if (outcome == WaitOutcome::Failed) {
+      last_error = last_socket_error_text();
+      continue;
+    }
+    int so_error = 0;
+    socklen_type length = sizeof so_error;
+    if (::getsockopt(raw(candidate.handle()), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error),
+                     &length) != 0) {
+      last_error = last_socket_error_text();
+      continue;
+    }
+    if (so_error == 0) return candidate;
+    last_error = error_text(so_error);
   }
   return Error::message("Unable to connect to " + host + ":" + service + ": " + last_error);
 }

@@ -48,9 +48,15 @@ class Socket {
 // (os error 111)").
 std::string last_socket_error_text();
 
+// A time limit as error texts show it: "30 s", "250 ms".
+std::string limit_text(std::chrono::milliseconds limit);
+
 // Resolves `host` and `port` and tries the addresses in the resolver's order;
-// the first TCP connection that succeeds is returned (blocking mode).
-Result<Socket> connect_tcp(const std::string& host, std::uint16_t port);
+// the first TCP connection that succeeds is returned, in non-blocking mode.
+// `timeout` bounds the connecting (not the name lookup) over all addresses;
+// when it passes the error says "connection timed out after {limit}".
+Result<Socket> connect_tcp(const std::string& host, std::uint16_t port,
+                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 Status set_tcp_nodelay(Socket& socket);
 Status set_nonblocking(Socket& socket);

@@ -100,7 +100,7 @@ Result<Stream> Stream::plain(Socket socket) {
   return Stream(std::make_unique<Socket>(std::move(socket)), nullptr);
 }
 
-Result<Stream> Stream::tls(Socket socket, const std::string& host) {
+Result<Stream> Stream::tls(Socket socket, const std::string& host, const IoDeadline& deadline) {
   ZELAN_RETURN_IF_ERROR(set_nonblocking(socket));
   ERR_clear_error();
   auto tls = std::make_unique<Tls>();
@@ -147,11 +147,8 @@ Result<Stream> Stream::tls(Socket socket, const std::string& host) {
     if (rc == 1) break;
     int code = SSL_get_error(ssl, rc);
     if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) {
-      auto outcome = wait_socket(*owned, code == SSL_ERROR_WANT_READ ? WaitFor::Read : WaitFor::Write,
-                                 nullptr, std::nullopt);
-      if (outcome == WaitOutcome::Failed) {
-        return Error::message("TLS error: " + last_socket_error_text());
-      }
+      ZELAN_RETURN_IF_ERROR(
+          wait_within(*owned, code == SSL_ERROR_WANT_READ ? WaitFor::Read : WaitFor::Write, deadline));
       continue;
     }
     std::string detail = take_ssl_errors(code == SSL_ERROR_SYSCALL ? last_socket_error_text()

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "transport/io_deadline.h"
 #include "transport/socket_platform.h"
 
 namespace zelan::transport {
@@ -39,8 +40,9 @@ class Stream {
   // A plain stream over a connected socket (switched to non-blocking mode).
   static Result<Stream> plain(Socket socket);
   // Runs the TLS client handshake with `host` as the name to verify (and as
-  // SNI for DNS names). Waits as long as the peer takes.
-  static Result<Stream> tls(Socket socket, const std::string& host);
+  // SNI for DNS names). A handshake still unfinished at `deadline` fails
+  // with the deadline's text.
+  static Result<Stream> tls(Socket socket, const std::string& host, const IoDeadline& deadline);
 
   Stream(Stream&&) noexcept;
   Stream& operator=(Stream&&) noexcept;

@@ -32,9 +32,9 @@ Result<std::uint16_t> parse_port(std::string_view digits) {
   return static_cast<std::uint16_t>(value);
 }
 
-}  // namespace
+enum class Family : std::uint8_t { WebSocket, Https };
 
-Result<WsUrl> parse_ws_url(std::string_view text) {
+Result<Url> parse_url(std::string_view text, Family family) {
   if (has_unsafe_byte(text)) return Error::message("invalid URL: unexpected character");
   auto colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0 ||
@@ -43,10 +43,12 @@ Result<WsUrl> parse_ws_url(std::string_view text) {
   }
   std::string scheme = ascii_lower(text.substr(0, colon));
   std::string_view rest = text.substr(colon + 1);
-  WsUrl url;
-  if (scheme == "wss") {
+  Url url;
+  if (family == Family::WebSocket && scheme == "wss") {
     url.tls = true;
-  } else if (scheme != "ws") {
+  } else if (family == Family::Https && scheme == "https") {
+    url.tls = true;
+  } else if (family != Family::WebSocket || scheme != "ws") {
     return Error::message("URL error: unsupported URL scheme: " + scheme);
   }
   if (rest.substr(0, 2) != "//") return Error::message("URL error: no host name in the URL");
@@ -60,6 +62,9 @@ Result<WsUrl> parse_ws_url(std::string_view text) {
   if (fragment != std::string_view::npos) tail = tail.substr(0, fragment);
 
   auto at = authority.rfind('@');
+  if (family == Family::Https && at != std::string_view::npos) {
+    return Error::message("URL error: a URL with user information");
+  }
   std::string_view host_port = at == std::string_view::npos ? authority : authority.substr(at + 1);
   url.host_header = std::string(host_port);
 
@@ -95,5 +100,10 @@ Result<WsUrl> parse_ws_url(std::string_view text) {
   url.resource.append(tail);
   return url;
 }
+
+}  // namespace
+
+Result<Url> parse_ws_url(std::string_view text) { return parse_url(text, Family::WebSocket); }
+Result<Url> parse_https_url(std::string_view text) { return parse_url(text, Family::Https); }
 
 }  // namespace zelan::transport

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kTarget = "sdk_core::transport::waiting_call_registry";
 
 std::string reply_debug(const CallReply& reply) {
-  return reply.ok() ? fmt::format("Ok({})", log::mask_secrets(write_json(reply.value())))
+  return reply.ok() ? fmt::format("Ok({})", write_json(reply.value()))
                     : fmt::format("Err({})", reply.error().debug());
 }
 

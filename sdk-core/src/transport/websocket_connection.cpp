@@ -14,6 +14,7 @@
 #include "base/logger.h"
 #include "base/thread.h"
 #include "transport/socket_platform.h"
+#include "transport/stream_io.h"
 #include "transport/tls_stream.h"
 #include "transport/url.h"
 #include "transport/utf8_text.h"
@@ -55,65 +56,6 @@ std::string debug_close(const CloseFrame& frame) {
   return fmt::format("Some(CloseFrame {{ code: {}, reason: {} }})", *frame.code, debug_quote(frame.reason));
 }
 
-// Writes all of `data`, waiting out a full socket. `stall` bounds the time
-// without progress (nullopt: no bound).
-Status write_all(Stream& stream, std::string_view data, std::optional<std::chrono::milliseconds> stall) {
-  while (!data.empty()) {
-    StreamIo io = stream.write(data.data(), data.size());
-    switch (io.kind) {
-      case StreamIo::Kind::Done:
-        data.remove_prefix(io.bytes);
-        break;
-      case StreamIo::Kind::WantRead:
-      case StreamIo::Kind::WantWrite: {
-        WaitFor what = io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write;
-        WaitOutcome outcome = wait_socket(stream.socket(), what, nullptr, stall);
-        if (outcome == WaitOutcome::TimedOut) {
-          return Error::message("IO error: write stalled: the peer took no data for 10 seconds");
-        }
-        if (outcome == WaitOutcome::Failed) return Error::message("IO error: " + last_socket_error_text());
-        break;
-      }
-      case StreamIo::Kind::Closed:
-        return Error::message("Trying to work with closed connection");
-      case StreamIo::Kind::Failed:
-        return Error::message("IO error: " + io.error);
-    }
-  }
-  return {};
-}
-
-struct HandshakeHead {
-  std::string head;
-  std::string leftover;  // bytes after the head: the first frames
-};
-
-Result<HandshakeHead> read_head(Stream& stream) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    if (auto end = find_head_end(bytes)) return HandshakeHead{bytes.substr(0, *end), bytes.substr(*end)};
-    if (bytes.size() > kMaxHandshakeHead) return Error::message("HTTP error: the answer's head is too large");
-    StreamIo io = stream.read(buffer, sizeof buffer);
-    switch (io.kind) {
-      case StreamIo::Kind::Done:
-        bytes.append(buffer, io.bytes);
-        break;
-      case StreamIo::Kind::WantRead:
-      case StreamIo::Kind::WantWrite:
-        if (wait_socket(stream.socket(), io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write,
-                        nullptr, std::nullopt) == WaitOutcome::Failed) {
-          return Error::message("IO error: " + last_socket_error_text());
-        }
-        break;
-      case StreamIo::Kind::Closed:
-        return Error::message("Connection closed during the WebSocket handshake");
-      case StreamIo::Kind::Failed:
-        return Error::message("IO error: " + io.error);
-    }
-  }
-}
-
 struct OpenedWebSocket {
   Stream stream;
   std::string leftover;
@@ -121,20 +63,26 @@ struct OpenedWebSocket {
 
 // The opening sequence: TCP, TLS for "wss", the WebSocket handshake and its
 // redirects. Every attempt sends the same headers (the first Host value and
-// the same key included).
-Result<OpenedWebSocket> open_websocket(std::string_view url_text) {
+// the same key included). Each step of each attempt is bounded by its limit.
+Result<OpenedWebSocket> open_websocket(std::string_view url_text, const ConnectTimeouts& limits) {
   ZELAN_ASSIGN_OR_RETURN(WsUrl url, parse_ws_url(url_text));
   ZELAN_ASSIGN_OR_RETURN(std::string key, make_handshake_key());
   const std::string request_host = url.host_header;
   for (int attempt = 1;; ++attempt) {
-    ZELAN_ASSIGN_OR_RETURN(Socket socket, connect_tcp(url.host, url.port));
+    ZELAN_ASSIGN_OR_RETURN(Socket socket, connect_tcp(url.host, url.port, limits.tcp_connect));
     ZELAN_RETURN_IF_ERROR(set_tcp_nodelay(socket));
-    ZELAN_ASSIGN_OR_RETURN(Stream stream, url.tls ? Stream::tls(std::move(socket), url.host)
+    const auto tls_deadline = IoDeadline::after(
+        limits.tls_handshake, "TLS error: the TLS handshake timed out after " + limit_text(limits.tls_handshake));
+    ZELAN_ASSIGN_OR_RETURN(Stream stream, url.tls ? Stream::tls(std::move(socket), url.host, tls_deadline)
                                                   : Stream::plain(std::move(socket)));
+    const auto handshake_deadline =
+        IoDeadline::after(limits.http_handshake, "IO error: the WebSocket handshake timed out after " +
+                                                     limit_text(limits.http_handshake));
     ZELAN_RETURN_IF_ERROR(
-        write_all(stream, build_handshake_request(url.resource, request_host, key), std::nullopt));
-    ZELAN_ASSIGN_OR_RETURN(HandshakeHead head, read_head(stream));
-    ZELAN_ASSIGN_OR_RETURN(HandshakeAnswer answer, parse_handshake_answer(head.head));
+        write_all(stream, build_handshake_request(url.resource, request_host, key), handshake_deadline));
+    ZELAN_ASSIGN_OR_RETURN(HeadAndRest head, read_http_head(stream, handshake_deadline,
+                                                            "Connection closed during the WebSocket handshake"));
+    ZELAN_ASSIGN_OR_RETURN(HandshakeAnswer answer, parse_http_head(head.head));
     if (answer.status >= 300 && answer.status <= 399) {
       if (attempt > kMaxRedirects) return Error::message("HTTP error: " + std::to_string(answer.status));
       auto location = answer.header("Location");
@@ -150,7 +98,7 @@ Result<OpenedWebSocket> open_websocket(std::string_view url_text) {
       continue;
     }
     ZELAN_RETURN_IF_ERROR(check_upgrade(answer, key));
-    return OpenedWebSocket{std::move(stream), std::move(head.leftover)};
+    return OpenedWebSocket{std::move(stream), std::move(head.rest)};
   }
 }
 
@@ -200,7 +148,9 @@ Status write_frame_locked(ConnectionState& s, Opcode opcode, std::string_view pa
   if (RAND_bytes(mask.data(), static_cast<int>(mask.size())) != 1) {
     return Error::message("random generator failed");
   }
-  Status written = write_all(s.stream, encode_client_frame(opcode, payload, mask), kWriteStall);
+  static const IoDeadline stall{std::nullopt, kWriteStall,
+                                "IO error: write stalled: the peer took no data for 10 seconds"};
+  Status written = write_all(s.stream, encode_client_frame(opcode, payload, mask), stall);
   if (!written) {
     finish_locked(s);
     return written;
@@ -475,8 +425,9 @@ bool WebSocketConnection::threads_running() const { return state_->threads_runni
 
 Result<std::shared_ptr<WebSocketConnection>> transport_connect(
     std::string_view url, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
-    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text) {
-  ZELAN_ASSIGN_OR_RETURN(OpenedWebSocket opened, open_websocket(url));
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text,
+    const ConnectTimeouts& limits) {
+  ZELAN_ASSIGN_OR_RETURN(OpenedWebSocket opened, open_websocket(url, limits));
   ZELAN_ASSIGN_OR_RETURN(WakeSignal wake, WakeSignal::create());
   ZELAN_INFO(kTarget, "Successfully connected to WebSocket: {}", url);
 

@@ -33,6 +33,7 @@
 
 #include "base/channel.h"
 #include "base/result.h"
+#include "transport/io_deadline.h"
 
 namespace zelan::transport {
 
@@ -100,12 +101,15 @@ class WebSocketConnection {
 // end of the connection's incoming channel; `ping_interval` is in seconds (0
 // is taken as 1); `missed_pong_limit` of 0 or less means never give up.
 // `on_text`, when set, is offered every text first (see TextHandler).
-// Blocks for the whole opening sequence. On failure no thread was started and
-// nothing stays open; the error carries the WebSocket client's, the TLS
-// library's or the operating system's message.
+// Blocks for the whole opening sequence; the TCP connect, the TLS handshake
+// and the WebSocket handshake of each attempt are each bounded by `limits`
+// (a step that runs out fails with a text naming the timeout). On failure
+// no thread was started and nothing stays open; the error carries the
+// WebSocket client's, the TLS library's or the operating system's message.
 Result<std::shared_ptr<WebSocketConnection>> transport_connect(
     std::string_view url, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
-    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text = {});
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text = {},
+    const ConnectTimeouts& limits = {});
 
 // Writes one Text frame carrying `text` unchanged (masked with a fresh random
 // mask). The frame is written whole or not at all as far as the caller can

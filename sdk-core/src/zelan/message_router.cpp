@@ -151,7 +151,7 @@ void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body,
   auto message = report_callback(route.callback, body);
   if (!message.ok()) {
     ZELAN_ERROR(kTarget, "Report could not be read: {} for message: {}",
-                message.error().display(), log::mask_secrets(text));
+                message.error().display(), text);
     return;
   }
   if (!sinks.callbacks.send(std::move(message).value())) ZELAN_ERROR(kTarget, "{}", route.send_error);
@@ -180,16 +180,16 @@ void act_on_error(RouterSinks& sinks, IncomingError incoming, std::string_view t
   switch (error.kind) {
     case SdkError::Kind::ResponseParseError:
       ZELAN_ERROR(kTarget, "Response parse error: {} for message: {}", error.display(),
-                  log::mask_secrets(text));
+                  text);
       if (!incoming.reply_to)
         ZELAN_ERROR(kTarget, "Could not extract call_id from message string: {}",
-                    log::mask_secrets(text));
+                    text);
       break;
     case SdkError::Kind::ResponseProtocalError:
       break;
     default:
       ZELAN_ERROR(kTarget, "Incoming message isn't recognised as event or method response: {}",
-                  log::mask_secrets(text));
+                  text);
       break;
   }
   if (incoming.reply_to) answer_call(sinks, *incoming.reply_to, CallReply(std::move(incoming.error)));

@@ -46,6 +46,15 @@ inline constexpr GatewayMethod kEstimateMargin{"WktXBFTXAcc", "ICPXBF", false};
 inline constexpr GatewayMethod kMarginLoanQuota{"RepXBIFSINS", "ICPXBI", false};
 inline constexpr GatewayMethod kRealizedProfit{"RepXBBOPLDR", "ICPXBB", false};
 inline constexpr GatewayMethod kFutOptPlaceOrder{"SetXBFTXOrd", "ICPXBF", true};
+// Stock account queries.
+inline constexpr GatewayMethod kInventories{"WktXBFTXAcc", "ICPXBF", false};
+inline constexpr GatewayMethod kBankBalance{"RepXBBASLDR", "ICPXBB", false};
+inline constexpr GatewayMethod kSettlement{"RepXBBOPLDR", "ICPXBB", false};
+inline constexpr GatewayMethod kMaintenance{"MTMXPXFIAST", "XCPRAL", false};
+// Futures and options accounting: margin equity, closed positions, positions.
+inline constexpr GatewayMethod kFutOptEquity{"GetCAFMAFun", "TAOBBInvMgmt", false};
+inline constexpr GatewayMethod kFutOptCloseRecords{"GetOBBInvoi", "TAOBBInvMgmt", false};
+inline constexpr GatewayMethod kFutOptPositions{"GetOBBPosit", "TAOBBInvMgmt", false};
 // Stock batches: entries are signed, the batch list and detail never.
 inline constexpr GatewayMethod kStockBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
 inline constexpr GatewayMethod kStockBatchQuery{"BatXBFTXOrd", "ICPXBF", false};

@@ -45,7 +45,8 @@ LinkOpener websocket_link_opener() {
             transport::IncomingSender incoming) -> Result<std::shared_ptr<GatewayLink>> {
     auto connection = transport::transport_connect(settings.url, std::nullopt, std::move(incoming),
                                                    settings.ping_interval,
-                                                   settings.missed_pong_limit, settings.on_text);
+                                                   settings.missed_pong_limit, settings.on_text,
+                                                   settings.connect_timeouts);
     if (!connection.ok()) return std::move(connection).error();
     return std::shared_ptr<GatewayLink>(
         std::make_shared<WebSocketLink>(std::move(connection).value()));

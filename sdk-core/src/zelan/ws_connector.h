@@ -44,6 +44,8 @@ struct ConnectorSettings {
   // How long a call waits for its reply; also the incoming-message thread's
   // receive timeout.
   std::chrono::nanoseconds request_timeout = kReplyTimeout;
+  // The limits of the TCP connect, TLS handshake and WebSocket handshake.
+  transport::ConnectTimeouts connect_timeouts;
   // Pause between opening a connection and starting its incoming-message
   // thread.
   std::chrono::milliseconds router_start_delay{500};

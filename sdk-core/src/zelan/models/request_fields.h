@@ -13,7 +13,8 @@
 //    `no_js()` is a property named by `js_as(...)` or, by default, the
 //    camel-case of the field name ("seq_no" -> "seqNo"), read and written in
 //    field order (or in `js_order`), under the record's `js_record` name in
-//    error texts;
+//    error texts; an absent optional value is left out, or written as null
+//    where the field says `js_null_when_absent()`;
 //  - the wire reader (wire_described.h): the record read from a gateway
 //    object by the fields' keys, each value read by the field's `read_with`
 //    reader or by its member type.
@@ -73,6 +74,7 @@ struct Field {
   Absent absent = Absent::Skip;
   std::string_view js{};  // JavaScript property; empty: camel-case of `name`
   bool js_hidden = false;  // not part of the JavaScript form
+  bool js_null = false;    // an absent optional value is written to JavaScript as null
   bool defaulted = false;  // wire reading: keeps its initial value when not given
   Result<T> (*reader)(const Json&) = nullptr;  // wire reading; nullptr: by member type
   std::span<const std::string_view> aliases{};  // wire reading: other keys of this field
@@ -87,6 +89,13 @@ struct Field {
   constexpr Field no_js() const {
     Field f = *this;
     f.js_hidden = true;
+    return f;
+  }
+  // Writes an absent optional value to JavaScript as null rather than leaving
+  // the property out.
+  constexpr Field js_null_when_absent() const {
+    Field f = *this;
+    f.js_null = true;
     return f;
   }
   // Reads the field's wire value with `read` rather than by its type.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "zelan/models/wire_reader.h"
+
 namespace zelan::req {
 namespace {
 
@@ -77,6 +79,8 @@ std::string_view cut_chars(std::string_view text, std::size_t max_chars) {
 
 namespace zelan::req {
 
-std::string printed_double(double value) { return fmt::format("{}", value); }
+// The shortest text that reads back as the value, never in exponent form,
+// without a fraction when the value is whole.
+std::string printed_double(double value) { return wire::plain_double_text(value); }
 
 }  // namespace zelan::req

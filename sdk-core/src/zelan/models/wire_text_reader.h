@@ -3,7 +3,8 @@
 // The rules of wire_reader.h apply, with these differences: entries are
 // visited in the order the text has them (so the first wrong value in text
 // order is reported); a key given twice fails with "duplicate field `k`";
-// the value of an unknown key is checked for its syntax only; only
+// the value of an unknown key is checked for its syntax only (and never
+// built: the memory of a read stays a small multiple of the text); only
 // whitespace may follow the value; and every error, syntax errors included,
 // is a JsonError carrying the position where reading stopped (line from 1,
 // byte column of the last byte read), shown as "... at line L column C".
@@ -27,17 +28,32 @@ struct TextPosition {
   std::size_t column = 0;
 };
 
+struct TextValue;
+
 // One JSON value of a text, with its entries in text order (repeated keys
-// kept) and the positions the errors name.
+// kept) and the positions the errors name. The entries of an array or object
+// are taken apart only when a reader asks for them (`members`, `elements`),
+// one level at a time: the value of a key that no reader knows stays a view
+// of its text and costs nothing more however large it is.
 struct TextValue {
   enum class Kind { Scalar, Object, Array };
   Kind kind = Kind::Scalar;
   Json scalar;                 // Scalar: the value
   std::string_view text;       // the value's own text
-  struct Member;
-  std::vector<Member> members;     // Object
-  std::vector<TextValue> elements;  // Array
+  TextPosition start;          // the value's first byte
   TextPosition end;            // the value's last byte
+  struct Member;
+
+  // Object: the members; Array: the elements (taken apart on first use;
+  // the reader of one value runs on one thread).
+  const std::vector<Member>& members() const;
+  const std::vector<TextValue>& elements() const;
+
+ private:
+  void expand() const;
+  mutable bool expanded_ = false;
+  mutable std::vector<Member> members_;
+  mutable std::vector<TextValue> elements_;
 };
 
 struct TextValue::Member {

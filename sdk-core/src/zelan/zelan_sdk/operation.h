@@ -7,7 +7,8 @@
 // answer becomes. Two runners carry every operation:
 //
 //  - `run_request`, for queries and other waiting requests: lock the
-//    client, check, send, wait for the reply with the lock held, read;
+//    client, check, send, wait for the reply with the lock held, read; its
+//    entry and elapsed-time lines are the operation's `RequestLog`;
 //  - `run_order_entry`, for order entries: lock the client, check, let the
 //    service prepare its body (its own checks, events and log lines), send,
 //    release the lock, wait, log "[tag]: {elapsed}" at INFO under "client",
@@ -53,9 +54,6 @@ struct OperationSpec {
   std::optional<Scope> scope{};          // the permission checked when set
   CommonPart common = CommonPart::Stock;
   std::optional<Oxtp> oxtp{};  // the common part's operation code, when the call sets one
-  // Waiting requests: log "[tag]: {elapsed}" (INFO, "client") once the call
-  // has ended, whatever its outcome (not after a refused check).
-  bool logs_elapsed = false;
 };
 
 // Where the answer sits and how it is read.
@@ -69,10 +67,23 @@ struct ReplyReading {
   SdkError::Kind read_failure = SdkError::Kind::ResponseParseError;
 };
 
+// The log lines of a waiting request (`run_request`), written only once its
+// checks have passed: `entry` (when set) at DEBUG under `target` before the
+// call; and, when `elapsed`, "[tag]: {elapsed}" at INFO under "client" once
+// the reply or the call's failure is in, whatever the outcome. The elapsed
+// time covers the send, the wait and the reply's status check, not the
+// reading of the answer.
+struct RequestLog {
+  std::string_view target{};
+  std::string_view entry{};
+  bool elapsed = false;
+};
+
 template <class T>
 struct Operation {
   OperationSpec spec{};
   ReplyReading<T> reply{};
+  RequestLog log{};
 };
 
 // The checks of an operation: the account (kind, login kind, logged in) and
@@ -145,8 +156,9 @@ Result<T> run_order_entry(SdkClient& client, const Operation<T>& op,
 }
 
 // A waiting request whose body `make(client)` (a Result of the body record)
-// is made after the checks: checks, makes the body (which may refuse), sends
-// it and waits, all under the SdkClient mutex, then reads the answer.
+// is made after the checks: checks, makes the body (which may refuse
+// without sending), sends it and waits, all under the SdkClient mutex, then
+// reads the answer.
 template <class T, class Make>
 Result<T> run_request_with(SdkClient& client, const Operation<T>& op,
                            const std::optional<Account>& account, Make&& make) {
@@ -156,6 +168,7 @@ Result<T> run_request_with(SdkClient& client, const Operation<T>& op,
     auto body = make(client);
     if (!body.ok()) return std::move(body).error();
     using Body = std::decay_t<decltype(body.value())>;
+    if (!op.log.entry.empty()) ZELAN_DEBUG(op.log.target, "{}", op.log.entry);
     const auto started = std::chrono::steady_clock::now();
     Result<Json> answer = [&]() -> Result<Json> {
       if (!client.connector) return ConnectionClosed{};
@@ -164,7 +177,7 @@ Result<T> run_request_with(SdkClient& client, const Operation<T>& op,
           method_request(make_command<Body>(account, operation_common(client, op.spec, false),
                                             std::move(body).value())));
     }();
-    if (op.spec.logs_elapsed) {
+    if (op.log.elapsed) {
       ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
                  duration_text(std::chrono::steady_clock::now() - started));
     }

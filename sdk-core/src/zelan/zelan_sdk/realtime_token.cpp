@@ -2,10 +2,10 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "transport/https_post.h"
 #include "zelan/models/request_login.h"
 #include "zelan/zelan_sdk/auth.h"
 #include "zelan/zelan_sdk/auth_common.h"
-#include "zelan/zelan_sdk/https_post.h"
 #include "zelan/zelan_sdk/realtime_endpoints.h"
 #include "zelan/zelan_sdk/token_reply.h"
 
@@ -32,8 +32,8 @@ Result<std::string> exchange_realtime_token(SdkClient& client) {
   ZELAN_INFO(kTarget, "[realtime] url= {}", client.market_data.rest_base);
   Json payload = Json::object();
   payload["payload"] = *credential;
-  auto answer = https_post_json(client.market_data.rest_base + "/v1.0/zelan/auth/sdk-token",
-                                write_json(payload));
+  auto answer = transport::https_post_json(client.market_data.rest_base + "/v1.0/zelan/auth/sdk-token",
+                                           write_json(payload), client.token_exchange_limits);
   if (!answer.ok())
     return SdkError::with_text(SdkError::Kind::RealtimeError, answer.error().display());
 

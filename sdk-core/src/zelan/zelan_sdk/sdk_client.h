@@ -27,6 +27,7 @@
 #include "base/channel.h"
 #include "base/error.h"
 #include "base/result.h"
+#include "transport/https_post.h"
 #include "zelan/events.h"
 #include "zelan/models/auth_records.h"
 #include "zelan/models/request_account.h"
@@ -103,6 +104,7 @@ struct SdkClient {
   std::shared_ptr<SessionAupt> session_aupt = std::make_shared<SessionAupt>();
   std::shared_ptr<const SigningCertificate> certificate;
   MarketDataEndpoints market_data;
+  transport::HttpsLimits token_exchange_limits;  // of the token exchange's HTTPS POST
 };
 
 // The map key of an account: branch number, "-", account number.

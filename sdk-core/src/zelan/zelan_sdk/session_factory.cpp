@@ -20,6 +20,7 @@ Result<std::shared_ptr<SdkClient>> create_sdk_client(SessionOptions options, Cal
   client->event_sender = std::move(event_sender);
   client->client_text = std::move(options.client_text);
   client->market_data = std::move(options.market_data);
+  client->token_exchange_limits = options.token_exchange_limits;
   return client;
 }
 

@@ -18,6 +18,7 @@ struct SessionOptions {
   std::string client_text;
   ConnectorSettings connector;  // `url` is the gateway URL text
   MarketDataEndpoints market_data;
+  transport::HttpsLimits token_exchange_limits;
   LinkOpener opener = websocket_link_opener();
 };
 

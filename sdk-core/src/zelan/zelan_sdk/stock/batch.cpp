@@ -18,12 +18,14 @@ Result<Json> whole_reply(const Json& reply) { return reply; }
 // The batch list and detail read their reply themselves (batch_*_from_reply).
 inline constexpr Operation<Json> kBatchOrderList{
     {"batch_order_list", methods::kStockBatchQuery, AccountKind::Stock, Scope::StockTrading,
-     CommonPart::Stock, std::nullopt, true},
-    {"", whole_reply}};
+     CommonPart::Stock},
+    {"", whole_reply},
+    {{}, {}, true}};
 inline constexpr Operation<Json> kBatchOrderDetail{
     {"batch_order_result", methods::kStockBatchQuery, AccountKind::Stock, Scope::StockTrading,
-     CommonPart::Stock, std::nullopt, true},
-    {"", whole_reply}};
+     CommonPart::Stock},
+    {"", whole_reply},
+    {{}, {}, true}};
 
 Status check_batch_limit(std::size_t size) {
   if (size <= kBatchLimit) return ok_status();

@@ -18,8 +18,9 @@ inline constexpr ReplyReading<std::vector<OrderResult>> kOrderListReply{
     "/XBFTXORDS/XBFTXORDS", read_stock_order_results};
 inline constexpr Operation<std::vector<OrderResult>> kOrderResults{
     {"order_result", methods::kOrderResults, AccountKind::Stock, Scope::StockTrading,
-     CommonPart::Stock, std::nullopt, true},
-    kOrderListReply};
+     CommonPart::Stock},
+    kOrderListReply,
+    {{}, {}, true}};
 inline constexpr Operation<std::vector<OrderResult>> kOrderHistory{
     {"order_history", methods::kOrderResults, AccountKind::Stock, Scope::StockTrading},
     kOrderListReply};

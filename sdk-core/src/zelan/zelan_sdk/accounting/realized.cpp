@@ -1,0 +1,55 @@
+// Realized gains and losses and their summary.
+#include <mutex>
+
+#include "zelan/models/request_query.h"
+#include "zelan/zelan_sdk/accounting/account_query.h"
+#include "zelan/zelan_sdk/accounting/accounting.h"
+#include "zelan/zelan_sdk/accounting/trading_date.h"
+
+namespace zelan::accounting {
+namespace {
+
+constexpr OperationSpec kRealized{
+    "inventory_stock_detail_result", methods::kRealizedProfit, AccountKind::Stock,
+    Scope::StockAccounting,          CommonPart::Stock,        std::nullopt};
+// The symbol whose information date is the trading date.
+constexpr std::string_view kDateSymbol = "1101";
+
+struct Realized {
+  std::string date;
+  std::vector<RealizedRecord> records;
+};
+
+// The trading date, then the realized trades of that date, all under the
+// SdkClient mutex.
+Result<Realized> realized_of_trading_date(SdkClient& client, const Account& account) {
+  std::lock_guard lock(client.mutex);
+  Result<std::string> date = trading_date(client, account, std::string(kDateSymbol));
+  if (!date.ok()) return std::move(date).error();
+  ZELAN_INFO(kClientTarget, "[realized gains and loses] account={}", req::printed_form(account));
+  Result<Json> reply =
+      account_call(client, kRealized, account,
+                   RealizedProfit{"301", "0", "9", "QRN", date.value(), date.value()});
+  if (!reply.ok()) return std::move(reply).error();
+  Result<std::vector<RealizedRecord>> records = realized_records_from_reply(reply.value());
+  if (!records.ok()) return std::move(records).error();
+  return Realized{std::move(date).value(), std::move(records).value()};
+}
+
+}  // namespace
+
+Result<std::vector<RealizedRecord>> realized_gains_and_loses(SdkClient& client,
+                                                             const Account& account) {
+  Result<Realized> realized = realized_of_trading_date(client, account);
+  if (!realized.ok()) return std::move(realized).error();
+  return std::move(realized).value().records;
+}
+
+Result<std::vector<RealizedSummary>> realized_gains_and_loses_summary(SdkClient& client,
+                                                                      const Account& account) {
+  Result<Realized> realized = realized_of_trading_date(client, account);
+  if (!realized.ok()) return std::move(realized).error();
+  return summarize_realized(realized.value().records, realized.value().date, realized.value().date);
+}
+
+}  // namespace zelan::accounting

@@ -1,0 +1,196 @@
+// The account queries against a fake gateway link: what each one sends
+// (never signed, even with a signer installed), the checks that stop a
+// query before anything is sent, the elapsed-time lines also written when
+// the gateway refuses, and the trading-date step of the realized queries.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "support/fake_gateway.h"
+#include "support/test_log.h"
+#include "zelan/ws_connector.h"
+#include "zelan/zelan_sdk/accounting/accounting.h"
+#include "zelan/zelan_sdk/sdk_client.h"
+
+namespace zelan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeGateway;
+
+std::string client_log() {
+  return testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "client"));
+}
+
+Json parse(std::string_view text) { return parse_json(text).value(); }
+
+std::pair<Json, Json> split_frame(const std::string& frame) {
+  JsonStream stream(frame);
+  auto header = stream.next();
+  auto body = stream.next();
+  return {**header, **body};
+}
+
+Account stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
+
+const char* kRefusal = R"({"TAStatus":{"date":"20261213","time":"093000","code":1,"count":0,"erro":"1","cause":"[E99]系統忙碌"}})";
+const char* kInfo =
+    R"({"XBIFSINSS":{"XBIFSINSS":[{"XPIGAUGES":{"XPIGAUGES":[{"ggno":1,"ggdd":"20261211"}]}}]}})";
+
+class AccountingQueriesTest : public ::testing::Test {
+ protected:
+  AccountingQueriesTest() {
+    EXPECT_TRUE(testing::test_log().installed);
+    auto [event_sender, event_receiver] = make_channel<SdkEvent>();
+    auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
+    events_ = std::move(event_receiver);
+    callbacks_ = std::move(callback_receiver);
+    ConnectorSettings settings;
+    settings.url = "wss://gateway.test/TASP/XCPXWS";
+    settings.router_start_delay = 0ms;
+    client_.event_sender = event_sender;
+    client_.connector =
+        std::make_shared<WsConnector>(settings, event_sender, callback_sender, gateway_.opener());
+    client_.connector->set_request_signer([](Json& body) -> Status {
+      body["_sigs"] = "1";
+      return ok_status();
+    });
+    gateway_.set_responder([this](const Json& header, const Json&) -> std::optional<std::string> {
+      std::lock_guard lock(mutex_);
+      auto answer = answers_.find(header["_oprn"].get<std::string>());
+      const std::string body = answer == answers_.end() ? "{}" : answer->second;
+      return FakeGateway::reply_text(header["_requestID"].get<std::string>(), parse(body));
+    });
+    EXPECT_TRUE(client_.connector->connect().ok());
+    insert_accounts(client_, {stock_account()}, LoginKind::Dma);
+    client_.logged_in->store(true);
+  }
+
+  void answer(const std::string& oprn, std::string body) {
+    std::lock_guard lock(mutex_);
+    answers_[oprn] = std::move(body);
+  }
+
+  // The methods of the frames sent since the last call.
+  std::vector<std::string> sent() {
+    std::vector<std::string> out;
+    auto frames = gateway_.frames();
+    for (std::size_t i = seen_; i < frames.size(); ++i) {
+      auto [header, body] = split_frame(frames[i]);
+      EXPECT_FALSE(body.contains("_sigs")) << frames[i];
+      out.push_back(header["_intf"].get<std::string>() + " " + header["_oprn"].get<std::string>());
+    }
+    seen_ = frames.size();
+    return out;
+  }
+
+  FakeGateway gateway_;
+  SdkClient client_;
+  Receiver<SdkEvent> events_;
+  Receiver<CallbackMessage> callbacks_;
+  std::mutex mutex_;
+  std::map<std::string, std::string> answers_;
+  std::size_t seen_ = 0;
+};
+
+// Each query as one call: its result reduced to "ok" or the failure text.
+struct Query {
+  const char* name;
+  std::string (*run)(SdkClient&, const Account&);
+  const char* method;    // "{intf} {oprn}"
+  const char* log_line;  // the elapsed-time line, "" for none
+};
+
+template <class T>
+std::string outcome(const Result<T>& r) {
+  return r.ok() ? "ok" : r.error().display();
+}
+
+const Query kQueries[] = {
+    {"inventories",
+     [](SdkClient& c, const Account& a) { return outcome(accounting::inventories(c, a)); },
+     "ICPXBF WktXBFTXAcc", "[inventory_result]: "},
+    {"bank_remain",
+     [](SdkClient& c, const Account& a) { return outcome(accounting::bank_remain(c, a)); },
+     "ICPXBB RepXBBASLDR", "[bank remain]: "},
+    {"unrealized",
+     [](SdkClient& c, const Account& a) {
+       return outcome(accounting::unrealized_gains_and_loses(c, a));
+     },
+     "ICPXBB RepXBBASLDR", "[inventory_stock_detail_result]: "},
+    {"maintenance",
+     [](SdkClient& c, const Account& a) { return outcome(accounting::maintenance(c, a)); },
+     "XCPRAL MTMXPXFIAST", "[maintenance]: "},
+    {"settlement",
+     [](SdkClient& c, const Account& a) {
+       return outcome(accounting::query_settlement(c, a, "0d"));
+     },
+     "ICPXBB RepXBBOPLDR", ""},
+};
+
+TEST_F(AccountingQueriesTest, RefusedByTheGatewayAfterTheElapsedTimeLine) {
+  for (const char* oprn : {"WktXBFTXAcc", "RepXBBASLDR", "MTMXPXFIAST", "RepXBBOPLDR"})
+    answer(oprn, kRefusal);
+  for (const Query& q : kQueries) {
+    const std::size_t before = client_log().size();
+    EXPECT_EQ(q.run(client_, stock_account()), "[E99]系統忙碌") << q.name;
+    EXPECT_EQ(sent(), std::vector<std::string>{q.method}) << q.name;
+    const std::string written = client_log().substr(before);
+    if (*q.log_line != '\0') {
+      EXPECT_NE(written.find(q.log_line), std::string::npos) << q.name << written;
+    }
+  }
+}
+
+TEST_F(AccountingQueriesTest, ChecksStopEveryQueryBeforeAnythingIsSent) {
+  const Account futures{"Tester", "6460", "1234567", "futopt"};
+  const Account unknown{"Tester", "6460", "7654321", "stock"};
+  for (const Query& q : kQueries) {
+    EXPECT_EQ(q.run(client_, futures), "帳號類別錯誤") << q.name;
+    EXPECT_EQ(q.run(client_, unknown), "帳號類別錯誤") << q.name;
+  }
+  {
+    std::lock_guard lock(client_.permissions->mutex);
+    client_.permissions->scopes = std::set<Scope>{Scope::StockTrading};
+  }
+  for (const Query& q : kQueries)
+    EXPECT_EQ(q.run(client_, stock_account()), "此 API KEY 未授權該功能") << q.name;
+  EXPECT_TRUE(sent().empty());
+  client_.logged_in->store(false);
+  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())),
+            "Not Login Error");
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(AccountingQueriesTest, RealizedAsksForTheTradingDateFirst) {
+  answer("RepXBIFSINS", kInfo);
+  answer("RepXBBOPLDR", R"({"XBBOPACCS":{"XBBOPACCS":[{"XBBOPRNSS":{"XBBOPRNSS":[]}}]}})");
+  auto realized = accounting::realized_gains_and_loses_summary(client_, stock_account());
+  ASSERT_TRUE(realized.ok()) << realized.error().display();
+  EXPECT_TRUE(realized.value().empty());
+  EXPECT_EQ(sent(), (std::vector<std::string>{"ICPXBI RepXBIFSINS", "ICPXBB RepXBBOPLDR"}));
+
+  // The date query checks no permission; the realized one does, and is not sent.
+  {
+    std::lock_guard lock(client_.permissions->mutex);
+    client_.permissions->scopes = std::set<Scope>{Scope::StockTrading};
+  }
+  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())),
+            "此 API KEY 未授權該功能");
+  EXPECT_EQ(sent(), std::vector<std::string>{"ICPXBI RepXBIFSINS"});
+
+  // A refused date query is the realized query's failure.
+  answer("RepXBIFSINS", kRefusal);
+  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())),
+            "[E99]系統忙碌");
+  EXPECT_EQ(sent(), std::vector<std::string>{"ICPXBI RepXBIFSINS"});
+}
+
+}  // namespace
+}  // namespace zelan

@@ -1,0 +1,158 @@
+// Deadlines of every blocking step of opening a connection: a peer that
+// accepts TCP and then says nothing fails the step within its limit, with a
+// text that names the timeout; the session's constructor, a login's
+// reconnect and the token exchange come back instead of hanging.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "support/silent_peer.h"
+#include "transport/https_post.h"
+#include "transport/socket_platform.h"
+#include "transport/websocket_connection.h"
+#include "zelan/zelan_sdk/auth.h"
+#include "zelan/zelan_sdk/session_factory.h"
+
+namespace zelan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SilentPeer;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kShort = 300ms;
+// Generous against a loaded machine, far below any default limit.
+constexpr auto kWithin = 5s;
+
+template <class F>
+auto timed(F&& f) {
+  const auto start = Clock::now();
+  auto result = f();
+  return std::make_pair(std::move(result), Clock::now() - start);
+}
+
+TEST(Deadlines, DefaultsAreThirtySecondsEach) {
+  const transport::ConnectTimeouts steps;
+  EXPECT_EQ(steps.tcp_connect, 30s);
+  EXPECT_EQ(steps.tls_handshake, 30s);
+  EXPECT_EQ(steps.http_handshake, 30s);
+  EXPECT_EQ(transport::HttpsLimits{}.whole, 30s);
+  EXPECT_EQ(ConnectorSettings{}.connect_timeouts.tcp_connect, 30s);
+}
+
+TEST(Deadlines, SilentPeerFailsEachHandshakeWithinItsLimit) {
+  SilentPeer peer;
+  const std::string host = "127.0.0.1:" + std::to_string(peer.port());
+  const struct {
+    std::string url;
+    std::string names;
+  } cases[] = {
+      {"ws://" + host + "/", "the WebSocket handshake timed out after 300 ms"},
+      {"wss://" + host + "/", "the TLS handshake timed out after 300 ms"},
+  };
+  for (const auto& c : cases) {
+    auto [channel_tx, channel_rx] = make_channel<transport::TransportMessage>();
+    auto [result, took] = timed([&] {
+      return transport::transport_connect(c.url, std::nullopt, std::move(channel_tx), 30, 2, {},
+                                          transport::ConnectTimeouts::all(kShort));
+    });
+    ASSERT_FALSE(result.ok()) << c.url;
+    EXPECT_NE(result.error().display().find(c.names), std::string::npos) << result.error().display();
+    EXPECT_GE(took, kShort) << c.url;
+    EXPECT_LT(took, kWithin) << c.url;
+  }
+}
+
+TEST(Deadlines, HttpsPostToASilentServerFailsWithinItsLimit) {
+  SilentPeer peer;
+  const std::string url = "https://127.0.0.1:" + std::to_string(peer.port()) + "/token";
+  // The TLS handshake's own limit, then the whole exchange's when it is the shorter.
+  const struct {
+    transport::HttpsLimits limits;
+    std::string names;
+  } cases[] = {
+      {{transport::ConnectTimeouts::all(kShort), 30s}, "the TLS handshake timed out after 300 ms"},
+      {{transport::ConnectTimeouts::all(30s), kShort}, "the HTTPS exchange timed out after 300 ms"},
+  };
+  for (const auto& c : cases) {
+    auto [result, took] = timed([&] { return transport::https_post_json(url, "{}", c.limits); });
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display().rfind(url + ": ", 0), 0u) << result.error().display();
+    EXPECT_NE(result.error().display().find(c.names), std::string::npos) << result.error().display();
+    EXPECT_LT(took, kWithin);
+  }
+}
+
+// A listener whose accept queue is full and which never accepts: the
+// system drops further connection attempts, so a connect waits.
+TEST(Deadlines, TcpConnectToAFullBacklogFailsWithinItsLimit) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const auto port = ntohs(addr.sin_port);
+  std::vector<transport::Socket> fillers;
+  bool stalled = false;
+  for (int i = 0; i < 8 && !stalled; ++i) {
+    auto [result, took] = timed([&] { return transport::connect_tcp("127.0.0.1", port, kShort); });
+    if (result.ok()) {
+      fillers.push_back(std::move(result).value());
+      continue;
+    }
+    stalled = true;
+    EXPECT_NE(result.error().display().find("connection timed out after 300 ms"), std::string::npos)
+        << result.error().display();
+    EXPECT_LT(took, kWithin);
+  }
+  ::close(fd);
+  if (!stalled) GTEST_SKIP() << "this system accepts past a full backlog";
+}
+
+SessionOptions options_for(const std::string& url) {
+  SessionOptions options;
+  options.client_text = "t";
+  options.connector.url = url;
+  options.connector.router_start_delay = 0ms;
+  options.connector.connect_timeouts = transport::ConnectTimeouts::all(kShort);
+  return options;
+}
+
+TEST(Deadlines, SessionConstructorFailsAgainstASilentGateway) {
+  SilentPeer peer;
+  auto [tx, rx] = make_channel<CallbackMessage>();
+  auto [result, took] = timed([&, tx = std::move(tx)]() mutable {
+    return create_sdk_client(options_for("wss://127.0.0.1:" + std::to_string(peer.port()) + "/ws"), std::move(tx));
+  });
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().display().find("timed out after 300 ms"), std::string::npos) << result.error().display();
+  EXPECT_LT(took, kWithin);
+}
+
+TEST(Deadlines, LoginReconnectFailsAgainstAGatewayGoneSilent) {
+  SilentPeer peer(SilentPeer::First::UpgradeWebSocket);
+  auto [tx, rx] = make_channel<CallbackMessage>();
+  auto client = create_sdk_client(options_for("ws://127.0.0.1:" + std::to_string(peer.port()) + "/ws"), std::move(tx));
+  ASSERT_TRUE(client.ok()) << client.error().display();
+  client.value()->connector->disconnect();
+  const std::string fixtures = std::string(ZELAN_SOURCE_DIR) + "/tests/fixtures/cert/";
+  auto [result, took] = timed([&] {
+    return login(*client.value(), "A123456789", "pw", fixtures + "aes256.p12", std::string("zelan-pass"));
+  });
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().display().find("the WebSocket handshake timed out after 300 ms"), std::string::npos)
+      << result.error().display();
+  EXPECT_LT(took, kWithin);
+  EXPECT_GE(peer.accepted(), 2);
+}
+
+}  // namespace
+}  // namespace zelan
