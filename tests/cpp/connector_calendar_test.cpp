@@ -1,21 +1,16 @@
 // Calendar pushes: the Calendar reader's cases, and what the router does
 // with a push that does not read (two ERROR lines, and routing goes on).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/base64.h"
 #include "base/channel.h"
 #include "base/json.h"
-#include "base/local_time.h"
-#include "base/logger.h"
 #include "transport/waiting_call_registry.h"
 #include "zelan/message_router.h"
+#include "support/test_log.h"
 #include "zelan/models/calendar_records.h"
 
 namespace zelan {
@@ -71,32 +66,9 @@ TEST(CalendarReader, Cases) {
   EXPECT_EQ(*unit->unit, (CalendarUnit{1, 2, 3, "n", "p", "s", "f"}));
 }
 
-std::filesystem::path log_dir() {
-  static const std::filesystem::path dir = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("zelan_calendar_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path);
-    EXPECT_TRUE(log::install(path.string()));
-    return path;
-  }();
-  return dir;
-}
-
-// The program log's lines, decoded.
-std::vector<std::string> program_lines() {
-  log::flush();
-  std::ifstream in(log_dir() /
-                   ("program.log." + date_digits(to_local_time(std::chrono::system_clock::now()))));
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) {
-    auto text = base64::decode(line);
-    if (text.ok()) out.push_back(*text);
-  }
-  return out;
-}
-
 TEST(CalendarPush, UnreadablePushIsLoggedTwiceAndRoutingGoesOn) {
-  log_dir();
+  const auto& log = testing::test_log();
+  ASSERT_TRUE(log.installed);
   WaitingCallRegistry registry;
   auto [event_sender, event_receiver] = make_channel<SdkEvent>();
   auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
@@ -116,7 +88,7 @@ TEST(CalendarPush, UnreadablePushIsLoggedTwiceAndRoutingGoesOn) {
   EXPECT_FALSE(event_receiver.try_receive().value.has_value());
 
   std::vector<std::string> errors;
-  for (const std::string& line : program_lines())
+  for (const std::string& line : testing::program_records(log.dir))
     if (line.find(" ERROR sdk_core::zelan::ws_connector] ") != std::string::npos) errors.push_back(line);
   ASSERT_EQ(errors.size(), 2U);
   EXPECT_NE(errors[0].find("] Response parse error: 回傳格式解析失敗: 原因 Failed to deserialize "

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "support/test_log.h"
 #include "zelan/models/batch_records.h"
 #include "zelan/zelan_sdk/stock/batch.h"
 #include "zelan/zelan_sdk/stock/order_queries.h"
@@ -163,6 +164,27 @@ TEST(FillHistoryReply, FieldsOfAFill) {
   EXPECT_EQ(fill.filled_avg_price, 10.0);
   EXPECT_EQ(fill.filled_qty, 1000);
   EXPECT_EQ(fill.user_def, "Note1");
+}
+
+TEST(OrderResultSteps, AStepListThatDoesNotReadIsDroppedWithAWarning) {
+  const auto& log = testing::test_log();
+  ASSERT_TRUE(log.installed);
+  auto orders = read_stock_order_results(parse(std::string("[") +
+      with(kOrder, R"("XBFTXSTTS":[{"tttm":"093000000"}])") + "," +
+      with(kOrder, R"("XBFTXSTTS":{"XBFTXSTTS":[{"tttp":15}]})") + "," +
+      with(kOrder, R"("XBFTXSTTS":{"XBFTXSTTS":[{"tttm":"093000000"}]})") + "]"));
+  ASSERT_TRUE(orders.ok()) << orders.error().display();
+  ASSERT_EQ(orders->size(), 3U);
+  EXPECT_FALSE((*orders)[0].details.has_value());
+  EXPECT_FALSE((*orders)[1].details.has_value());
+  ASSERT_TRUE((*orders)[2].details.has_value());
+  EXPECT_EQ((*orders)[2].details->size(), 1U);
+  const auto records = testing::program_records(log.dir);
+  const std::string target = "sdk_core::zelan::models::order_result";
+  EXPECT_TRUE(testing::has_record(records, "WARN", target,
+      "[order result] change steps (XBFTXSTTS) not read and left out: invalid type: map, expected a sequence"));
+  EXPECT_TRUE(testing::has_record(records, "WARN", target,
+      "[order result] change steps (XBFTXSTTS) not read and left out: missing field `tttm`"));
 }
 
 TEST(BatchBody, EntryKeysCarryTheirPositionInByteOrder) {
