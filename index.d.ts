@@ -746,7 +746,7 @@ export interface SettlementDetail {
 
 export interface Settlement {
   account: { branchNo: string; account: string };
-  details?: SettlementDetail[];
+  details: SettlementDetail[];
 }
 
 export interface Unrealized {
@@ -838,7 +838,7 @@ export interface SpreadLeg {
 
 export interface HybridPosition extends SpreadLeg {
   isSpread: boolean;
-  spreads?: SpreadLeg[];
+  spreads: SpreadLeg[] | null;
 }
 
 export interface MarginEquity {
