@@ -54,7 +54,7 @@ TEST(Classify, KindsOfWellFormedTexts) {
       {notify("X.XBFTXFIL", R"({"domn":0})"), Kind::FutOptFillReport},
       {notify("X.XBFTXFIL", R"({})"), Kind::StockFillReport},
       {notify("A.B.XBFTXFIL", R"({})"), Kind::StockFillReport},
-      {notify("X.NGCCALND", R"({})"), Kind::CalendarPush},
+      {notify("X.NGCCALND", R"({"domn":1,"sbdm":0,"lino":0,"mark":"X1","sess":0})"), Kind::CalendarPush},
       {notify("X.XBSAUTHN", R"({"_oxtp":78})"), Kind::ApiKeyChange},
       {notify("X.XBFTXORDX", R"({})"), Kind::OtherNotify},
       {notify("X.XBFTXOR", R"({})"), Kind::OtherNotify},

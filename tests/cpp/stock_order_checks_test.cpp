@@ -230,17 +230,17 @@ TEST(CheckModifyQuantity, RuleByMarketType) {
   const Case cases[] = {
       {MarketType::Emg, 500, ""},
       {MarketType::Emg, 2000, ""},
-      {MarketType::Emg, -1500, ""},
+      {MarketType::Emg, -1500, "Quantity must >= 0, input is -1500"},
       {MarketType::Emg, 1500, "Quantity must < 1000, input is 1500"},
       {MarketType::Common, 0, ""},
-      {MarketType::Common, -3000, ""},
+      {MarketType::Common, -3000, "Quantity must >= 0, input is -3000"},
       {MarketType::Common, 600000, ""},
       {MarketType::Common, 1500, "Quantity must be multiply of 1000, input is 1500"},
       {MarketType::Fixing, 1, "Quantity must be multiply of 1000, input is 1"},
       {MarketType::UnSupported, 1000, ""},
       {MarketType::UnDefined, 10, "Quantity must be multiply of 1000, input is 10"},
       {MarketType::Odd, 999, ""},
-      {MarketType::IntradayOdd, -7, ""},
+      {MarketType::IntradayOdd, -7, "Quantity must >= 0, input is -7"},
       {MarketType::EmgOdd, 1000, "Quantity must < 1000, input is 1000"},
   };
   for (const Case& c : cases) {

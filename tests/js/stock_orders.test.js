@@ -5,58 +5,12 @@
 // pushed reports reaching their callbacks, and a Stock made by `new Stock()`.
 const test = require('node:test');
 const assert = require('node:assert');
-const crypto = require('node:crypto');
-const { execFileSync } = require('node:child_process');
-const path = require('node:path');
 
 const zelan = require('../..');
 const { startSandbox } = require('../../tools/sandbox/client');
+const { CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, splitFrame, verifiedBody } = require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
-const CERT_FILE = path.join(__dirname, '..', 'fixtures', 'cert', 'aes256.p12');
-const CERT_PASS = 'zelan-pass';
-const PERSONAL_ID = 'A123456789';
-const ACCOUNT = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
-
-// The certificate's public key, for checking request signatures.
-const PUBLIC_KEY = crypto.createPublicKey(execFileSync('openssl',
-  ['pkcs12', '-in', CERT_FILE, '-nokeys', '-clcerts', '-passin', `pass:${CERT_PASS}`]));
-
-// Splits a request frame into its header and body objects.
-function splitFrame(text) {
-  let depth = 0;
-  let inString = false;
-  let escaped = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c === '\\') escaped = true;
-      else if (c === '"') inString = false;
-    } else if (c === '"') {
-      inString = true;
-    } else if (c === '{') {
-      depth++;
-    } else if (c === '}' && --depth === 0) {
-      return { header: JSON.parse(text.slice(0, i + 1)), bodyText: text.slice(i + 1) };
-    }
-  }
-  throw new Error(`not a request frame: ${text}`);
-}
-
-// A body's signature fields checked against the certificate; returns the
-// body text without them.
-function verifiedBody(bodyText) {
-  const body = JSON.parse(bodyText);
-  const { _sigs: sigs, _sigf: sigf, _sign: sign, ...rest } = body;
-  assert.ok(sigs && sigf && sign, `body is not signed: ${bodyText}`);
-  const keys = Object.keys(rest).sort((a, b) => (Buffer.from(a) < Buffer.from(b) ? -1 : 1));
-  assert.strictEqual(sigf, keys.join(','));
-  const values = keys.map((k) => (typeof rest[k] === 'string' ? rest[k] : JSON.stringify(rest[k])));
-  assert.ok(crypto.verify('sha1', Buffer.from(values.join(',')), PUBLIC_KEY,
-    Buffer.from(sign, 'base64')), 'signature does not verify');
-  return rest;
-}
 
 const ORDER_REPLY = {
   XBFTXORD: {

@@ -14,7 +14,8 @@
 //   SetXBFTXOrd   new stock orders ("_oxtp" "0"), price and quantity changes
 //                 ("15", "20") and cancellations ("30"); on a certificate
 //                 session every request must carry a valid "_sigs"/"_sigf"/"_sign"
-//   GetXBFTXOrd   today's orders of the account; GetXBFTXFIL its fills
+// and, through the files of answers/, the other service areas (stock
+// batches, order and fill queries: answers/stock_orders.js).
 // After each new order it pushes the order report ("...XBFTXORD") and, a
 // little later, a fill of the first lot ("...XBFTXFIL"); a cancellation pushes
 // an order-change report. Any other method gets a failure status, so that no
@@ -306,14 +307,6 @@ function createGateway(options = {}) {
     }
     const failed = guard(ws, oprn, body, false);
     if (failed) return failed;
-    if (oprn === 'GetXBFTXOrd') {
-      const list = [...orders.values()].filter((o) => !body.txse || o.txse === body.txse)
-        .filter((o) => !body.symb || o.symb === body.symb);
-      return ok(oprn, { XBFTXORDS: { XBFTXORDS: list } });
-    }
-    if (oprn === 'GetXBFTXFIL') {
-      return ok(oprn, { XBFTXFILS: { XBFTXFILS: fills.slice(-500).map(({ domn, ...f }) => f) } });
-    }
     return null;
   }
 
@@ -322,7 +315,7 @@ function createGateway(options = {}) {
   // first that answers wins.
   const context = {
     ok, failure, guard, session, log, push, orders, fills, gatewayClock, user, settings, int,
-    STOCK_ACCOUNT, FUTOPT_ACCOUNT,
+    STOCK_ACCOUNT, FUTOPT_ACCOUNT, newOrder, changeOrder,
   };
   const areaAnswers = fs.readdirSync(path.join(__dirname, 'answers'))
     .filter((f) => f.endsWith('.js')).sort()

@@ -7,7 +7,9 @@
 #include "lib/method_binder.h"
 #include "lib/order_result_js.h"
 #include "lib/service_objects.h"
+#include "zelan/zelan_sdk/stock/batch.h"
 #include "zelan/zelan_sdk/stock/order.h"
+#include "zelan/zelan_sdk/stock/order_queries.h"
 
 namespace zelan::js {
 namespace {
@@ -18,23 +20,29 @@ constexpr auto pending = not_implemented<S>;
 const bool registered = define_class(
     S::kNativeType, S::kClassName,
     {
-        method("batchCancelOrder", pending),
-        method("batchModifyPrice", pending),
-        method("batchModifyQuantity", pending),
-        method("batchOrderDetail", pending),
-        method("batchOrderLists", pending),
-        method("batchPlaceOrder", pending),
+        method("batchCancelOrder", bound<S, &stock::batch_cancel_order>,
+               {"account", "orders"}),
+        method("batchModifyPrice", bound<S, &stock::batch_modify_price>,
+               {"account", "changes"}),
+        method("batchModifyQuantity", bound<S, &stock::batch_modify_quantity>,
+               {"account", "changes"}),
+        method("batchOrderDetail", bound<S, &stock::batch_order_detail>,
+               {"account", "batch"}),
+        method("batchOrderLists", bound<S, &stock::batch_order_list>, {"account"}),
+        method("batchPlaceOrder", bound<S, &stock::batch_place_order>, {"account", "orders"}),
         method("cancelConditionOrders", pending),
         method("cancelOrder", bound<S, &stock::cancel_order>, {"account", "orderResult", "unblock"}),
         constructor(construct_service_object<S>),
         method("daytradeAndStockInfo", pending),
-        method("filledHistory", pending),
+        method("filledHistory", bound<S, &stock::filled_history>,
+               {"account", "startDate", "endDate"}),
         method("getConditionDaytradeById", pending),
         method("getConditionHistory", pending),
         method("getConditionOrder", pending),
         method("getConditionOrderById", pending),
-        method("getOrderResults", pending),
-        method("getOrderResultsDetail", pending),
+        method("getOrderResults", bound<S, &stock::get_order_results>, {"account"}),
+        method("getOrderResultsDetail", bound<S, &stock::get_order_results_detail>,
+               {"account"}),
         method("getTimeSliceOrder", pending),
         method("getTrailHistory", pending),
         method("getTrailOrder", pending),
@@ -50,7 +58,8 @@ const bool registered = define_class(
         method("multiCondition", pending),
         method("multiConditionDayTrade", pending),
         method("multiConditionStop", pending),
-        method("orderHistory", pending),
+        method("orderHistory", bound<S, &stock::order_history>,
+               {"account", "startDate", "endDate"}),
         method("placeOrder", bound<S, &stock::place_order>, {"account", "order", "unblock"}),
         method("queryReservedStocks", pending),
         method("queryReserves", pending),

@@ -80,7 +80,7 @@ constexpr std::array<Variant, 7> kCertErrors{{
   {"SubjectNotMatchError", "Cert Subject and ID error"},
 }};
 
-constexpr std::array<Variant, 17> kOrderCheckErrors{{
+constexpr std::array<Variant, 18> kOrderCheckErrors{{
   {"ParamError", "Parameter {} error, please check document", 1, {Field{"value", Slot::Text}}},
   {"DateFormatError", "日期格式錯誤"},
   {"DateRangeError", "Maximum query period is 30 days. Please adjust the parameters."},
@@ -107,6 +107,7 @@ constexpr std::array<Variant, 17> kOrderCheckErrors{{
    "the batch order. Max of {} orders.", 1, {Field{"value", Slot::Unsigned}}},
   {"NightOrderNotSupportTimeConditionError",
    "Time Condition Not Support FutureNight or OptionNight"},
+  {"QuantityLessThan0Error", "Quantity must >= 0, input is {}", 1, {Field{"value", Slot::Signed}}},
 }};
 
 constexpr std::array<Variant, 16> kContractErrors{{

@@ -55,7 +55,8 @@ struct CertError {
 // Fields: ParamError, PriceFormatError -> `text` (value);
 //         FieldEmptyError -> `text` (field_name);
 //         QuantityLessThan1Error, OddQuantityGreaterThan999Error,
-//         QuantityUnitError, QuantityExceedMax -> `value` (signed);
+//         QuantityUnitError, QuantityExceedMax,
+//         QuantityLessThan0Error -> `value` (signed);
 //         BatchOrderLengthTooLong -> `value` (the limit, shown unsigned).
 struct OrderCheckError {
   enum class Kind : std::uint8_t {
@@ -76,6 +77,7 @@ struct OrderCheckError {
     FieldEmptyError,
     BatchOrderLengthTooLong,
     NightOrderNotSupportTimeConditionError,
+    QuantityLessThan0Error,
   };
   Kind kind = Kind::ParamError;
   std::string text;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "zelan/models/calendar_records.h"
 #include "zelan/models/wire_reader.h"
 #include "transport/waiting_call_registry.h"
 #include "zelan/order_report.h"
@@ -51,13 +52,6 @@ bool is_order_change(const Json& body) {
 
 using Kind = IncomingMessage::Kind;
 
-// The trading calendar is not used: a calendar push is only checked for the
-// record shape (an object, or an array) and then dropped.
-Status check_calendar_body(const Json& body) {
-  if (body.is_object() || body.is_array()) return ok_status();
-  return wire::invalid_type(body, "struct Calendar");
-}
-
 Classified route_notification(std::string_view topic, Json body) {
   const std::size_t dot = topic.rfind('.');
   if (dot == std::string_view::npos) return IncomingError{topic_format_error(topic), std::nullopt};
@@ -71,7 +65,8 @@ Classified route_notification(std::string_view topic, Json body) {
   } else if (subject == "XBFTXFIL") {
     kind = stock ? Kind::StockFillReport : Kind::FutOptFillReport;
   } else if (subject == "NGCCALND") {
-    if (Status calendar = check_calendar_body(body); !calendar.ok())
+    // The trading calendar is not used: a push that reads is dropped.
+    if (auto calendar = read_calendar(body); !calendar.ok())
       return IncomingError{calendar_data_error(wire::error_text(calendar.error())), std::nullopt};
     kind = Kind::CalendarPush;
   } else if (subject == "XBSAUTHN") {

@@ -55,6 +55,10 @@ inline constexpr GatewayMethod kMaintenance{"MTMXPXFIAST", "XCPRAL", false};
 inline constexpr GatewayMethod kFutOptEquity{"GetCAFMAFun", "TAOBBInvMgmt", false};
 inline constexpr GatewayMethod kFutOptCloseRecords{"GetOBBInvoi", "TAOBBInvMgmt", false};
 inline constexpr GatewayMethod kFutOptPositions{"GetOBBPosit", "TAOBBInvMgmt", false};
+// Stock batches: entries are signed, the batch list and detail never.
+inline constexpr GatewayMethod kStockBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
+inline constexpr GatewayMethod kStockBatchQuery{"BatXBFTXOrd", "ICPXBF", false};
+inline constexpr GatewayMethod kFillHistory{"GetXBFTXFIL", "ICPXBF", false};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the

@@ -42,6 +42,14 @@ StepPrices step_prices(std::optional<std::int32_t> tttp, std::optional<std::int6
   return StepPrices{ttor, ttra, std::nullopt};
 }
 
+namespace wire {
+void warn_dropped_steps(const Error& reader_error) {
+  ZELAN_WARN("sdk_core::zelan::models::order_result",
+             "[order result] change steps (XBFTXSTTS) not read and left out: {}",
+             error_text(reader_error));
+}
+}  // namespace wire
+
 void log_market_type(std::string_view what, std::int32_t domn, std::int32_t lino,
                      std::int32_t sess) {
   ZELAN_INFO("sdk_core::zelan::models::order_result", "{}. domn={}, lino={}, sess={}", what, domn,

@@ -41,12 +41,20 @@ struct WireRecord<DetailWrapper<Step>> {
   static constexpr RecordSpec<DetailWrapper<Step>> spec{"Wrapper", fields};
 };
 
+// Writes the WARN line of a step list dropped by read_steps_leniently, with
+// the reader's text.
+void warn_dropped_steps(const Error& reader_error);
+
 // "XBFTXSTTS" of an order result: read as a Wrapper; any failure of it is
-// dropped and gives absent steps. Never fails.
+// dropped (a WARN line with the reader's text) and gives absent steps.
+// Never fails.
 template <class Step>
 Result<std::optional<std::vector<Step>>> read_steps_leniently(const Json& value) {
   auto wrapper = read_wire<DetailWrapper<Step>>(value);
-  if (!wrapper.ok()) return std::optional<std::vector<Step>>();
+  if (!wrapper.ok()) {
+    warn_dropped_steps(wrapper.error());
+    return std::optional<std::vector<Step>>();
+  }
   return std::move(wrapper).value().steps;
 }
 }  // namespace wire

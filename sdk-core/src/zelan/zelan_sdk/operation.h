@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/duration_text.h"
@@ -154,14 +155,19 @@ Result<T> run_order_entry(SdkClient& client, const Operation<T>& op,
   return await_entry(std::move(sent), op, started);
 }
 
-// A waiting request: checks, sends `body` and waits, all under the SdkClient
-// mutex, then reads the answer.
-template <class T, class Body>
-Result<T> run_request(SdkClient& client, const Operation<T>& op,
-                      const std::optional<Account>& account, Body body) {
+// A waiting request whose body `make(client)` (a Result of the body record)
+// is made after the checks: checks, makes the body (which may refuse
+// without sending), sends it and waits, all under the SdkClient mutex, then
+// reads the answer.
+template <class T, class Make>
+Result<T> run_request_with(SdkClient& client, const Operation<T>& op,
+                           const std::optional<Account>& account, Make&& make) {
   Result<Json> reply = [&]() -> Result<Json> {
     std::lock_guard lock(client.mutex);
     ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
+    auto body = make(client);
+    if (!body.ok()) return std::move(body).error();
+    using Body = std::decay_t<decltype(body.value())>;
     if (!op.log.entry.empty()) ZELAN_DEBUG(op.log.target, "{}", op.log.entry);
     const auto started = std::chrono::steady_clock::now();
     Result<Json> answer = [&]() -> Result<Json> {
@@ -169,7 +175,7 @@ Result<T> run_request(SdkClient& client, const Operation<T>& op,
       return client.connector->call_method(
           op.spec.method,
           method_request(make_command<Body>(account, operation_common(client, op.spec, false),
-                                            std::move(body))));
+                                            std::move(body).value())));
     }();
     if (op.log.elapsed) {
       ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
@@ -179,6 +185,15 @@ Result<T> run_request(SdkClient& client, const Operation<T>& op,
   }();
   if (!reply.ok()) return std::move(reply).error();
   return read_answer(*reply, op.reply);
+}
+
+// A waiting request: checks, sends `body` and waits, all under the SdkClient
+// mutex, then reads the answer.
+template <class T, class Body>
+Result<T> run_request(SdkClient& client, const Operation<T>& op,
+                      const std::optional<Account>& account, Body body) {
+  return run_request_with(client, op, account,
+                          [&](SdkClient&) -> Result<Body> { return std::move(body); });
 }
 
 }  // namespace zelan

@@ -33,10 +33,9 @@ Change change_of(const OrderResult& order) {
 
 }  // namespace
 
-Result<PendingReply> send_place_order(SdkClient& client, const Account& account, Order order,
-                                      bool is_async) {
+void apply_user_def_rules(SdkClient& client, Order& order, std::string_view tag) {
   if (auto invalid = clear_invalid_order_user_def(order)) {
-    ZELAN_WARN(kClientTarget, "[place_order] user_def contains invalid characters: '{}'", *invalid);
+    ZELAN_WARN(kClientTarget, "[{}] user_def contains invalid characters: '{}'", tag, *invalid);
     post_event(client, text_event(SdkEvent::Kind::UserDefInvalid, std::move(*invalid)),
                kEventTarget, "send event error");
   }
@@ -44,6 +43,11 @@ Result<PendingReply> send_place_order(SdkClient& client, const Account& account,
     post_event(client, text_event(SdkEvent::Kind::UserDefTooLong, std::move(*original)),
                kEventTarget, "send event error");
   }
+}
+
+Result<PendingReply> send_place_order(SdkClient& client, const Account& account, Order order,
+                                      bool is_async) {
+  apply_user_def_rules(client, order, "place_order");
   ZELAN_RETURN_IF_ERROR(check_order(order));
   return send_operation(client, kPlaceOrder.spec, account, std::move(order), is_async);
 }

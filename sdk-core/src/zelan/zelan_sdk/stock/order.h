@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "transport/waiting_call_registry.h"
@@ -108,6 +109,12 @@ Result<ModifyPrice> make_modify_price(const OrderResult& order,
 // The quantity change of an order result, likewise; CanNotModifyError when
 // it has no symbol.
 Result<ModifyQuantity> make_modify_quantity(const OrderResult& order, std::int64_t quantity);
+
+// The user-defined-text rules of a new order: a text with characters other
+// than ASCII letters and digits is cleared (WARN "[{tag}] user_def contains
+// invalid characters: '{}'" under "client" and a UserDefInvalid event), one
+// longer than 10 bytes is cut (UserDefTooLong event with the whole text).
+void apply_user_def_rules(SdkClient& client, Order& order, std::string_view tag);
 
 // The steps of the four operations that run under the SdkClient mutex after
 // the account and permission checks (the entry log line excepted).

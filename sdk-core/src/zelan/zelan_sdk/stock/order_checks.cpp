@@ -133,6 +133,7 @@ Status check_modify_price(const ModifyPrice& change) {
 
 Status check_modify_quantity(const ModifyQuantity& change) {
   const std::int64_t quantity = change.new_quantity;
+  if (quantity < 0) return fail_value(Kind::QuantityLessThan0Error, quantity);
   if (is_odd_lot_market(change.market_type)) return check_odd_lot_quantity(quantity);
   if (change.market_type == MarketType::Emg) {
     if (quantity < kLot || quantity % kLot == 0) return ok_status();

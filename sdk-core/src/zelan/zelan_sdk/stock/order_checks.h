@@ -27,9 +27,9 @@ Status check_order(const Order& order);
 // with the order's present price type.
 Status check_modify_price(const ModifyPrice& change);
 
-// A quantity change: odd-lot markets take at most 999, the emerging market
-// below 1000 or a multiple of 1000, every other market a multiple of 1000.
-// No lower bound.
+// A quantity change: never below 0; odd-lot markets take at most 999, the
+// emerging market below 1000 or a multiple of 1000, every other market a
+// multiple of 1000 (0 passes everywhere).
 Status check_modify_quantity(const ModifyQuantity& change);
 
 // Clears a user-defined text that holds anything but ASCII letters and
