@@ -26,7 +26,11 @@ function main() {
   const built = path.join(BUILD_DIR, 'Release', 'zelan_js.node');
   const target = prebuiltFile(ROOT);
   fs.mkdirSync(path.dirname(target), { recursive: true });
-  fs.copyFileSync(built, target);
+  // Copied beside, then renamed into place: a process that loads the addon
+  // meanwhile (the tests run in parallel) never maps a half-written file.
+  const partial = `${target}.${process.pid}.partial`;
+  fs.copyFileSync(built, partial);
+  fs.renameSync(partial, target);
   process.stdout.write(`prebuilt binary: ${path.relative(ROOT, target)}\n`);
 }
 

@@ -93,10 +93,14 @@ TEST(BatchQueryAnswers, ListAndDetailWithAndWithoutTheirList) {
     const Json reply = parse(c.reply);
     auto list = stock::batch_list_from_reply(reply);
     EXPECT_EQ(outcome(list), c.list_error);
-    if (list.ok()) EXPECT_EQ(list->size(), c.list_size);
+    if (list.ok()) {
+      EXPECT_EQ(list->size(), c.list_size);
+    }
     auto detail = stock::batch_detail_from_reply(reply);
     EXPECT_EQ(outcome(detail), c.detail_error);
-    if (detail.ok()) EXPECT_EQ(detail->size(), c.detail_size);
+    if (detail.ok()) {
+      EXPECT_EQ(detail->size(), c.detail_size);
+    }
   }
   auto refused = stock::batch_list_from_reply(parse(failed_batch));
   ASSERT_FALSE(refused.ok());
@@ -146,7 +150,9 @@ TEST(FillHistoryReply, ShapesAndReaderFailures) {
     SCOPED_TRACE(c.name);
     auto fills = stock::filled_history_from_reply(parse(c.reply));
     EXPECT_EQ(outcome(fills), c.error);
-    if (fills.ok()) EXPECT_EQ(fills->size(), c.fills);
+    if (fills.ok()) {
+      EXPECT_EQ(fills->size(), c.fills);
+    }
   }
 }
 
@@ -189,7 +195,11 @@ TEST(OrderResultSteps, AStepListThatDoesNotReadIsDroppedWithAWarning) {
 
 TEST(BatchBody, EntryKeysCarryTheirPositionInByteOrder) {
   std::vector<BatchCancelEntry> entries;
-  for (int i = 1; i <= 12; ++i) entries.push_back({"S" + std::to_string(i), MarketType::Odd});
+  for (int i = 1; i <= 12; ++i) {
+    std::string seq(1, 'S');  // (`"S" + text` trips a GCC 12 -Wrestrict false alarm)
+    seq += std::to_string(i);
+    entries.push_back({seq, MarketType::Odd});
+  }
   Json body = Json::object();
   write_numbered(body, entries);
   std::vector<std::string> keys;
