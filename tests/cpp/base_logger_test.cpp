@@ -11,6 +11,18 @@
 #include "base/logger.h"
 #include "support/test_log.h"
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 namespace zelan {
 namespace {
 
@@ -105,7 +117,11 @@ TEST(LogMask, AdversarialTextsAreMaskedInLinearTime) {
       masked = log::mask_secrets(c.text);
       took = std::min(took, std::chrono::steady_clock::now() - start);
     }
-    EXPECT_LT(took, std::chrono::milliseconds(100)) << c.name;
+    // ThreadSanitizer slows every memory access many times over; the bound
+    // holds for the uninstrumented build.
+    if (!kThreadSanitizer) {
+      EXPECT_LT(took, std::chrono::milliseconds(100)) << c.name;
+    }
     EXPECT_LE(masked.size(), 2 * c.text.size()) << c.name;
   }
 }
