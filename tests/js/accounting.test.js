@@ -5,40 +5,22 @@
 // and the plausible figures of the sandbox's gateway mode.
 const test = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
 
 const zelan = require('../..');
 const { startSandbox } = require('../../tools/sandbox/client');
 
 const WATCHDOG = { timeout: 30000 };
-const CERT_FILE = path.join(__dirname, '..', 'fixtures', 'cert', 'aes256.p12');
-const CERT_PASS = 'zelan-pass';
-const PERSONAL_ID = 'A123456789';
-const ACCOUNT = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
+const {
+  CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, splitFrame: splitFrameText,
+} = require('./gateway_frames');
 const OK_HEADER = { Z: 0, _code: 0 };
 const EMPTY_TARGET = '查無資料';
 const parseFailure = (reason) => `回傳格式解析失敗: 原因 ${reason} 請洽所屬營業員`;
 
-// Splits a request frame into its header and body objects.
+// A request frame as its header object and its parsed body.
 function splitFrame(text) {
-  let depth = 0;
-  let inString = false;
-  let escaped = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c === '\\') escaped = true;
-      else if (c === '"') inString = false;
-    } else if (c === '"') {
-      inString = true;
-    } else if (c === '{') {
-      depth++;
-    } else if (c === '}' && --depth === 0) {
-      return { header: JSON.parse(text.slice(0, i + 1)), body: JSON.parse(text.slice(i + 1)) };
-    }
-  }
-  throw new Error(`not a request frame: ${text}`);
+  const { header, bodyText } = splitFrameText(text);
+  return { header, body: JSON.parse(bodyText) };
 }
 
 // ---------------------------------------------------------------- scripted gateway

@@ -20,12 +20,7 @@ const FUTOPT = { name: 'Tester', branchNo: '1590', account: '9876543', accountTy
 const STOCK = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
 const INTF = 'TAOBBInvMgmt';
 const OK_HEADER = { Z: 0, _code: 0 };
-
-// Splits a request frame into its header object and its body text.
-function splitFrame(text) {
-  const end = text.indexOf('}') + 1;  // the header holds no nested object
-  return { header: JSON.parse(text.slice(0, end)), bodyText: text.slice(end) };
-}
+const { splitFrame } = require('./gateway_frames');
 
 let sandbox;
 let sdk;
