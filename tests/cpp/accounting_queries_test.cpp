@@ -47,20 +47,12 @@ class AccountingQueriesTest : public ::testing::Test {
  protected:
   AccountingQueriesTest() {
     EXPECT_TRUE(testing::test_log().installed);
-    auto [event_sender, event_receiver] = make_channel<SdkEvent>();
-    auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
-    events_ = std::move(event_receiver);
-    callbacks_ = std::move(callback_receiver);
-    ConnectorSettings settings;
-    settings.url = "wss://gateway.test/TASP/XCPXWS";
-    settings.router_start_delay = 0ms;
-    client_.event_sender = event_sender;
-    client_.connector =
-        std::make_shared<WsConnector>(settings, event_sender, callback_sender, gateway_.opener());
-    client_.connector->set_request_signer([](Json& body) -> Status {
+    auto channels = testing::attach_connector(client_, gateway_, [](Json& body) -> Status {
       body["_sigs"] = "1";
       return ok_status();
     });
+    events_ = std::move(channels.events);
+    callbacks_ = std::move(channels.callbacks);
     gateway_.set_responder([this](const Json& header, const Json&) -> std::optional<std::string> {
       std::lock_guard lock(mutex_);
       auto answer = answers_.find(header["_oprn"].get<std::string>());

@@ -91,22 +91,14 @@ OrderResult working_order() {
 class StockOrderEntryTest : public ::testing::Test {
  protected:
   StockOrderEntryTest() {
-    auto [event_sender, event_receiver] = make_channel<SdkEvent>();
-    auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
-    events_ = std::move(event_receiver);
-    callbacks_ = std::move(callback_receiver);
-    ConnectorSettings settings;
-    settings.url = "wss://gateway.test/TASP/XCPXWS";
-    settings.router_start_delay = 0ms;
-    client_.event_sender = event_sender;
-    client_.connector =
-        std::make_shared<WsConnector>(settings, event_sender, callback_sender, gateway_.opener());
-    client_.connector->set_request_signer([](Json& body) -> Status {
+    auto channels = testing::attach_connector(client_, gateway_, [](Json& body) -> Status {
       body["_sigs"] = "1";
       body["_sigf"] = "signed";
       body["_sign"] = "c2ln";
       return ok_status();
     });
+    events_ = std::move(channels.events);
+    callbacks_ = std::move(channels.callbacks);
     EXPECT_TRUE(client_.connector->connect().ok());
     EXPECT_EQ(next_event(), SdkEvent::of(SdkEvent::Kind::Connected));
     insert_accounts(client_, {stock_account()}, LoginKind::Dma);

@@ -69,4 +69,17 @@ std::string FakeGateway::reply_text(const std::string& id, const Json& body) {
   return write_json(Json{{"_requestID", id}, {"Z", 0}, {"_code", 0}}) + write_json(body);
 }
 
+ClientChannels attach_connector(SdkClient& client, FakeGateway& gateway, RequestSigner signer) {
+  auto [event_sender, event_receiver] = make_channel<SdkEvent>();
+  auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
+  ConnectorSettings settings;
+  settings.url = "wss://gateway.test/TASP/XCPXWS";
+  settings.router_start_delay = std::chrono::milliseconds(0);
+  client.event_sender = event_sender;
+  client.connector =
+      std::make_shared<WsConnector>(settings, event_sender, callback_sender, gateway.opener());
+  client.connector->set_request_signer(std::move(signer));
+  return ClientChannels{std::move(event_receiver), std::move(callback_receiver)};
+}
+
 }  // namespace zelan::testing

@@ -17,6 +17,7 @@
 
 #include "base/json.h"
 #include "zelan/ws_connector.h"
+#include "zelan/zelan_sdk/sdk_client.h"
 
 namespace zelan::testing {
 
@@ -72,5 +73,16 @@ class FakeGateway {
  private:
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// The receiving ends of a client's event and callback channels.
+struct ClientChannels {
+  Receiver<SdkEvent> events;
+  Receiver<CallbackMessage> callbacks;
+};
+
+// Gives `client` a connector whose links are `gateway`'s (no pause before
+// its incoming-message thread) and whose signed requests `signer` signs;
+// does not connect.
+ClientChannels attach_connector(SdkClient& client, FakeGateway& gateway, RequestSigner signer);
 
 }  // namespace zelan::testing
