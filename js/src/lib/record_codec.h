@@ -169,11 +169,16 @@ bool with_js_field(std::size_t index, Visit&& visit) {
 template <JsRecord R, class Visit>
 bool for_each_js_field(Visit&& visit) {
   constexpr auto desc = req::description<R>();
-  constexpr std::size_t count = req::field_count<R>;
   if constexpr (desc.js_order.size() == 0) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!with_js_field<R>(i, visit)) return false;
-    }
+    // Field order: one pass over the fields.
+    bool go_on = true;
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... f) {
+          ((go_on = go_on && (f.js_hidden || visit(f, i)), ++i), ...);
+        },
+        desc.fields);
+    return go_on;
   } else {
     for (const std::uint8_t i : desc.js_order) {
       if (!with_js_field<R>(i, visit)) return false;
