@@ -478,10 +478,15 @@ TEST_F(StockOrderEntryTest, OrderOperationWaitsWithoutTheClientLock) {
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_EQ(gateway_.frames().size(), 1U);
-  {
+  // The frame leaves while the caller still holds the mutex; it must let go of
+  // it before it waits, and no reply has come yet, so it is still waiting.
+  bool taken = false;
+  while (!taken && std::chrono::steady_clock::now() < deadline) {
     std::unique_lock lock(client_.mutex, std::try_to_lock);
-    EXPECT_TRUE(lock.owns_lock()) << "the caller holds the client's mutex while it waits";
+    taken = lock.owns_lock();
+    if (!taken) std::this_thread::sleep_for(1ms);
   }
+  EXPECT_TRUE(taken) << "the caller holds the client's mutex while it waits";
   gateway_.reply("0", parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,"txse":"00009",
       "comp":6460,"sett":"1234567","symb":"2881","txcn":0}})"));
   caller.join();
