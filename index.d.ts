@@ -435,6 +435,7 @@ export interface ConditionDetail {
 
 // ---------------------------------------------------------------- reservations and transfers
 
+/** `Stock.reserveCash` data. */
 export interface ReserveCashRecord {
   seqNo: string;
   date: string;
@@ -444,8 +445,11 @@ export interface ReserveCashRecord {
   currency: string;
   /** 64-bit. */
   amount: number;
+  /** The gateway's status code of the reservation. */
+  status: number;
 }
 
+/** `Stock.queryReserves` data. */
 export interface ReserveCashSummary {
   branchNo: string;
   account: string;
@@ -462,18 +466,21 @@ export interface ReserveStockRecord {
   reservedShare: number;
 }
 
+/** An element of `Stock.queryReservedStocks` data. */
 export interface ReserveStockItem {
   stockNo: string;
   market: Market;
   reservedShare: number;
 }
 
+/** An element of `Stock.queryTransferInventory` data. */
 export interface TransferInventoryItem {
   stockNo: string;
   market: Market;
   availableShare: number;
 }
 
+/** `Stock.transferStock` data, and an element of `Stock.queryTransfers` data. */
 export interface TransferRecord {
   seqNo: string;
   date: string;

@@ -12,7 +12,6 @@
 #include "zelan/models/maintenance_records.h"
 #include "zelan/models/realized_records.h"
 #include "zelan/models/settlement_records.h"
-#include "zelan/zelan_sdk/accounting/trading_date.h"
 
 namespace {
 
@@ -394,30 +393,6 @@ TEST(AccountingReaders, RealizedReplyShapes) {
     EXPECT_EQ(read.value(),
               (RealizedRecord{"20261213", "6460", "0012345", "2330", BSAction::UnSupported, 1000,
                               35.0, OrderType::DayTrade, a.profit, a.loss}));
-  }
-}
-
-// ------------------------------------------------------------ information date
-
-TEST(AccountingReaders, InformationDateReplyShapes) {
-  auto reply = [](const std::string& list) {
-    return R"({"XBIFSINSS":{"XBIFSINSS":[{"XPIGAUGES":{"XPIGAUGES":)" + list + "}}]}}";
-  };
-  const Shape shapes[] = {
-      {"no path", R"({"TAStatus":{}})", kEmptyTarget},
-      {"only group 3", reply(R"([{"ggno":3,"ggdd":"20261212"}])"), "#3 無資料"},
-      {"empty", reply("[]"), "#3 無資料"},
-      {"list an object", reply("{}"), "#24 invalid type: map, expected a sequence"},
-      {"element without ggno", reply(R"([{"ggdd":"1"}])"), "#24 missing field `ggno`"},
-      {"first without ggdd", reply(R"([{"ggno":1}])"), "#24 missing field `ggdd`"},
-      {"group 3 then a date", reply(R"([{"ggno":3},{"ggno":1,"ggdd":"20261213"}])"), "ok"},
-  };
-  for (const Shape& s : shapes) {
-    auto result = accounting::information_date_from_reply(parse(s.reply));
-    EXPECT_EQ(outcome(result), s.outcome) << s.name;
-    if (result.ok()) {
-      EXPECT_EQ(result.value(), "20261213");
-    }
   }
 }
 

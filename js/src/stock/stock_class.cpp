@@ -8,8 +8,11 @@
 #include "lib/order_result_js.h"
 #include "lib/service_objects.h"
 #include "zelan/zelan_sdk/stock/batch.h"
+#include "zelan/zelan_sdk/stock/info.h"
 #include "zelan/zelan_sdk/stock/order.h"
 #include "zelan/zelan_sdk/stock/order_queries.h"
+#include "zelan/zelan_sdk/stock/quotes.h"
+#include "zelan/zelan_sdk/stock/reservations.h"
 
 namespace zelan::js {
 namespace {
@@ -33,7 +36,8 @@ const bool registered = define_class(
         method("cancelConditionOrders", pending),
         method("cancelOrder", bound<S, &stock::cancel_order>, {"account", "orderResult", "unblock"}),
         constructor(construct_service_object<S>),
-        method("daytradeAndStockInfo", pending),
+        method("daytradeAndStockInfo", bound<S, &stock::daytrade_and_stock_info>,
+               {"account", "symbol"}),
         method("filledHistory", bound<S, &stock::filled_history>,
                {"account", "startDate", "endDate"}),
         method("getConditionDaytradeById", pending),
@@ -51,7 +55,7 @@ const bool registered = define_class(
         method("makeModifyQuantityObj",
                bound<S, &stock::make_modify_quantity, Returns::ValueOrThrow>,
                {"orderResult", "quantity"}),
-        method("marginQuota", pending),
+        method("marginQuota", bound<S, &stock::margin_quota>, {"account", "symbol"}),
         method("modifyPrice", bound<S, &stock::modify_price>, {"account", "modifyPrice", "unblock"}),
         method("modifyQuantity", bound<S, &stock::modify_quantity>,
                {"account", "modifyQuantity", "unblock"}),
@@ -61,20 +65,26 @@ const bool registered = define_class(
         method("orderHistory", bound<S, &stock::order_history>,
                {"account", "startDate", "endDate"}),
         method("placeOrder", bound<S, &stock::place_order>, {"account", "order", "unblock"}),
-        method("queryReservedStocks", pending),
-        method("queryReserves", pending),
-        method("querySymbolQuote", pending),
-        method("querySymbolSnapshot", pending),
-        method("queryTransferInventory", pending),
-        method("queryTransfers", pending),
-        method("reserveCash", pending),
-        method("reserveStock", pending),
+        method("queryReservedStocks", bound<S, &stock::query_reserved_stocks>, {"account"}),
+        method("queryReserves", bound<S, &stock::query_reserves>, {"account"}),
+        method("querySymbolQuote", bound<S, &stock::query_symbol_quote>,
+               {"account", "symbol", "marketType"}),
+        method("querySymbolSnapshot", bound<S, &stock::query_symbol_snapshot>,
+               {"account", "marketType", "stockTypes"}),
+        method("queryTransferInventory", bound<S, &stock::query_transfer_inventory>,
+               {"account"}),
+        method("queryTransfers", bound<S, &stock::query_transfers>,
+               {"account", "startDate", "endDate", "stockNo"}),
+        method("reserveCash", bound<S, &stock::reserve_cash>, {"account", "amount"}),
+        method("reserveStock", bound<S, &stock::reserve_stock>,
+               {"account", "stockNo", "shares"}),
         method("singleCondition", pending),
         method("singleConditionDayTrade", pending),
         method("singleConditionStop", pending),
         method("timeSliceOrder", pending),
         method("trailProfit", pending),
-        method("transferStock", pending),
+        method("transferStock", bound<S, &stock::transfer_stock>,
+               {"account", "targetBranchNo", "targetAccount", "stockNo", "quantity"}),
     });
 
 }  // namespace

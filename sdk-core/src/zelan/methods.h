@@ -59,6 +59,11 @@ inline constexpr GatewayMethod kFutOptPositions{"GetOBBPosit", "TAOBBInvMgmt", f
 inline constexpr GatewayMethod kStockBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
 inline constexpr GatewayMethod kStockBatchQuery{"BatXBFTXOrd", "ICPXBF", false};
 inline constexpr GatewayMethod kFillHistory{"GetXBFTXFIL", "ICPXBF", false};
+// Stock information, quotes, reservations and transfers: never signed.
+inline constexpr GatewayMethod kSymbolQuote{"GetNFSLists", "TASBSComMgmt", false};
+inline constexpr GatewayMethod kSymbolSnapshot{"JetXPJDXJOB", "XCPRAL", false};
+inline constexpr GatewayMethod kReservationApply{"VetXBFTXORD", "ICPXBF", false};
+inline constexpr GatewayMethod kReservationQuery = kTransferQuery;
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the

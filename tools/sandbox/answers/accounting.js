@@ -1,15 +1,15 @@
 'use strict';
 // The stock account queries of `Accounting`: inventories (yesterday's
 // holdings plus today's fills), the bank balance, unrealized and realized
-// gains and losses, settlements, margin maintenance, and the information
-// date of "1101" that the realized queries ask for first.
+// gains and losses, settlements and margin maintenance. The information
+// date of "1101" that the realized queries ask for first is answered by
+// stock_info.js.
 //
 //   WktXBFTXAcc  (txcp "IK1SBB")  inventories
 //   RepXBBASLDR  (txcp "-")       bank balance; (txcp "ZLS") unrealized
 //   RepXBBOPLDR  (_oxtp "300")    settlements ("peri" "5": three days);
 //                (txcp "QRN")     realized trades of the date "agld"
 //   MTMXPXFIAST                   margin maintenance
-//   RepXBIFSINS  (symb "1101")    day-trade and stock information
 module.exports = (ctx) => {
   const { ok, failure, guard, gatewayClock, fills, STOCK_ACCOUNT } = ctx;
   const comp = STOCK_ACCOUNT.comp;
@@ -167,12 +167,6 @@ module.exports = (ctx) => {
       if (failed) return failed;
       if (body.ptid !== ptid) return failure(oprn, '帳號錯誤');
       return ok(oprn, { XPXFIAST: maintenance() });
-    }
-    if (oprn === 'RepXBIFSINS' && intf === 'ICPXBI' && body.symb === '1101') {
-      const failed = guard(ws, oprn, body, false);
-      if (failed) return failed;
-      const info = { ggno: 1, symb: '1101', ggdd: gatewayClock().date, ggso: 0, ggsr: 0, gglo: 0, gglr: 0, ggif: 0, ggax: '' };
-      return ok(oprn, { XBIFSINSS: { XBIFSINSS: [{ XPIGAUGES: { XPIGAUGES: [info] } }] } });
     }
     return null;
   };

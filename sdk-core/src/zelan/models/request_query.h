@@ -361,7 +361,8 @@ constexpr auto describe(std::type_identity<RawTransferStockApply>) {
                    field("op_b", "op_b", &R::op_b), field("op_a", "op_a", &R::op_a));
 }
 
-// "LetXBFTXORD" on "ICPXBF": transfers and the transferable inventory.
+// "LetXBFTXORD" on "ICPXBF": transfers and the transferable inventory. Its
+// "_oxtp" replaces the operation code of the envelope's common part.
 struct RawTransferQuery {
   std::string form;
   std::string oxtz;
@@ -374,7 +375,7 @@ constexpr auto describe(std::type_identity<RawTransferQuery>) {
   using R = RawTransferQuery;
   using namespace req;
   return record<R>("RawTransferQuery", field("form", "_form", &R::form),
-                   field("oxtz", "_oxtz", &R::oxtz), field("date", "date", &R::date),
+                   field("oxtz", "_oxtp", &R::oxtz), field("date", "date", &R::date),
                    field("rtdt", "rtdt", &R::rtdt), field("mark", "mark", &R::mark),
                    field("symb", "symb", &R::symb));
 }

@@ -67,6 +67,10 @@ struct ReplyReading {
   SdkError::Kind read_failure = SdkError::Kind::ResponseParseError;
 };
 
+// The reader of an operation that reads its whole reply itself, after the
+// runner (its failures then reach the caller unwrapped).
+inline Result<Json> whole_reply(const Json& reply) { return reply; }
+
 // The log lines of a waiting request (`run_request`), written only once its
 // checks have passed: `entry` (when set) at DEBUG under `target` before the
 // call; and, when `elapsed`, "[tag]: {elapsed}" at INFO under "client" once
@@ -77,6 +81,9 @@ struct RequestLog {
   std::string_view target{};
   std::string_view entry{};
   bool elapsed = false;
+  // When false, the elapsed-time line is written only for a call whose
+  // reply came back and passed its status check.
+  bool elapsed_when_failed = true;
 };
 
 template <class T>
@@ -155,6 +162,43 @@ Result<T> run_order_entry(SdkClient& client, const Operation<T>& op,
   return await_entry(std::move(sent), op, started);
 }
 
+// The reply of a waiting request whose body `make(client)` (a Result of the
+// body record) is made after the checks: checks, makes the body (which may
+// refuse without sending), sends it and waits. The caller holds the
+// SdkClient mutex.
+template <class T, class Make>
+Result<Json> call_request_held(SdkClient& client, const Operation<T>& op,
+                               const std::optional<Account>& account, Make&& make) {
+  ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
+  auto body = make(client);
+  if (!body.ok()) return std::move(body).error();
+  using Body = std::decay_t<decltype(body.value())>;
+  if (!op.log.entry.empty()) ZELAN_DEBUG(op.log.target, "{}", op.log.entry);
+  const auto started = std::chrono::steady_clock::now();
+  Result<Json> answer = [&]() -> Result<Json> {
+    if (!client.connector) return ConnectionClosed{};
+    return client.connector->call_method(
+        op.spec.method,
+        method_request(make_command<Body>(account, operation_common(client, op.spec, false),
+                                          std::move(body).value())));
+  }();
+  if (op.log.elapsed && (answer.ok() || op.log.elapsed_when_failed)) {
+    ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
+               duration_text(std::chrono::steady_clock::now() - started));
+  }
+  return answer;
+}
+
+// A waiting request run by a caller that already holds the SdkClient mutex
+// (one service built on another): as `run_request_with`, without locking.
+template <class T, class Make>
+Result<T> run_request_held(SdkClient& client, const Operation<T>& op,
+                           const std::optional<Account>& account, Make&& make) {
+  Result<Json> reply = call_request_held(client, op, account, std::forward<Make>(make));
+  if (!reply.ok()) return std::move(reply).error();
+  return read_answer(*reply, op.reply);
+}
+
 // A waiting request whose body `make(client)` (a Result of the body record)
 // is made after the checks: checks, makes the body (which may refuse
 // without sending), sends it and waits, all under the SdkClient mutex, then
@@ -164,24 +208,7 @@ Result<T> run_request_with(SdkClient& client, const Operation<T>& op,
                            const std::optional<Account>& account, Make&& make) {
   Result<Json> reply = [&]() -> Result<Json> {
     std::lock_guard lock(client.mutex);
-    ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
-    auto body = make(client);
-    if (!body.ok()) return std::move(body).error();
-    using Body = std::decay_t<decltype(body.value())>;
-    if (!op.log.entry.empty()) ZELAN_DEBUG(op.log.target, "{}", op.log.entry);
-    const auto started = std::chrono::steady_clock::now();
-    Result<Json> answer = [&]() -> Result<Json> {
-      if (!client.connector) return ConnectionClosed{};
-      return client.connector->call_method(
-          op.spec.method,
-          method_request(make_command<Body>(account, operation_common(client, op.spec, false),
-                                            std::move(body).value())));
-    }();
-    if (op.log.elapsed) {
-      ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
-                 duration_text(std::chrono::steady_clock::now() - started));
-    }
-    return answer;
+    return call_request_held(client, op, account, std::forward<Make>(make));
   }();
   if (!reply.ok()) return std::move(reply).error();
   return read_answer(*reply, op.reply);

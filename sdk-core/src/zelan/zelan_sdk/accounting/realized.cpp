@@ -4,7 +4,7 @@
 #include "zelan/models/request_query.h"
 #include "zelan/zelan_sdk/accounting/account_query.h"
 #include "zelan/zelan_sdk/accounting/accounting.h"
-#include "zelan/zelan_sdk/accounting/trading_date.h"
+#include "zelan/zelan_sdk/stock/info.h"
 
 namespace zelan::accounting {
 namespace {
@@ -24,7 +24,12 @@ struct Realized {
 // SdkClient mutex.
 Result<Realized> realized_of_trading_date(SdkClient& client, const Account& account) {
   std::lock_guard lock(client.mutex);
-  Result<std::string> date = trading_date(client, account, std::string(kDateSymbol));
+  // The information date of the symbol is the trading date.
+  Result<std::string> date = [&]() -> Result<std::string> {
+    ZELAN_ASSIGN_OR_RETURN(StockInfoQuota info,
+                           stock::daytrade_and_stock_info_held(client, account, std::string(kDateSymbol)));
+    return std::move(info.date);
+  }();
   if (!date.ok()) return std::move(date).error();
   ZELAN_INFO(kClientTarget, "[realized gains and loses] account={}", req::printed_form(account));
   Result<Json> reply =

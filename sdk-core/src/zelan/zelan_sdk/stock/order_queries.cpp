@@ -24,7 +24,6 @@ inline constexpr Operation<std::vector<OrderResult>> kOrderResults{
 inline constexpr Operation<std::vector<OrderResult>> kOrderHistory{
     {"order_history", methods::kOrderResults, AccountKind::Stock, Scope::StockTrading},
     kOrderListReply};
-Result<Json> whole_reply(const Json& reply) { return reply; }
 
 // The fill history reads its reply itself (filled_history_from_reply).
 inline constexpr Operation<Json> kFilledHistory{
