@@ -109,7 +109,7 @@ TEST(RequestQuery, ReservationsAndTransfers) {
                 "RawTransferStockApply { form: \"F\", symb: \"2330\", txsh: \"1000\", op_b: \"B\", "
                 "op_a: \"A\" }");
   expect_record(RawTransferQuery{"F", "Z", "D", std::nullopt, "M", std::nullopt},
-                R"({"_form":"F","_oxtz":"Z","date":"D","mark":"M"})",
+                R"({"_form":"F","_oxtp":"Z","date":"D","mark":"M"})",
                 "RawTransferQuery { form: \"F\", oxtz: \"Z\", date: Some(\"D\"), rtdt: None, "
                 "mark: Some(\"M\"), symb: None }");
 }

@@ -537,7 +537,7 @@ TEST_F(StockInfoServicesTest, RepliesReadIntoTheirRecords) {
   answer("GetNFSLists", R"({"NFSLISTS":{"mark":"TAIEX"}})");
   EXPECT_EQ(outcome(stock::query_symbol_quote(client_, stock_account(), "2330", std::nullopt)),
             "missing field `symb`");
-  answer("GetNFSLists", R"({"TAStatus":{}})");
+  answer("GetNFSLists", "{}");
   EXPECT_EQ(outcome(stock::query_symbol_quote(client_, stock_account(), "2330", std::nullopt)),
             "查無資料");
 
@@ -545,7 +545,7 @@ TEST_F(StockInfoServicesTest, RepliesReadIntoTheirRecords) {
   auto cash = stock::reserve_cash(client_, stock_account(), 1000);
   ASSERT_TRUE(cash.ok()) << cash.error().display();
   EXPECT_EQ(cash.value(), (ReserveCashRecord{"", "", "", "6460", "1234567", "", 1000, 1}));
-  answer("VetXBFTXORD", R"({"TAStatus":{}})");
+  answer("VetXBFTXORD", "{}");
   EXPECT_EQ(outcome(stock::reserve_cash(client_, stock_account(), 1000)), "查無資料");
   EXPECT_EQ(outcome(stock::transfer_stock(client_, stock_account(), "B", "A", "1", 1)), "查無資料");
   answer("VetXBFTXORD", R"({"XBFTXORDS":{"txse":"1"}})");

@@ -150,7 +150,7 @@ test('arguments of the wrong type throw before anything is sent', WATCHDOG, asyn
     ['marginQuota', []],
   ];
   for (const [method, args] of throwing) assert.throws(() => stock[method](ACCOUNT, ...args), /.+/, `${method}(${args})`);
-  assert.throws(() => stock.queryReserves({ ...ACCOUNT, name: undefined }), { message: 'argument 1: Missing field `name`' });
+  assert.throws(() => stock.queryReserves({ ...ACCOUNT, name: undefined }), { message: 'argument 1 `account`: Missing field `name`' });
   assert.strictEqual((await sentFrames()).length, 0);
 });
 
