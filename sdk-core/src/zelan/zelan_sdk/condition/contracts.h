@@ -37,7 +37,9 @@
 
 namespace zelan::condition {
 
-// What every contract of one placing shares.
+// What every contract of one placing shares; the account and the session's
+// personal information are borrowed and must outlive it (a placing makes it
+// on its own stack).
 struct ContractBasics {
   std::string start_date;  // "%Y/%m/%d"
   std::string end_date;    // "%Y/%m/%d"
