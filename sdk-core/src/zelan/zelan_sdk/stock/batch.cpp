@@ -13,8 +13,6 @@ namespace {
 constexpr std::string_view kClientTarget = "client";
 constexpr std::string_view kBatchTarget = "sdk_core::zelan::zelan_sdk::stock::batch";
 
-Result<Json> whole_reply(const Json& reply) { return reply; }
-
 // The batch list and detail read their reply themselves (batch_*_from_reply).
 inline constexpr Operation<Json> kBatchOrderList{
     {"batch_order_list", methods::kStockBatchQuery, AccountKind::Stock, Scope::StockTrading,
