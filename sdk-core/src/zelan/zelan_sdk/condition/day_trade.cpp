@@ -33,7 +33,7 @@ Result<ConditionContent> close_contract(const std::string& today, const Account&
                                                        request.order.buy_sell,
                                                        request.order.order_type));
   if (final) {
-    close.priceMark = std::string(1, 'A');  // (a literal trips a GCC 12 -Wrestrict false alarm)
+    close.priceMark = "A";
     close.price = 0;
   }
   const ContractBasics basics{today, today, StopSign::Full, account, personal};
@@ -63,7 +63,7 @@ Result<ConditionOrderResult> condition_daytrade(SdkClient& client, const Account
   const ContractBasics basics{today, today, request.stop_sign, account, personal};
   ConditionContent open = empty_contract(basics, kKind, "0");
   open.endTime = request.end_time;
-  open.autoCancelMark = std::string(1, request.day_trade.auto_cancel ? 'Y' : 'N');
+  open.autoCancelMark = request.day_trade.auto_cancel ? "Y" : "N";
   ZELAN_ASSIGN_OR_RETURN(std::string texts,
                          joined_condition_texts(request.conditions, request.order.market_type));
   open.sc1 = std::move(texts);

@@ -40,7 +40,7 @@ Result<ConditionOrderResult> condition_stop_order(SdkClient& client, const Accou
   ZELAN_ASSIGN_OR_RETURN(ConditionContent exit,
                          build_condition_contract(basics, order, request.second));
   set_first_content_notify(exit, "C");
-  exit.orderLevel = std::string(1, '2');  // (a literal trips a GCC 12 -Wrestrict false alarm)
+  exit.orderLevel = "2";
   if (request.third) {
     ZELAN_ASSIGN_OR_RETURN(std::string texts,
                            joined_condition_texts(*request.third, order.market_type));

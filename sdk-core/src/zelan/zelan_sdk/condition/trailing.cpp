@@ -61,7 +61,7 @@ Result<OrderContent> trail_content(const TrailOrder& order, const Account& accou
                                    const PersonalInfo& personal) {
   ZELAN_ASSIGN_OR_RETURN(OrderContent c, build_stock_order_content(as_condition_order(order)));
   c.price = 0;  // the base price travels in the trigger text alone
-  c.offsetType = std::string(1, '2');  // (a literal trips a GCC 12 -Wrestrict false alarm)
+  c.offsetType = "2";
   c.diff = order.price_type == ConditionPriceType::Market ? std::nullopt
                                                           : std::optional<std::int32_t>(order.diff);
   c.dayTradeID.reset();
