@@ -59,6 +59,10 @@ inline constexpr GatewayMethod kFutOptPositions{"GetOBBPosit", "TAOBBInvMgmt", f
 inline constexpr GatewayMethod kStockBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
 inline constexpr GatewayMethod kStockBatchQuery{"BatXBFTXOrd", "ICPXBF", false};
 inline constexpr GatewayMethod kFillHistory{"GetXBFTXFIL", "ICPXBF", false};
+// Futures and options batches: entries are signed, the batch list and detail
+// never.
+inline constexpr GatewayMethod kFutOptBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
+inline constexpr GatewayMethod kFutOptBatchQuery{"BatXBFTXOrd", "ICPXBF", false};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the

@@ -153,15 +153,15 @@ BatchCancelEntry batch_cancel_entry(const OrderResult& order);
 
 // The data of a batch request: the head's keys are written as they are, the
 // entries by `write_numbered` (they only print as part of the record).
-template <class Entry>
+template <class Entry, class Head = BatchHead>
 struct BatchBody {
-  BatchHead head;
+  Head head;
   std::vector<Entry> entries;
 };
 
-template <class Entry>
-constexpr auto describe(std::type_identity<BatchBody<Entry>>) {
-  using R = BatchBody<Entry>;
+template <class Entry, class Head>
+constexpr auto describe(std::type_identity<BatchBody<Entry, Head>>) {
+  using R = BatchBody<Entry, Head>;
   using namespace req;
   return record<R>("BatchBody", flatten("head", &R::head), unsent("entries", &R::entries));
 }

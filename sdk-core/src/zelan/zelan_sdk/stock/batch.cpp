@@ -4,6 +4,7 @@
 #include "base/logger.h"
 #include "zelan/models/request_query.h"
 #include "zelan/types.h"
+#include "zelan/zelan_sdk/batch_answer.h"
 #include "zelan/zelan_sdk/stock/order.h"
 #include "zelan/zelan_sdk/stock/order_checks.h"
 
@@ -64,21 +65,6 @@ Result<PendingReply> send_batch(SdkClient& client, const OperationSpec& spec,
 // The head of a change or a cancellation: the fixed domain, sub-domain and
 // session go with the operation code.
 BatchHead change_head(std::string oxtp) { return BatchHead{std::move(oxtp), "1", "0", "0"}; }
-
-template <class T>
-Result<std::vector<T>> batch_query_answer(const Json& reply,
-                                          Result<std::vector<T>> (*read)(const Json&)) {
-  if (const Json* list = json_at(reply, "/XBFTXORDS/XBFTXORDS")) {
-    auto records = read(*list);
-    if (!records.ok()) return wire::reading_failure(records.error());
-    return records;
-  }
-  if (const Json* batch = json_at(reply, "/XBFTXORDS")) {
-    auto checked = check_response_status(*batch);
-    if (!checked.ok()) return std::move(checked).error();
-  }
-  return std::vector<T>{};
-}
 
 }  // namespace
 
