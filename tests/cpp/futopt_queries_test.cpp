@@ -19,6 +19,7 @@
 #include "support/fake_gateway.h"
 #include "support/test_log.h"
 #include "zelan/zelan_sdk/futopt/margin.h"
+#include "zelan/models/futopt_batch_records.h"
 #include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/futopt/batch.h"
 #include "zelan/zelan_sdk/futopt/order_queries.h"
@@ -144,7 +145,9 @@ TEST(FutOptFillsReply, ShapesAndTheFirstBadFill) {
   for (const Case& c : cases) {
     auto read = futopt::fills_from_reply(parse(c.reply));
     EXPECT_EQ(outcome(read), c.error) << c.reply;
-    if (read.ok()) EXPECT_EQ(read->size(), c.count) << c.reply;
+    if (read.ok()) {
+      EXPECT_EQ(read->size(), c.count) << c.reply;
+    }
   }
   auto read = futopt::fills_from_reply(parse(R"({"XBFTXFILS":{"XBFTXFILS":[)" + std::string(kFill) + "]}}"));
   ASSERT_TRUE(read.ok());
@@ -159,7 +162,7 @@ constexpr const char* kOrder =
     R"({"domn":2,"date":"20261213","lino":1,"txse":"00000001","comp":1590,"sett":"9876543"})";
 
 TEST(FutOptBatchDetailReply, WithAndWithoutItsListAndTheBatchStatus) {
-  const char* failing = R"({"date":"20261213","time":"093000","code":9001,"erro":"1","cause":"查無此批次"})";
+  const char* failing = R"({"date":"20261213","time":"093000","code":9001,"count":0,"erro":"1","cause":"查無此批次"})";
   struct Case {
     std::string reply;
     const char* error;
@@ -179,7 +182,9 @@ TEST(FutOptBatchDetailReply, WithAndWithoutItsListAndTheBatchStatus) {
   for (const Case& c : cases) {
     auto read = futopt::batch_detail_from_reply(parse(c.reply));
     EXPECT_EQ(outcome(read), c.error) << c.reply;
-    if (read.ok()) EXPECT_EQ(read->size(), c.count) << c.reply;
+    if (read.ok()) {
+      EXPECT_EQ(read->size(), c.count) << c.reply;
+    }
   }
 }
 
@@ -376,7 +381,8 @@ TEST_F(FutOptQueriesTest, BatchListAndDetailBodies) {
 }
 
 TEST_F(FutOptQueriesTest, LogLinesOfTheQueries) {
-  answer(R"({"TAStatus":{"code":1,"erro":"1","cause":"[E99]系統忙碌"}})");
+  answer(R"({"TAStatus":{"date":"20261213","time":"093000","code":1,"count":0,"erro":"1",)"
+         R"("cause":"[E99]系統忙碌"}})");
   const std::string before = client_log();
   EXPECT_EQ(outcome(futopt::get_order_results_detail(client_, kFutOpt, {})), "[E99]系統忙碌");
   EXPECT_EQ(outcome(futopt::filled_history(client_, kFutOpt, FutOptMarketType::Future, "20240105",
@@ -393,6 +399,133 @@ TEST_F(FutOptQueriesTest, LogLinesOfTheQueries) {
   EXPECT_EQ(count_of(after, "[order_history]: "), count_of(before, "[order_history]: "));
   EXPECT_TRUE(testing::has_record(testing::program_records(testing::test_log().dir), "DEBUG",
                                   futopt::kResultLogTarget, "[get_filled]"));
+}
+
+// ---------------------------------------------------------------- batches of changes
+
+FutOptModifyPrice price_change(std::string txse, FutOptMarketType market,
+                               std::optional<std::string> price,
+                               std::optional<FutOptPriceType> price_type) {
+  FutOptModifyPrice c;
+  c.txse = std::move(txse);
+  c.order_no = "F0001";
+  c.market_type = market;
+  c.price_type = FutOptPriceType::Limit;
+  c.stock_no = "FITX";
+  c.new_price = std::move(price);
+  c.new_price_type = price_type;
+  return c;
+}
+
+TEST_F(FutOptQueriesTest, ChangeBatchesSendNumberedSignedBodiesWithTheLocalDate) {
+  answer(R"({"XBFTXORDS":{"XBFTXORDS":[]}})");
+  const dates::Instant now = at_utc8(2026, 12, 13, 23h);
+  dates::pin_now(now);
+  const std::string date = dates::digits_text(dates::local_date(now));
+  using M = FutOptMarketType;
+  using P = FutOptPriceType;
+
+  auto prices = futopt::batch_modify_price(
+      client_, kFutOpt,
+      {price_change("a", M::Future, "22850", std::nullopt),
+       price_change("b", M::OptionNight, "150.5", P::Limit),
+       price_change("c", M::UnSupported, std::nullopt, P::Reference)});
+  ASSERT_TRUE(prices.ok()) << prices.error().display();
+  auto [header, body] = split_frame(gateway_.frames().back());
+  EXPECT_EQ(header["_oprn"], "BatXBFTXOrd");
+  EXPECT_EQ(body.dump(),
+            R"({"_json":1,"_oxtp":"15","_sigs":"1","comp":"1590","date":")" + date +
+                R"(","domn":"2","lino1":"1","lino2":"32","lino3":"","sbdm":"0","sett":"9876543",)"
+                R"("ttpt2":"0","ttpt3":"21","ttra1":"22850","ttra2":"150.5","txse1":"a","txse2":"b",)"
+                R"("txse3":"c"})");
+
+  std::vector<FutOptModifyLot> lots(12);
+  for (std::size_t i = 0; i < lots.size(); ++i) {
+    lots[i].txse = "t" + std::to_string(i + 1);
+    lots[i].new_quantity = static_cast<std::int64_t>(i) - 1;  // sent as given, unchecked
+  }
+  ASSERT_TRUE(futopt::batch_modify_lot(client_, kFutOpt, lots).ok());
+  body = split_frame(gateway_.frames().back()).second;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : body.items()) {
+    if (key.starts_with("lino")) keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"lino1", "lino10", "lino11", "lino12", "lino2", "lino3",
+                                            "lino4", "lino5", "lino6", "lino7", "lino8", "lino9"}));
+  EXPECT_EQ(body["_oxtp"], "20");
+  EXPECT_EQ(body["ttva1"], -1);
+  EXPECT_EQ(body["ttva12"], 10);
+  EXPECT_EQ(body["date"], date);
+
+  FutOptOrderResult with_number;
+  with_number.market_type = M::Option;
+  with_number.order_no = "F0009";
+  FutOptOrderResult without_number;
+  without_number.market_type = M::UnDefined;
+  ASSERT_TRUE(futopt::batch_cancel_order(client_, kFutOpt, {with_number, without_number}).ok());
+  EXPECT_EQ(split_frame(gateway_.frames().back()).second.dump(),
+            R"({"_json":1,"_oxtp":"30","_sigs":"1","comm1":"F0009","comm2":null,"comp":"1590","date":")" +
+                date + R"(","domn":"2","lino1":"2","lino2":"","sbdm":"0","sett":"9876543"})");
+
+  // Nothing but the common keys for an empty batch.
+  ASSERT_TRUE(futopt::batch_cancel_order(client_, kFutOpt, {}).ok());
+  EXPECT_EQ(split_frame(gateway_.frames().back()).second.dump(),
+            R"({"_json":1,"_oxtp":"30","_sigs":"1","comp":"1590","date":")" + date +
+                R"(","domn":"2","sbdm":"0","sett":"9876543"})");
+}
+
+TEST_F(FutOptQueriesTest, ChangeBatchRefusalsSendNothing) {
+  answer(R"({"XBFTXORDS":{"XBFTXORDS":[]}})");
+  using M = FutOptMarketType;
+  const std::string limit =
+      "Exceeded the maximum limit for batch orders per order. Please reduce the number of "
+      "orders in the batch order. Max of 30 orders.";
+  std::vector<FutOptModifyPrice> thirty(30, price_change("a", M::Future, "1", std::nullopt));
+  std::vector<FutOptModifyPrice> too_many(31, price_change("a", M::Future, "abc", std::nullopt));
+  struct Case {
+    const char* name;
+    std::function<std::string(SdkClient&)> call;
+    const char* error;  // "" sent
+  };
+  const Case cases[] = {
+      {"30 price changes", [&](SdkClient& c) { return outcome(futopt::batch_modify_price(c, kFutOpt, thirty)); }, ""},
+      {"31 price changes, counted before they are checked",
+       [&](SdkClient& c) { return outcome(futopt::batch_modify_price(c, kFutOpt, too_many)); },
+       limit.c_str()},
+      {"a bad new price",
+       [&](SdkClient& c) {
+         return outcome(futopt::batch_modify_price(
+             c, kFutOpt, {thirty[0], price_change("b", M::Future, "1e3", std::nullopt)}));
+       },
+       "Price should be numbers with up to 2 decimal places, input is 1e3"},
+      {"31 lot changes",
+       [](SdkClient& c) {
+         return outcome(futopt::batch_modify_lot(c, kFutOpt, std::vector<FutOptModifyLot>(31)));
+       },
+       limit.c_str()},
+      {"31 cancellations",
+       [](SdkClient& c) {
+         return outcome(futopt::batch_cancel_order(c, kFutOpt, std::vector<FutOptOrderResult>(31)));
+       },
+       limit.c_str()},
+      {"a stock account",
+       [](SdkClient& c) { return outcome(futopt::batch_cancel_order(c, kStock, {})); },
+       "帳號類別錯誤"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = gateway_.frames().size();
+    EXPECT_EQ(c.call(client_), c.error);
+    EXPECT_EQ(gateway_.frames().size(), before + (c.error[0] == '\0' ? 1 : 0));
+  }
+}
+
+TEST(FutOptBatchEntries, MarketCodesOfChanges) {
+  using M = FutOptMarketType;
+  const std::pair<M, const char*> cases[] = {{M::Future, "1"},       {M::Option, "2"},
+                                             {M::FutureNight, "31"}, {M::OptionNight, "32"},
+                                             {M::UnSupported, ""},   {M::UnDefined, ""}};
+  for (const auto& [market, code] : cases) EXPECT_EQ(change_market_code(market), code);
 }
 
 }  // namespace

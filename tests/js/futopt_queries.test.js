@@ -10,7 +10,7 @@ const path = require('node:path');
 
 const { zelan, testing } = require('./helpers');
 const { startSandbox } = require('../../tools/sandbox/client');
-const { splitFrame, unsignedBody, localToday } = require('./gateway_frames');
+const { splitFrame, unsignedBody, verifiedBody, localToday } = require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
 const CERT_FILE = path.join(__dirname, '..', 'fixtures', 'cert', 'aes256.p12');
@@ -71,8 +71,10 @@ test.before(async () => {
     XPSAUTHN: { ptid: PERSONAL_ID, lmor: 'wss://127.0.0.1' },
     XPPPARTYS: { XPPPARTYS: [entry(6460, '1234567', 1), entry(1590, '9876543', 2)] },
   });
-  await script('GetNFOMacomExt',
-    { TAStatus: { date: '', time: '', code: 1, count: 0, cause: 'none', erro: '1' } });
+  // Every series list of the login: TAIEX futures and TXO options.
+  await script('GetNFOMacomExt', { TAStatus: STATUS_OK, NFOMACOMS: { NFOMACOMS: [
+    { txsy: 'TXF', symb: 'FITX', sptp: null, orsy: null, type: 1 },
+    { txsy: 'TXO', symb: 'TXO', sptp: 10, orsy: '', type: 2 }] } });
   sdk = new zelan.CoreSdk('futopt-query-test', 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
   const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
   assert.strictEqual(login.isSuccess, true, login.message);
@@ -267,6 +269,81 @@ test('arguments that cannot be read throw before anything is sent; a stock accou
   assert.deepStrictEqual(await sentBodies('GetXBFTXOrd'), []);
 });
 
+// ------------------------------------------------------------------ change batches
+
+const PRICE_CHANGE = { txse: '00000007', orderNo: 'F0007', date: '20261213', asty: '1', marketType: 'Option',
+  priceType: 'Limit', stockNo: 'TXO', newPrice: '155' };
+const LOT_CHANGE = { txse: '00000007', orderNo: 'F0007', date: '20261213', asty: '1', symbol: 'TXO',
+  marketType: 'OptionNight', newQuantity: 1 };
+const LIMIT_TEXT = 'Exceeded the maximum limit for batch orders per order. Please reduce the number of '
+  + 'orders in the batch order. Max of 30 orders.';
+
+// The signed bodies of the batch entries since the last call.
+async function signedBatchBodies() {
+  const { frames } = await sandbox.command({ cmd: 'records' });
+  await sandbox.command({ cmd: 'clear' });
+  return frames.filter((f) => f.type === 'text').map((f) => splitFrame(f.data))
+    .filter((f) => f.header._oprn === 'BatXBFTXOrd').map((f) => verifiedBody(f.bodyText));
+}
+
+test('price, lot and cancel batches send one signed body each, numbered, with the local date', WATCHDOG, async () => {
+  await script('BatXBFTXOrd', { TASystem: { oprn: 'BatXBFTXOrd' }, TAStatus: STATUS_OK,
+    XBFTXORDS: { TAStatus: STATUS_OK, XBFTXORDS: [WIRE_ORDER] } });
+  const now = new Date(2026, 11, 13, 0, 0, 5);
+  testing.pinClock(now.getTime());
+  const prices = futopt.batchModifyPrice(FUTOPT, [PRICE_CHANGE,
+    { ...PRICE_CHANGE, txse: '00000008', marketType: 'UnSupported', newPrice: undefined, newPriceType: 'Reference' },
+    { ...PRICE_CHANGE, txse: '00000009', marketType: 'FutureNight', newPriceType: 'Limit' }]);
+  const lots = futopt.batchModifyLot(FUTOPT, [LOT_CHANGE]);
+  const cancels = futopt.batchCancelOrder(FUTOPT, [
+    { date: '20261213', seqNo: '00000007', branchNo: '1590', account: '9876543', orderNo: 'F0007',
+      marketType: 'Option', isPreOrder: false, lastTime: '091500000' },
+    { date: '20261213', seqNo: '00000008', branchNo: '1590', account: '9876543', marketType: 'Future',
+      isPreOrder: false, lastTime: '091500000' }]);
+  testing.pinClock(null);
+  for (const result of [prices, lots, cancels]) {
+    assert.strictEqual(result.isSuccess, true, result.message);
+    assert.deepStrictEqual(result.data.map((o) => o.seqNo), ['00000007']);
+  }
+  const fixed = { _json: 1, clerk: '32800', comp: '1590', date: localToday(now), domn: '2', sbdm: '0', sett: '9876543' };
+  assert.deepStrictEqual(await signedBatchBodies(), [
+    { ...fixed, _oxtp: '15', lino1: '2', txse1: '00000007', ttra1: '155', lino2: '', txse2: '00000008', ttpt2: '21',
+      lino3: '31', txse3: '00000009', ttra3: '155', ttpt3: '0' },
+    { ...fixed, _oxtp: '20', lino1: '32', txse1: '00000007', ttva1: 1 },
+    { ...fixed, _oxtp: '30', lino1: '2', comm1: 'F0007', lino2: '1', comm2: null },
+  ]);
+});
+
+test('change batches: the count, the price check and unreadable arguments refuse them', WATCHDOG, async () => {
+  const refusals = [
+    [() => futopt.batchModifyPrice(FUTOPT, Array(31).fill({ ...PRICE_CHANGE, newPrice: 'abc' })), LIMIT_TEXT],
+    [() => futopt.batchModifyPrice(FUTOPT, [PRICE_CHANGE, { ...PRICE_CHANGE, newPrice: 'NaN' }]),
+      'Price should be numbers with up to 2 decimal places, input is NaN'],
+    [() => futopt.batchModifyLot(FUTOPT, Array(31).fill(LOT_CHANGE)), LIMIT_TEXT],
+    [() => futopt.batchModifyPrice(STOCK, [PRICE_CHANGE]), '帳號類別錯誤'],
+  ];
+  for (const [call, message] of refusals) assert.deepStrictEqual(call(), { isSuccess: false, message });
+  const throwsCode = (fn, code, message) => {
+    assert.throws(fn, (err) => err.code === code && err.message === message, message);
+  };
+  throwsCode(() => futopt.batchCancelOrder(FUTOPT, { seqNo: '1' }), 'InvalidArg',
+    'argument 2 `orders`: Given napi value is not an array');
+  throwsCode(() => futopt.batchModifyLot(FUTOPT, [LOT_CHANGE, LOT_CHANGE, { ...LOT_CHANGE, symbol: undefined }]),
+    'InvalidArg', 'argument 2 `changes`: Missing field `symbol`');
+  assert.deepStrictEqual(await signedBatchBodies(), []);
+});
+
+test('convertSymbol throws its failures as GenericFailure', WATCHDOG, () => {
+  const throwsCode = (fn, message) => {
+    assert.throws(fn, (err) => err.code === 'GenericFailure' && err.message === message, message);
+  };
+  throwsCode(() => futopt.convertSymbol('FITX', '202613'), 'expiry_date format error, should be YYYYMM');
+  throwsCode(() => futopt.convertSymbol('FITX', '203012'), 'expiry_date');
+  throwsCode(() => futopt.convertSymbol('FIZZ', `${new Date().getFullYear() + 1}01`), 'Symbol Name error');
+  const year = new Date().getFullYear() + 1;  // this year or the next at UTC+8
+  assert.strictEqual(futopt.convertSymbol('FITX', `${year}03`), `TXFC${year % 10}`);
+});
+
 // ------------------------------------------------------------------ the sandbox gateway
 
 test('the sandbox gateway answers the order, fill and batch queries', WATCHDOG, async () => {
@@ -294,6 +371,7 @@ test('the sandbox gateway answers the order, fill and batch queries', WATCHDOG, 
     assert.ok(fills.data.length >= 1);
     assert.strictEqual(fills.data[0].account, account.account);
     assert.deepStrictEqual(f.batchOrderLists(account), { isSuccess: true, data: [] });
+    assert.strictEqual(f.convertSymbol('FITX', '202612'), 'TXFL6');
   } finally {
     live.logout();
     live.shutdown();

@@ -6,6 +6,7 @@
 #include "lib/service_objects.h"
 #include "zelan/zelan_sdk/futopt/batch.h"
 #include "zelan/zelan_sdk/futopt/order_queries.h"
+#include "zelan/zelan_sdk/futopt/symbols.h"
 
 namespace zelan::js {
 namespace {
@@ -15,9 +16,12 @@ constexpr auto pending = not_implemented<F>;
 
 const bool registered = define_class(F::kNativeType, F::kClassName,
                                      {
-                                         method("batchCancelOrder", pending),
-                                         method("batchModifyLot", pending),
-                                         method("batchModifyPrice", pending),
+                                         method("batchCancelOrder", bound<F, &futopt::batch_cancel_order>,
+                                                {"account", "orders"}),
+                                         method("batchModifyLot", bound<F, &futopt::batch_modify_lot>,
+                                                {"account", "changes"}),
+                                         method("batchModifyPrice", bound<F, &futopt::batch_modify_price>,
+                                                {"account", "changes"}),
                                          method("batchOrderDetail", bound<F, &futopt::batch_order_detail>,
                                                 {"account", "batch"}),
                                          method("batchOrderLists", bound<F, &futopt::batch_order_list>,
@@ -26,7 +30,9 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                          method("cancelConditionOrders", pending),
                                          method("cancelOrder", pending),
                                          constructor(construct_service_object<F>),
-                                         method("convertSymbol", pending),
+                                         method("convertSymbol",
+                                                bound<F, &futopt::convert_symbol, Returns::ValueOrThrow>,
+                                                {"symbol", "date", "strike", "callPut"}),
                                          method("filledHistory", bound<F, &futopt::filled_history>,
                                                 {"account", "marketType", "startDate", "endDate"}),
                                          method("getConditionHistory", pending),

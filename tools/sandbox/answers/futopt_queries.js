@@ -5,12 +5,20 @@
 //                 the array of the four; "date" alone is the trading day
 //                 (all the sandbox keeps), "date" and "date1" a range
 //   GetXBFTXFIL   the account's fills of one market, by date
-//   BatXBFTXOrd   "_oxtp" "120" today's batches; "100" the orders of one
-//                 batch ("txse")
+//   BatXBFTXOrd   "_oxtp" "10" new orders, "15" price changes, "20" lot
+//                 changes, "30" cancellations (signed; entries numbered 1..N
+//                 as "lino1", "txse1", ...; at most 30), each entry through
+//                 the single-order road of futopt_orders.js; "120" today's
+//                 batches; "100" the orders of one batch ("txse")
 //   WktXBFTXAcc   "_oxtp" "600": the margin one order would need
-// The orders and fills are the sandbox's own: a TAIEX futures order filled
-// in full, a TXO call still working and a night-session futures order.
+// Besides the orders placed in the session (futopt_orders.js), the sandbox
+// starts with its own: a TAIEX futures order filled in full, a TXO call
+// still working and a night-session futures order.
+// A batch is answered with one order result per entry; an entry the gateway
+// refuses comes back with its cause in "txec" and status 90.
 const BATCH = 'BatXBFTXOrd';
+const BATCH_LIMIT = 30;
+const STATUS_REFUSED = 90;
 
 // Initial margin per lot of a futures product; options sold pay 10% of
 // their strike's value more than the premium (the sandbox's own figures).
@@ -18,10 +26,12 @@ const FUTURES_MARGIN = { FITX: 184000, FIMTX: 46000 };
 const OPTION_MULTIPLIER = 50;
 
 module.exports = (ctx) => {
-  const { ok, failure, guard, gatewayClock, int, FUTOPT_ACCOUNT } = ctx;
-  const orders = new Map();  // seq no -> wire order record
-  const fills = [];
+  const { ok, failure, guard, gatewayClock, int, log, FUTOPT_ACCOUNT } = ctx;
+  // Shared with the single orders' answers when they are there.
+  const orders = ctx.futoptOrders ?? new Map();  // seq no -> wire order record
+  const fills = ctx.futoptFills ?? [];
   const batches = [];  // {record: {_oxtp, date, comp, sett, txse}, results: [wire order]}
+  let nextBatch = 1;
 
   function wireOrder(seq, lino, extra) {
     const { date } = gatewayClock();
@@ -34,15 +44,15 @@ module.exports = (ctx) => {
   }
 
   function seed() {
-    const filled = wireOrder('90000001', 1, { txvs: 0, txst: 50, txex: 1, txem: 22850 });
-    const call = wireOrder('90000002', 2, { symb: 'TXO', stpr: 230000, capu: 1, losh: 2, txpr: 150,
+    const filled = wireOrder('S0000001', 1, { txvs: 0, txst: 50, txex: 1, txem: 22850 });
+    const call = wireOrder('S0000002', 2, { symb: 'TXO', stpr: 230000, capu: 1, losh: 2, txpr: 150,
       txsh: 2, txvs: 2, clor: 'call', XBFTXSTTS: { XBFTXSTTS: [{ tttp: 15, tttm: '091500000', ttor: 160, ttra: 150 }] } });
-    const night = wireOrder('90000003', 31, { symb: 'FIMTX', txpr: 22790, txtm: '150500000' });
+    const night = wireOrder('S0000003', 31, { symb: 'FIMTX', txpr: 22790, txtm: '150500000' });
     for (const o of [filled, call, night]) orders.set(o.txse, o);
     fills.push({
       date: filled.date, comp: filled.comp, sett: filled.sett, comm: filled.comm, symb: filled.symb,
       losh: filled.losh, txtr: filled.txtr, txse: filled.txse, clor: filled.clor, fxse: 'FF0000001',
-      agpr: 22850, agsh: 1, fxpr: 22850, fxtm: '084502000', exdt: filled.exdt, lino: 1,
+      agpr: 22850, agsh: 1, fxpr: 22850, fxtm: '084502000', exdt: filled.exdt, domn: 2,
     });
   }
   seed();
@@ -68,8 +78,58 @@ module.exports = (ctx) => {
 
   function fillList(body) {
     const wanted = markets(body.lino);
-    return fills.filter((f) => wanted.includes(f.lino) && inRange(f.date, body))
-      .map(({ lino, ...f }) => f);
+    return fills.filter((f) => wanted.includes(orders.get(f.txse)?.lino) && inRange(f.date, body))
+      .map(({ domn, ...f }) => f);
+  }
+
+  // The numbered entries of a batch body: [{lino, txse, ...}, ...] by position.
+  function entries(body) {
+    const out = [];
+    for (const [key, value] of Object.entries(body)) {
+      const m = /^([a-z]{4})([1-9][0-9]*)$/.exec(key);
+      if (!m) continue;
+      (out[Number(m[2]) - 1] ??= {})[m[1]] = value;
+    }
+    return out.map((e) => e ?? {});
+  }
+
+  // A refused entry: what the gateway knows of it and why.
+  function refused(entry, cause) {
+    const { date, clock } = gatewayClock();
+    return {
+      domn: 2, date, lino: int(entry.lino, 0), txse: entry.txse ?? '', comp: FUTOPT_ACCOUNT.comp,
+      sett: FUTOPT_ACCOUNT.ptid, comm: entry.comm ?? null, symb: entry.symb ?? null,
+      txst: STATUS_REFUSED, txec: cause, txtm: clock,
+    };
+  }
+
+  // One entry through the single-order road; the order result or a refusal.
+  // Changes name their order by "txse", cancellations by "comm".
+  function runEntry(ws, code, entry) {
+    if (!ctx.futoptNewOrder || !ctx.futoptChangeOrder) return refused(entry, '不支援的委託');
+    let answer;
+    if (code === 10) {
+      answer = ctx.futoptNewOrder(ws, { ...entry, _oxtp: '0' });
+    } else {
+      const order = code === 30 ? [...orders.values()].find((o) => o.comm === entry.comm)
+        : orders.get(entry.txse);
+      if (!order) return refused(entry, '查無此委託');
+      answer = ctx.futoptChangeOrder(ws, { ...entry, _oxtp: String(code), txse: order.txse,
+        comm: order.comm, symb: order.symb });
+    }
+    if (answer.XBFTXORD) return { ...answer.XBFTXORD, _oxtp: code };
+    return refused(entry, answer.TAStatus.cause);
+  }
+
+  function placeBatch(ws, code, body) {
+    const list = entries(body);
+    if (list.length > BATCH_LIMIT) return batchFailure(`單批委託上限 ${BATCH_LIMIT} 筆`);
+    const results = list.map((entry) => runEntry(ws, code, entry));
+    const record = { _oxtp: code, date: gatewayClock().date, comp: FUTOPT_ACCOUNT.comp,
+      sett: FUTOPT_ACCOUNT.ptid, txse: `FB${String(nextBatch++).padStart(6, '0')}` };
+    batches.push({ record, results });
+    log(`futures/options batch ${record.txse} (_oxtp ${code}): ${results.length} entries`);
+    return batchReply({ XBFTXORDS: results });
   }
 
   function batchReply(members) {
@@ -78,19 +138,27 @@ module.exports = (ctx) => {
     return body;
   }
 
-  function batchRead(body) {
+  function batchFailure(cause) {
+    const body = failure(BATCH, cause);
+    body.XBFTXORDS = { TAStatus: body.TAStatus };
+    return body;
+  }
+
+  function batch(ws, body) {
     const code = int(body._oxtp, -1);
     if (code === 120) return batchReply({ XBFTXORDS: batches.map((b) => b.record) });
     if (code === 100) {
-      const batch = batches.find((b) => b.record.txse === body.txse);
-      if (!batch) {
-        const refused = failure(BATCH, '查無此批次');
-        refused.XBFTXORDS = { TAStatus: refused.TAStatus };
-        return refused;
-      }
-      return batchReply({ XBFTXORDS: batch.results.map((r) => orders.get(r.txse) ?? r) });
+      const found = batches.find((b) => b.record.txse === body.txse);
+      if (!found) return batchFailure('查無此批次');
+      return batchReply({ XBFTXORDS: found.results.map((r) => {
+        const now = orders.get(r.txse);
+        return now && r.txst !== STATUS_REFUSED ? { ...now, _oxtp: r._oxtp } : r;
+      }) });
     }
-    return null;
+    const failed = guard(ws, BATCH, body, true, FUTOPT_ACCOUNT);
+    if (failed) return failed;
+    if ([10, 15, 20, 30].includes(code)) return placeBatch(ws, code, body);
+    return failure(BATCH, '不支援的批次類別');
   }
 
   // The margin of one order: futures by product, options by premium and,
@@ -117,6 +185,6 @@ module.exports = (ctx) => {
     if (oprn === 'GetXBFTXOrd') return ok(oprn, { XBFTXORDS: { XBFTXORDS: orderList(body) } });
     if (oprn === 'GetXBFTXFIL') return ok(oprn, { XBFTXFILS: { XBFTXFILS: fillList(body) } });
     if (oprn === 'WktXBFTXAcc') return estimateMargin(body);
-    return batchRead(body);
+    return batch(ws, body);
   };
 };

@@ -1,0 +1,102 @@
+#include "zelan/zelan_sdk/futopt/batch.h"
+
+#include "base/dates.h"
+#include "base/logger.h"
+#include "zelan/models/futopt_batch_records.h"
+#include "zelan/zelan_sdk/futopt/order_checks.h"
+
+namespace zelan::futopt {
+namespace {
+
+constexpr std::string_view kClientTarget = "client";
+
+Status check_batch_limit(std::size_t size) {
+  if (size <= kBatchLimit) return ok_status();
+  return OrderCheckError{OrderCheckError::Kind::BatchOrderLengthTooLong, {},
+                         static_cast<std::int64_t>(kBatchLimit)};
+}
+
+template <class Entry, class Item>
+std::vector<Entry> entries_of(const std::vector<Item>& items, Entry (*convert)(const Item&)) {
+  std::vector<Entry> out;
+  out.reserve(items.size());
+  for (const Item& item : items) out.push_back(convert(item));
+  return out;
+}
+
+// The head of a change or a cancellation: its code and the local date now.
+FutOptBatchHead change_head(std::string oxtp) {
+  return FutOptBatchHead{std::move(oxtp), dates::digits_text(dates::local_today())};
+}
+
+// Frames and sends one batch; the caller holds the SdkClient mutex.
+template <class Entry>
+Result<PendingReply> send_batch(SdkClient& client, const OperationSpec& spec,
+                                const Account& account, FutOptBatchBody<Entry> body) {
+  if (!client.connector) return ConnectionClosed{};
+  const auto command =
+      make_command(std::optional<Account>(account), operation_common(client, spec, false),
+                   std::move(body));
+  MethodRequest request = method_request(command);
+  write_batch_entries(request.body, command.data.entries);
+  return client.connector->start_method_call(spec.method, std::move(request));
+}
+
+}  // namespace
+
+Result<PendingReply> send_batch_modify_price(SdkClient& client, const Account& account,
+                                             const std::vector<FutOptModifyPrice>& changes) {
+  ZELAN_RETURN_IF_ERROR(check_batch_limit(changes.size()));
+  for (const FutOptModifyPrice& change : changes) {
+    ZELAN_RETURN_IF_ERROR(check_futopt_modify_price(change));
+  }
+  return send_batch(client, kBatchModifyPrice.spec, account,
+                    FutOptBatchBody<FutOptBatchPriceEntry>{
+                        change_head("15"), entries_of(changes, futopt_batch_price_entry)});
+}
+
+Result<PendingReply> send_batch_modify_lot(SdkClient& client, const Account& account,
+                                           const std::vector<FutOptModifyLot>& changes) {
+  ZELAN_INFO(kBatchLogTarget, "[batch order] condition={}", req::printed_form(changes));
+  ZELAN_RETURN_IF_ERROR(check_batch_limit(changes.size()));
+  return send_batch(client, kBatchModifyLot.spec, account,
+                    FutOptBatchBody<FutOptBatchLotEntry>{change_head("20"),
+                                                         entries_of(changes, futopt_batch_lot_entry)});
+}
+
+Result<PendingReply> send_batch_cancel_order(SdkClient& client, const Account& account,
+                                             const std::vector<FutOptOrderResult>& orders) {
+  ZELAN_RETURN_IF_ERROR(check_batch_limit(orders.size()));
+  return send_batch(client, kBatchCancelOrder.spec, account,
+                    FutOptBatchBody<FutOptBatchCancelEntry>{
+                        change_head("30"), entries_of(orders, futopt_batch_cancel_entry)});
+}
+
+Result<std::vector<FutOptOrderResult>> batch_modify_price(
+    SdkClient& client, const Account& account, const std::vector<FutOptModifyPrice>& changes) {
+  ZELAN_INFO(kClientTarget, "[batch modify price] account={}, order_array={}",
+             req::printed_form(account), req::printed_form(changes));
+  return run_order_entry(client, kBatchModifyPrice, account, [&](SdkClient& c) {
+    return send_batch_modify_price(c, account, changes);
+  });
+}
+
+Result<std::vector<FutOptOrderResult>> batch_modify_lot(
+    SdkClient& client, const Account& account, const std::vector<FutOptModifyLot>& changes) {
+  ZELAN_INFO(kClientTarget, "[batch modify volume] account={}, order_array={}",
+             req::printed_form(account), req::printed_form(changes));
+  return run_order_entry(client, kBatchModifyLot, account, [&](SdkClient& c) {
+    return send_batch_modify_lot(c, account, changes);
+  });
+}
+
+Result<std::vector<FutOptOrderResult>> batch_cancel_order(
+    SdkClient& client, const Account& account, const std::vector<FutOptOrderResult>& orders) {
+  ZELAN_INFO(kClientTarget, "[batch cancel order] account={}, order_array={}",
+             req::printed_form(account), req::printed_form(orders));
+  return run_order_entry(client, kBatchCancelOrder, account, [&](SdkClient& c) {
+    return send_batch_cancel_order(c, account, orders);
+  });
+}
+
+}  // namespace zelan::futopt
