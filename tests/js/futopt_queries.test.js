@@ -199,7 +199,7 @@ test('every reply shape of the order, fill and batch queries gives its outcome',
     ['orders, no list', 'GetXBFTXOrd', { TAStatus: STATUS_OK }, today, NOT_FOUND],
     ['orders, failing status', 'GetXBFTXOrd', { TAStatus: failing }, history, '[E99]系統忙碌'],
     ['orders, a bad element', 'GetXBFTXOrd', orders([WIRE_ORDER, { date: '20261213' }]), today,
-      parseFailure('missing field `txse`')],
+      parseFailure('missing field `domn`')],
     ['fills', 'GetXBFTXFIL', fills([WIRE_FILL, WIRE_FILL]), filled, 2],
     ['fills, empty', 'GetXBFTXFIL', fills([]), filled, 0],
     ['fills, no inner list', 'GetXBFTXFIL', { TAStatus: STATUS_OK, XBFTXFILS: {} }, filled, NOT_FOUND],
@@ -253,6 +253,7 @@ test('orders and fills come back as the exact objects', WATCHDOG, async () => {
 // ------------------------------------------------------------------ arguments
 
 test('arguments that cannot be read throw before anything is sent; a stock account is refused', WATCHDOG, async () => {
+  await sandbox.command({ cmd: 'clear' });
   const throwsCode = (fn, code, start) => {
     assert.throws(fn, (err) => err.code === code && err.message.startsWith(start), start);
   };

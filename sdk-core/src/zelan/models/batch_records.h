@@ -177,4 +177,11 @@ void write_numbered(Json& body, const std::vector<Entry>& entries) {
   }
 }
 
+// The entries of a batch body as the batch sends them: numbered. An entry
+// type that sends otherwise has its own overload.
+template <req::Described Entry>
+void write_batch_entries(Json& body, const std::vector<Entry>& entries) {
+  write_numbered(body, entries);
+}
+
 }  // namespace zelan

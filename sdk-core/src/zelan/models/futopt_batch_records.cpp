@@ -28,4 +28,9 @@ FutOptBatchCancelEntry futopt_batch_cancel_entry(const FutOptOrderResult& order)
   return FutOptBatchCancelEntry{change_market_code(order.market_type), order.order_no};
 }
 
+void write_batch_entries(Json& body, const std::vector<FutOptWireOrder>& entries) {
+  write_numbered(body, entries);
+  for (std::size_t i = 1; i <= entries.size(); ++i) body.erase("_oxtp" + std::to_string(i));
+}
+
 }  // namespace zelan

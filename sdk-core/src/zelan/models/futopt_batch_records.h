@@ -94,14 +94,8 @@ FutOptBatchCancelEntry futopt_batch_cancel_entry(const FutOptOrderResult& order)
 template <class Entry>
 using FutOptBatchBody = BatchBody<Entry, FutOptBatchHead>;
 
-// Writes the entries of a batch body numbered; a wire order's own operation
-// code stays out (the batch carries one, in its head).
-template <class Entry>
-void write_batch_entries(Json& body, const std::vector<Entry>& entries) {
-  write_numbered(body, entries);
-  if constexpr (std::is_same_v<Entry, FutOptWireOrder>) {
-    for (std::size_t i = 1; i <= entries.size(); ++i) body.erase("_oxtp" + std::to_string(i));
-  }
-}
+// The entries of a placement batch: numbered, without each wire order's own
+// operation code (the batch carries one, in its head).
+void write_batch_entries(Json& body, const std::vector<FutOptWireOrder>& entries);
 
 }  // namespace zelan

@@ -3,7 +3,7 @@
 #include "base/dates.h"
 #include "base/logger.h"
 #include "zelan/models/request_query.h"
-#include "zelan/zelan_sdk/batch_answer.h"
+#include "zelan/zelan_sdk/batch_common.h"
 #include "zelan/zelan_sdk/operation.h"
 
 namespace zelan::futopt {

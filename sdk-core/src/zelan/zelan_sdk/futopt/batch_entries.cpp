@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "base/logger.h"
 #include "zelan/models/futopt_batch_records.h"
+#include "zelan/zelan_sdk/batch_common.h"
 #include "zelan/zelan_sdk/futopt/order_checks.h"
 
 namespace zelan::futopt {
@@ -10,36 +11,11 @@ namespace {
 
 constexpr std::string_view kClientTarget = "client";
 
-Status check_batch_limit(std::size_t size) {
-  if (size <= kBatchLimit) return ok_status();
-  return OrderCheckError{OrderCheckError::Kind::BatchOrderLengthTooLong, {},
-                         static_cast<std::int64_t>(kBatchLimit)};
-}
-
-template <class Entry, class Item>
-std::vector<Entry> entries_of(const std::vector<Item>& items, Entry (*convert)(const Item&)) {
-  std::vector<Entry> out;
-  out.reserve(items.size());
-  for (const Item& item : items) out.push_back(convert(item));
-  return out;
-}
+Status check_batch_limit(std::size_t size) { return zelan::check_batch_limit(size, kBatchLimit); }
 
 // The head of a change or a cancellation: its code and the local date now.
 FutOptBatchHead change_head(std::string oxtp) {
   return FutOptBatchHead{std::move(oxtp), dates::digits_text(dates::local_today())};
-}
-
-// Frames and sends one batch; the caller holds the SdkClient mutex.
-template <class Entry>
-Result<PendingReply> send_batch(SdkClient& client, const OperationSpec& spec,
-                                const Account& account, FutOptBatchBody<Entry> body) {
-  if (!client.connector) return ConnectionClosed{};
-  const auto command =
-      make_command(std::optional<Account>(account), operation_common(client, spec, false),
-                   std::move(body));
-  MethodRequest request = method_request(command);
-  write_batch_entries(request.body, command.data.entries);
-  return client.connector->start_method_call(spec.method, std::move(request));
 }
 
 }  // namespace

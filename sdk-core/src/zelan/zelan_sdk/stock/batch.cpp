@@ -4,7 +4,7 @@
 #include "base/logger.h"
 #include "zelan/models/request_query.h"
 #include "zelan/types.h"
-#include "zelan/zelan_sdk/batch_answer.h"
+#include "zelan/zelan_sdk/batch_common.h"
 #include "zelan/zelan_sdk/stock/order.h"
 #include "zelan/zelan_sdk/stock/order_checks.h"
 
@@ -28,38 +28,13 @@ inline constexpr Operation<Json> kBatchOrderDetail{
     {"", whole_reply},
     {{}, {}, true}};
 
-Status check_batch_limit(std::size_t size) {
-  if (size <= kBatchLimit) return ok_status();
-  return OrderCheckError{OrderCheckError::Kind::BatchOrderLengthTooLong, {},
-                         static_cast<std::int64_t>(kBatchLimit)};
-}
+Status check_batch_limit(std::size_t size) { return zelan::check_batch_limit(size, kBatchLimit); }
 
 // Checks every item in list order; the first failure.
 template <class Item>
 Status check_each(const std::vector<Item>& items, Status (*check)(const Item&)) {
   for (const Item& item : items) ZELAN_RETURN_IF_ERROR(check(item));
   return ok_status();
-}
-
-template <class Entry, class Item>
-std::vector<Entry> entries_of(const std::vector<Item>& items, Entry (*convert)(const Item&)) {
-  std::vector<Entry> out;
-  out.reserve(items.size());
-  for (const Item& item : items) out.push_back(convert(item));
-  return out;
-}
-
-// Frames and sends one batch; the caller holds the SdkClient mutex.
-template <class Entry>
-Result<PendingReply> send_batch(SdkClient& client, const OperationSpec& spec,
-                                const Account& account, BatchBody<Entry> body) {
-  if (!client.connector) return ConnectionClosed{};
-  const auto command =
-      make_command(std::optional<Account>(account), operation_common(client, spec, false),
-                   std::move(body));
-  MethodRequest request = method_request(command);
-  write_numbered(request.body, command.data.entries);
-  return client.connector->start_method_call(spec.method, std::move(request));
 }
 
 // The head of a change or a cancellation: the fixed domain, sub-domain and
