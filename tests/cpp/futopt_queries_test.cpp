@@ -401,6 +401,81 @@ TEST_F(FutOptQueriesTest, LogLinesOfTheQueries) {
                                   futopt::kResultLogTarget, "[get_filled]"));
 }
 
+// ---------------------------------------------------------------- estimated margin
+
+FutOptOrder margin_order(FutOptMarketType market, std::string symbol) {
+  FutOptOrder o;
+  o.market_type = market;
+  o.symbol = std::move(symbol);
+  o.market = "TAIMEX";
+  o.date = "20261213";
+  o.price = "150";
+  o.lot = 2;
+  o.buy_sell = BSAction::Sell;
+  o.time_in_force = TimeInForce::IOC;
+  o.order_type = FutOptOrderType::Auto;
+  o.user_def = "bad text!";
+  return o;
+}
+
+TEST_F(FutOptQueriesTest, EstimatedMarginSendsTheDecodedOrderUnsigned) {
+  {
+    std::lock_guard lock(client_.symbol_maps->future_symb_by_txsy.mutex);
+    client_.symbol_maps->future_symb_by_txsy.map["TXF"] = "FITX";
+  }
+  {
+    std::lock_guard lock(client_.symbol_maps->option_sptp_by_symb.mutex);
+    client_.symbol_maps->option_sptp_by_symb.map["TXO"] = 10;
+  }
+  answer(R"({"XBFTXACC":{"date":"20261213","curr":"TWD","joco500":45000}})");
+  const std::string digit = std::to_string(static_cast<int>(dates::local_today().year()) % 10);
+  const std::string year = std::to_string(static_cast<int>(dates::local_today().year()));
+  using M = FutOptMarketType;
+
+  auto option = futopt::query_estimate_margin(client_, kFutOpt, margin_order(M::Option, "TXO23000L" + digit));
+  ASSERT_TRUE(option.ok()) << option.error().display();
+  EXPECT_EQ(*option, (EstimateMarginResult{"20261213", "TWD", 45000}));
+  auto [header, body] = last_sent();
+  EXPECT_EQ(header.dump(), R"({"_intf":"ICPXBF","_oprn":"WktXBFTXAcc","_requestID":")" +
+                               header["_requestID"].get<std::string>() + "\"}");
+  EXPECT_EQ(body.dump(), R"({"_json":1,"_oxtp":"600","capu":"1","comp":"1590","domn":"2","exdt":")" +
+                             year + R"(12","lino":"2","losh":"2","mark":"TAIMEX","sbdm":"0",)"
+                             R"("sett":"9876543","stpr":"23000","symb":"TXO","txsh":2})");
+
+  FutOptOrder spread = margin_order(M::Future, "TXFL" + digit);
+  spread.symbol2 = "TXFC" + digit;
+  spread.buy_sell2 = BSAction::Buy;
+  spread.lot.reset();
+  ASSERT_TRUE(futopt::query_estimate_margin(client_, kFutOpt, spread).ok());
+  EXPECT_EQ(last_sent().second.dump(),
+            R"({"_json":1,"_oxtp":"600","comp":"1590","domn":"2","exdt":")" + year +
+                R"(12","lino":"1","losh":"2","mark":"TAIMEX","sbdm":"0","seed":")" + year +
+                R"(03","sels":"1","sesy":"FITX","sett":"9876543","symb":"FITX","txsh":null})");
+
+  struct Case {
+    const char* name;
+    FutOptOrder order;
+    const char* error;
+  };
+  FutOptOrder no_price = margin_order(M::Future, "TXFL" + digit);
+  no_price.price.reset();
+  const Case refusals[] = {
+      {"no price", no_price, "Must Provide Price"},
+      {"unknown product", margin_order(M::Future, "ZZZL" + digit), "Symbol Name error"},
+      {"bad month", margin_order(M::Future, "TXFZ" + digit), "Symbol month part error"},
+      {"stock account", margin_order(M::Future, "TXFL" + digit), "帳號類別錯誤"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = gateway_.frames().size();
+    const Account& account = std::string_view(c.name) == "stock account" ? kStock : kFutOpt;
+    EXPECT_EQ(outcome(futopt::query_estimate_margin(client_, account, c.order)), c.error);
+    EXPECT_EQ(gateway_.frames().size(), before);
+  }
+  const std::string log = client_log();
+  EXPECT_NE(log.find("[[query estimate margin]]: "), std::string::npos);
+}
+
 // ---------------------------------------------------------------- batches of changes
 
 FutOptModifyPrice price_change(std::string txse, FutOptMarketType market,
