@@ -1,10 +1,14 @@
 // JavaScript class `FutOpt`: its properties in prototype order (byte order
-// of their names). Methods whose operations are not part of this build
-// throw "not implemented yet".
+// of their names), each bound to its futures and options operation. Methods
+// whose operations are not part of this build throw "not implemented yet".
 #include "lib/class_registry.h"
+#include "lib/js_account.h"
+#include "lib/js_orders.h"
 #include "lib/method_binder.h"
+#include "lib/order_result_js.h"
 #include "lib/service_objects.h"
 #include "zelan/zelan_sdk/futopt/batch.h"
+#include "zelan/zelan_sdk/futopt/order.h"
 #include "zelan/zelan_sdk/futopt/order_queries.h"
 #include "zelan/zelan_sdk/futopt/symbols.h"
 
@@ -28,7 +32,8 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                                 {"account"}),
                                          method("batchPlaceOrder", pending),
                                          method("cancelConditionOrders", pending),
-                                         method("cancelOrder", pending),
+                                         method("cancelOrder", bound<F, &futopt::cancel_order>,
+                                                {"account", "orderResult", "unblock"}),
                                          constructor(construct_service_object<F>),
                                          method("convertSymbol",
                                                 bound<F, &futopt::convert_symbol, Returns::ValueOrThrow>,
@@ -46,14 +51,21 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                          method("getTimeSliceOrder", pending),
                                          method("getTrailHistory", pending),
                                          method("getTrailOrder", pending),
-                                         method("makeModifyLotObj", pending),
-                                         method("makeModifyPriceObj", pending),
-                                         method("modifyLot", pending),
-                                         method("modifyPrice", pending),
+                                         method("makeModifyLotObj",
+                                                bound<F, &futopt::make_modify_lot, Returns::ValueOrThrow>,
+                                                {"orderResult", "lot"}),
+                                         method("makeModifyPriceObj",
+                                                bound<F, &futopt::make_modify_price, Returns::ValueOrThrow>,
+                                                {"orderResult", "price", "priceType"}),
+                                         method("modifyLot", bound<F, &futopt::modify_lot>,
+                                                {"account", "modifyLot", "unblock"}),
+                                         method("modifyPrice", bound<F, &futopt::modify_price>,
+                                                {"account", "modifyPrice", "unblock"}),
                                          method("multiCondition", pending),
                                          method("orderHistory", bound<F, &futopt::order_history>,
                                                 {"account", "startDate", "endDate", "marketType"}),
-                                         method("placeOrder", pending),
+                                         method("placeOrder", bound<F, &futopt::place_order>,
+                                                {"account", "order", "unblock"}),
                                          method("queryEstimateMargin", pending),
                                          method("singleCondition", pending),
                                          method("timeSliceOrder", pending),
