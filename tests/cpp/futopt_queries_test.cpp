@@ -476,6 +476,69 @@ TEST_F(FutOptQueriesTest, EstimatedMarginSendsTheDecodedOrderUnsigned) {
   EXPECT_NE(log.find("[[query estimate margin]]: "), std::string::npos);
 }
 
+// ---------------------------------------------------------------- placement batches
+
+SdkEvent text_event(SdkEvent::Kind kind, std::string text) {
+  SdkEvent event = SdkEvent::of(kind);
+  event.text = std::move(text);
+  return event;
+}
+
+TEST_F(FutOptQueriesTest, PlacementBatchSendsDecodedOrdersAndPostsTheTextEventsInOrder) {
+  {
+    std::lock_guard lock(client_.symbol_maps->future_symb_by_txsy.mutex);
+    client_.symbol_maps->future_symb_by_txsy.map["TXF"] = "FITX";
+  }
+  answer(R"({"XBFTXORDS":{"XBFTXORDS":[]}})");
+  // The connection's own event first.
+  EXPECT_EQ(events_.receive_until(std::chrono::steady_clock::now() + 1s).value,
+            SdkEvent::of(SdkEvent::Kind::Connected));
+  auto next_event = [this] {
+    return events_.receive_until(std::chrono::steady_clock::now() + 200ms).value;
+  };
+  const std::string digit = std::to_string(static_cast<int>(dates::local_today().year()) % 10);
+  const std::string year = std::to_string(static_cast<int>(dates::local_today().year()));
+  FutOptOrder first = margin_order(FutOptMarketType::Future, "TXFL" + digit);
+  first.user_def = "ABCDEFGHIJKL";  // too long: cut to 10 bytes
+  FutOptOrder second = margin_order(FutOptMarketType::UnSupported, "ANY");
+  second.user_def.reset();
+  second.price.reset();
+  second.price_type = FutOptPriceType::Market;
+
+  ASSERT_TRUE(futopt::batch_place_order(client_, kFutOpt, {first, second}).ok());
+  auto [header, body] = split_frame(gateway_.frames().back());
+  EXPECT_EQ(header["_oprn"], "BatXBFTXOrd");
+  EXPECT_EQ(body.dump(),
+            R"({"_json":1,"_oxtp":"10","_sigs":"1","clor1":"ABCDEFGHIJ","comp":"1590","domn":"2",)"
+            R"("exdt1":")" + year + R"(12","exdt2":"","lino1":"1","lino2":"UnSupported","losh1":"2",)"
+            R"("losh2":"2","mark1":"TAIMEX","mark2":"TAIMEX","sbdm":"0","sett":"9876543",)"
+            R"("symb1":"FITX","symb2":"ANY","txcn1":"20","txcn2":"20","txpr1":"150","txpr2":null,)"
+            R"("txpt1":"0","txpt2":"10","txsh1":2,"txsh2":2,"txtr1":"6","txtr2":"6"})");
+  EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefTooLong, "ABCDEFGHIJKL"));
+
+  // The second order fails its check: its invalid characters are reported,
+  // its length is not; nothing is sent.
+  const std::size_t frames = gateway_.frames().size();
+  FutOptOrder bad = margin_order(FutOptMarketType::Future, "");
+  bad.user_def = "a b!ABCDEFGHIJKL";
+  first.user_def = "x y";
+  EXPECT_EQ(outcome(futopt::batch_place_order(client_, kFutOpt, {first, bad})),
+            "Symbol should not be null and empty. Please recheck the symbol input.");
+  EXPECT_EQ(gateway_.frames().size(), frames);
+  EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, " "));
+  EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, " !"));
+  EXPECT_EQ(next_event(), std::nullopt);
+
+  // 31 orders are counted after every order has been prepared.
+  EXPECT_EQ(outcome(futopt::batch_place_order(client_, kFutOpt, std::vector<FutOptOrder>(31, first))),
+            "Exceeded the maximum limit for batch orders per order. Please reduce the number of "
+            "orders in the batch order. Max of 30 orders.");
+  EXPECT_EQ(gateway_.frames().size(), frames);
+  for (int i = 0; i < 31; ++i) {
+    EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, " ")) << i;
+  }
+}
+
 // ---------------------------------------------------------------- batches of changes
 
 FutOptModifyPrice price_change(std::string txse, FutOptMarketType market,

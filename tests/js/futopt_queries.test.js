@@ -345,9 +345,83 @@ test('convertSymbol throws its failures as GenericFailure', WATCHDOG, () => {
   assert.strictEqual(futopt.convertSymbol('FITX', `${year}03`), `TXFC${year % 10}`);
 });
 
+// ------------------------------------------------------------------ estimated margin
+
+// December of this year, by the local calendar's year digit.
+const YEAR = new Date().getFullYear();
+const YD = String(YEAR % 10);
+const FUTURE_ORDER = { buySell: 'Buy', symbol: `TXFL${YD}`, lot: 2, price: '22850', marketType: 'Future',
+  priceType: 'Limit', timeInForce: 'ROD', orderType: 'New' };
+const OPTION_ORDER = { buySell: 'Sell', symbol: `TXO23000L${YD}`, lot: 1, price: '150', marketType: 'Option',
+  priceType: 'Limit', timeInForce: 'IOC', orderType: 'Auto', userDef: 'opt1' };
+
+test('queryEstimateMargin sends the decoded order unsigned and returns date, currency and the margin', WATCHDOG, async () => {
+  await script('WktXBFTXAcc', { TAStatus: STATUS_OK,
+    XBFTXACC: { date: '20261213', curr: 'TWD', joco500: 184000, jodo500: 2000 } });
+  const futures = futopt.queryEstimateMargin(FUTOPT, { ...FUTURE_ORDER, userDef: 'bad text!' });
+  assert.deepStrictEqual(futures, { isSuccess: true, data: { date: '20261213', currency: 'TWD', estimateMargin: 182000 } });
+  assert.deepStrictEqual(Object.keys(futures.data), ['date', 'currency', 'estimateMargin']);
+  assert.strictEqual(futopt.queryEstimateMargin(FUTOPT, OPTION_ORDER).isSuccess, true);
+  assert.deepStrictEqual(await sentBodies('WktXBFTXAcc'), [
+    `{${HEAD},"_oxtp":"600",${ACCOUNT_KEYS},"domn":"2","exdt":"${YEAR}12","lino":"1","losh":"1","mark":"TAIMEX",${TAIL},"symb":"FITX","txsh":2}`,
+    `{${HEAD},"_oxtp":"600","capu":"1",${ACCOUNT_KEYS},"domn":"2","exdt":"${YEAR}12","lino":"2","losh":"2","mark":"TAIMEX",${TAIL},"stpr":"23000","symb":"TXO","txsh":1}`,
+  ]);
+
+  const outcomes = [
+    [{ ...FUTURE_ORDER, price: undefined }, 'Must Provide Price', null],
+    [{ ...FUTURE_ORDER, symbol: `ZZZL${YD}` }, 'Symbol Name error', null],
+    [{ ...FUTURE_ORDER, symbol: `TXFZ${YD}` }, 'Symbol month part error', null],
+  ];
+  for (const [order, message] of outcomes) {
+    assert.deepStrictEqual(futopt.queryEstimateMargin(FUTOPT, order), { isSuccess: false, message }, message);
+  }
+  assert.deepStrictEqual(await sentBodies('WktXBFTXAcc'), []);
+  await script('WktXBFTXAcc', { TAStatus: STATUS_OK });
+  assert.deepStrictEqual(futopt.queryEstimateMargin(FUTOPT, FUTURE_ORDER), { isSuccess: false, message: NOT_FOUND });
+  await script('WktXBFTXAcc', { TAStatus: STATUS_OK, XBFTXACC: { curr: 'TWD' } });
+  assert.deepStrictEqual(futopt.queryEstimateMargin(FUTOPT, FUTURE_ORDER),
+    { isSuccess: false, message: 'missing field `date`' });
+  assert.throws(() => futopt.queryEstimateMargin(FUTOPT, { ...FUTURE_ORDER, priceType: undefined }),
+    (err) => err.code === 'InvalidArg' && err.message === 'argument 2 `order`: Missing field `priceType`');
+});
+
+// ------------------------------------------------------------------ placement batches
+
+test('batchPlaceOrder: one signed body, the orders decoded and numbered, no date', WATCHDOG, async () => {
+  await script('BatXBFTXOrd', { TASystem: { oprn: 'BatXBFTXOrd' }, TAStatus: STATUS_OK,
+    XBFTXORDS: { TAStatus: STATUS_OK, XBFTXORDS: [WIRE_ORDER, WIRE_ORDER, WIRE_ORDER] } });
+  const placed = futopt.batchPlaceOrder(FUTOPT, [FUTURE_ORDER, OPTION_ORDER,
+    { ...FUTURE_ORDER, marketType: 'UnSupported', symbol: 'ANY1', priceType: 'Market', price: undefined, lot: 1 }]);
+  assert.strictEqual(placed.isSuccess, true, placed.message);
+  assert.strictEqual(placed.data.length, 3);
+  const fixed = { _json: 1, _oxtp: '10', clerk: '32800', comp: '1590', domn: '2', sbdm: '0', sett: '9876543' };
+  assert.deepStrictEqual(await signedBatchBodies(), [{
+    ...fixed,
+    lino1: '1', losh1: '1', symb1: 'FITX', mark1: 'TAIMEX', exdt1: `${YEAR}12`, txpt1: '0', txpr1: '22850', txsh1: 2,
+    txcn1: '0', txtr1: '0',
+    lino2: '2', losh2: '2', symb2: 'TXO', mark2: 'TAIMEX', exdt2: `${YEAR}12`, txpt2: '0', txpr2: '150', txsh2: 1,
+    txcn2: '20', txtr2: '6', capu2: '1', stpr2: '23000', clor2: 'opt1',
+    lino3: 'UnSupported', losh3: '1', symb3: 'ANY1', mark3: 'TAIMEX', exdt3: '', txpt3: '10', txpr3: null, txsh3: 1,
+    txcn3: '0', txtr3: '0',
+  }]);
+
+  const refusals = [
+    [Array(31).fill(FUTURE_ORDER), LIMIT_TEXT],
+    [[FUTURE_ORDER, { ...FUTURE_ORDER, symbol: '' }],
+      'Symbol should not be null and empty. Please recheck the symbol input.'],
+    [[FUTURE_ORDER, { ...FUTURE_ORDER, symbol: `ZZZL${YD}` }], 'Symbol Name error'],
+  ];
+  for (const [orders, message] of refusals) {
+    assert.deepStrictEqual(futopt.batchPlaceOrder(FUTOPT, orders), { isSuccess: false, message }, message);
+  }
+  assert.deepStrictEqual(await signedBatchBodies(), []);
+  assert.throws(() => futopt.batchPlaceOrder(FUTOPT, FUTURE_ORDER),
+    (err) => err.code === 'InvalidArg' && err.message === 'argument 2 `orders`: Given napi value is not an array');
+});
+
 // ------------------------------------------------------------------ the sandbox gateway
 
-test('the sandbox gateway answers the order, fill and batch queries', WATCHDOG, async () => {
+test('the sandbox gateway answers the order queries, fills, batches and the estimated margin', WATCHDOG, async () => {
   const gateway = await startSandbox({ args: ['--gateway'] });
   const { user } = await gateway.command({ cmd: 'gateway_user' });
   const live = new zelan.CoreSdk('futopt-query-gateway-test', 30, 2,
@@ -372,7 +446,34 @@ test('the sandbox gateway answers the order, fill and batch queries', WATCHDOG, 
     assert.ok(fills.data.length >= 1);
     assert.strictEqual(fills.data[0].account, account.account);
     assert.deepStrictEqual(f.batchOrderLists(account), { isSuccess: true, data: [] });
-    assert.strictEqual(f.convertSymbol('FITX', '202612'), 'TXFL6');
+    assert.strictEqual(f.convertSymbol('FITX', `${YEAR}12`), `TXFL${YD}`);
+
+    // Batches through the single-order road of the sandbox.
+    const order = { buySell: 'Buy', symbol: `TXFL${YD}`, lot: 2, price: '22850', marketType: 'Future',
+      priceType: 'Limit', timeInForce: 'ROD', orderType: 'New' };
+    const margin = f.queryEstimateMargin(account, order);
+    assert.strictEqual(margin.isSuccess, true, margin.message);
+    assert.strictEqual(margin.data.estimateMargin, 368000);
+    const placed = f.batchPlaceOrder(account, [order, { ...order, lot: 3 }]);
+    assert.strictEqual(placed.isSuccess, true, placed.message);
+    assert.deepStrictEqual(placed.data.map((o) => [o.symbol, o.lot, o.status]), [['FITX', 2, 10], ['FITX', 3, 10]]);
+    const batches = f.batchOrderLists(account);
+    assert.deepStrictEqual(batches.data.map((b) => b.functionType), [10]);
+    assert.deepStrictEqual(f.batchOrderDetail(account, batches.data[0]).data.map((o) => o.seqNo),
+      placed.data.map((o) => o.seqNo));
+    const [first, second] = placed.data;
+    const change = { txse: first.seqNo, orderNo: first.orderNo, date: first.date, asty: '1', marketType: 'Future',
+      priceType: 'Limit', stockNo: first.symbol };
+    const price = f.batchModifyPrice(account, [{ ...change, newPrice: '22800' }]);
+    assert.strictEqual(price.isSuccess, true, price.message);
+    assert.strictEqual(price.data[0].afterPrice, 22800);
+    const lot = f.batchModifyLot(account, [{ ...change, symbol: second.symbol, txse: second.seqNo, newQuantity: 1 }]);
+    assert.strictEqual(lot.isSuccess, true, lot.message);
+    assert.strictEqual(lot.data[0].afterLot, 1);
+    const cancel = f.batchCancelOrder(account, [first]);
+    assert.strictEqual(cancel.isSuccess, true, cancel.message);
+    assert.strictEqual(cancel.data[0].afterLot, 0);
+    assert.strictEqual(f.batchOrderLists(account).data.length, 4);
   } finally {
     live.logout();
     live.shutdown();

@@ -8,6 +8,7 @@
 #include "lib/order_result_js.h"
 #include "lib/service_objects.h"
 #include "zelan/zelan_sdk/futopt/batch.h"
+#include "zelan/zelan_sdk/futopt/margin.h"
 #include "zelan/zelan_sdk/futopt/order.h"
 #include "zelan/zelan_sdk/futopt/order_queries.h"
 #include "zelan/zelan_sdk/futopt/symbols.h"
@@ -30,7 +31,8 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                                 {"account", "batch"}),
                                          method("batchOrderLists", bound<F, &futopt::batch_order_list>,
                                                 {"account"}),
-                                         method("batchPlaceOrder", pending),
+                                         method("batchPlaceOrder", bound<F, &futopt::batch_place_order>,
+                                                {"account", "orders"}),
                                          method("cancelConditionOrders", pending),
                                          method("cancelOrder", bound<F, &futopt::cancel_order>,
                                                 {"account", "orderResult", "unblock"}),
@@ -66,7 +68,8 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                                 {"account", "startDate", "endDate", "marketType"}),
                                          method("placeOrder", bound<F, &futopt::place_order>,
                                                 {"account", "order", "unblock"}),
-                                         method("queryEstimateMargin", pending),
+                                         method("queryEstimateMargin", bound<F, &futopt::query_estimate_margin>,
+                                                {"account", "order"}),
                                          method("singleCondition", pending),
                                          method("timeSliceOrder", pending),
                                          method("trailProfit", pending),

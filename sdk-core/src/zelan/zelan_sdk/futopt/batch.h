@@ -1,6 +1,6 @@
-// Futures and options batches ("BatXBFTXOrd" on "ICPXBF"): up to 30 price
-// changes ("_oxtp" "15"), lot changes ("20") or cancellations ("30") in one
-// request, and the two reads of batches, today's batch list ("120") and the
+// Futures and options batches ("BatXBFTXOrd" on "ICPXBF"): up to 30 new
+// orders ("_oxtp" "10"), price changes ("15"), lot changes ("20") or
+// cancellations ("30") in one request, and the two reads of batches, today's batch list ("120") and the
 // orders of one batch ("100"). Every body carries the futures and options
 // common part.
 //
@@ -52,12 +52,26 @@ constexpr OperationSpec batch_entry_spec(std::string_view tag) {
   return {tag, methods::kFutOptBatchEntry, AccountKind::FutOpt, Scope::FutoptTrading,
           CommonPart::FutOpt};
 }
+inline constexpr Operation<std::vector<FutOptOrderResult>> kBatchPlaceOrder{
+    batch_entry_spec("place_batch_futopt_order"), kBatchEntryReply};
 inline constexpr Operation<std::vector<FutOptOrderResult>> kBatchModifyPrice{
     batch_entry_spec("batch_modify_futopt_price"), kBatchEntryReply};
 inline constexpr Operation<std::vector<FutOptOrderResult>> kBatchModifyLot{
     batch_entry_spec("batch_modify_futopt_lot"), kBatchEntryReply};
 inline constexpr Operation<std::vector<FutOptOrderResult>> kBatchCancelOrder{
     batch_entry_spec("batch_cancel_futopt_order"), kBatchEntryReply};
+
+// Places the orders. After the account and permission checks it logs the
+// call and prepares each order in list order: the invalid-character rule of
+// the user-defined text (its WARN line and event), check_futopt_order, the
+// length rule (its event), the symbols taken apart and completed from the
+// session's maps. The first order that fails refuses the batch (the events
+// of the orders before it stay posted), and so do more than 30 orders
+// (counted after every order has been prepared). The orders go out without
+// their date or their own operation code.
+Result<std::vector<FutOptOrderResult>> batch_place_order(SdkClient& client,
+                                                         const Account& account,
+                                                         std::vector<FutOptOrder> orders);
 
 // Changes the prices. Logs the call, then after the account and permission
 // checks refuses more than 30 changes (BatchOrderLengthTooLong) and then
@@ -77,6 +91,8 @@ Result<std::vector<FutOptOrderResult>> batch_cancel_order(
 
 // The steps of the entries that run under the SdkClient mutex after the
 // account and permission checks.
+Result<PendingReply> send_batch_place_order(SdkClient& client, const Account& account,
+                                            std::vector<FutOptOrder> orders);
 Result<PendingReply> send_batch_modify_price(SdkClient& client, const Account& account,
                                              const std::vector<FutOptModifyPrice>& changes);
 Result<PendingReply> send_batch_modify_lot(SdkClient& client, const Account& account,

@@ -5,6 +5,7 @@
 #include "zelan/models/futopt_batch_records.h"
 #include "zelan/zelan_sdk/batch_common.h"
 #include "zelan/zelan_sdk/futopt/order_checks.h"
+#include "zelan/zelan_sdk/user_def_rules.h"
 
 namespace zelan::futopt {
 namespace {
@@ -19,6 +20,28 @@ FutOptBatchHead change_head(std::string oxtp) {
 }
 
 }  // namespace
+
+Result<PendingReply> send_batch_place_order(SdkClient& client, const Account& account,
+                                            std::vector<FutOptOrder> orders) {
+  ZELAN_INFO(kClientTarget, "[batch futopt_place order] account={}, order_array={}",
+             req::printed_form(account), req::printed_form(orders));
+  ZELAN_INFO(kBatchLogTarget, "[batch order] condition={}", req::printed_form(orders));
+  std::vector<FutOptWireOrder> wire;
+  wire.reserve(orders.size());
+  // Each order as a placement prepares it, except that a text too long is
+  // cut only once the order has passed its check.
+  for (FutOptOrder& order : orders) {
+    apply_invalid_user_def_rule(client, order.user_def, "batch_place_futopt_order");
+    ZELAN_RETURN_IF_ERROR(check_futopt_order(order));
+    apply_user_def_length_rule(client, order.user_def);
+    ZELAN_ASSIGN_OR_RETURN(FutOptWireOrder decoded, decode_futopt_order_symbols(std::move(order)));
+    ZELAN_RETURN_IF_ERROR(scale_futopt_price(*client.symbol_maps, decoded));
+    wire.push_back(std::move(decoded));
+  }
+  ZELAN_RETURN_IF_ERROR(check_batch_limit(wire.size()));
+  return send_batch(client, kBatchPlaceOrder.spec, account,
+                    FutOptBatchBody<FutOptWireOrder>{{"10", std::nullopt}, std::move(wire)});
+}
 
 Result<PendingReply> send_batch_modify_price(SdkClient& client, const Account& account,
                                              const std::vector<FutOptModifyPrice>& changes) {
@@ -46,6 +69,14 @@ Result<PendingReply> send_batch_cancel_order(SdkClient& client, const Account& a
   return send_batch(client, kBatchCancelOrder.spec, account,
                     FutOptBatchBody<FutOptBatchCancelEntry>{
                         change_head("30"), entries_of(orders, futopt_batch_cancel_entry)});
+}
+
+Result<std::vector<FutOptOrderResult>> batch_place_order(SdkClient& client,
+                                                         const Account& account,
+                                                         std::vector<FutOptOrder> orders) {
+  return run_order_entry(client, kBatchPlaceOrder, account, [&](SdkClient& c) {
+    return send_batch_place_order(c, account, std::move(orders));
+  });
 }
 
 Result<std::vector<FutOptOrderResult>> batch_modify_price(
