@@ -307,6 +307,8 @@ function createGateway(options = {}) {
       if (!session(ws).loggedIn) return failure(oprn, '尚未登入');
       return ok(oprn, { NFOMACOMS: { NFOMACOMS: SERIES[int(body.lino, 0)] || [] } });
     }
+    // The futures and options account's requests are its area's (answers/).
+    if (String(body.comp) === String(FUTOPT_ACCOUNT.comp)) return null;
     const failed = guard(ws, oprn, body, false);
     if (failed) return failed;
     return null;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/dates.h"
 #include "callback/channel_source.h"
 #include "callback/callback_messages.h"
 #include "lib/binding_error.h"
@@ -251,6 +252,22 @@ napi_value js_result(napi_env env, napi_callback_info info) {
   });
 }
 
+// pinClock(msSinceEpoch): the SDK's present moment (its dates of today) is
+// that instant until pinClock(null) lets it follow the system clock again.
+napi_value pin_clock(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 1);
+    const std::optional<double> ms = take(optional_from_js<double>(env, call.at(0)));
+    if (ms) {
+      dates::pin_now(dates::Instant(std::chrono::duration_cast<dates::Instant::duration>(
+          std::chrono::duration<double, std::milli>(*ms))));
+    } else {
+      dates::pin_now(std::nullopt);
+    }
+    return take(make_undefined(env));
+  });
+}
+
 }  // namespace
 
 void attach_testing_exports(napi_env env, napi_value exports) {
@@ -272,6 +289,7 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"readEnum", nullptr, read_enum_hook, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"optionalArg", nullptr, optional_arg, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"jsResult", nullptr, js_result, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"pinClock", nullptr, pin_clock, nullptr, nullptr, nullptr, napi_default, nullptr},
   };
   napi_value object = nullptr;
   napi_value key = nullptr;

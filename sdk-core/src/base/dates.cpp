@@ -2,12 +2,21 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
 #include "base/local_time.h"
 
 namespace zelan::dates {
 namespace {
 
 using std::chrono::sys_days;
+
+// The pinned instant as system-clock ticks since the epoch; the lowest value
+// means "not pinned".
+constexpr Instant::rep kNotPinned = std::numeric_limits<Instant::rep>::min();
+std::atomic<Instant::rep> pinned_ticks{kNotPinned};
 
 // Reads 1..max_digits decimal digits at `pos`; nullopt when there is none.
 std::optional<int> read_number(std::string_view text, std::size_t& pos, std::size_t max_digits) {
@@ -52,9 +61,20 @@ Date local_date(Instant now) {
 Date utc_date(Instant now) { return date_at_offset(now, std::chrono::seconds(0)); }
 Date gateway_date(Instant now) { return date_at_offset(now, kGatewayOffset); }
 
-Date local_today() { return local_date(std::chrono::system_clock::now()); }
-Date utc_today() { return utc_date(std::chrono::system_clock::now()); }
-Date gateway_today() { return gateway_date(std::chrono::system_clock::now()); }
+Instant now() {
+  const Instant::rep ticks = pinned_ticks.load(std::memory_order_acquire);
+  if (ticks == kNotPinned) return std::chrono::system_clock::now();
+  return Instant(Instant::duration(ticks));
+}
+
+void pin_now(std::optional<Instant> instant) {
+  pinned_ticks.store(instant ? instant->time_since_epoch().count() : kNotPinned,
+                     std::memory_order_release);
+}
+
+Date local_today() { return local_date(now()); }
+Date utc_today() { return utc_date(now()); }
+Date gateway_today() { return gateway_date(now()); }
 
 std::string digits_text(const Date& date) {
   return fmt::format("{:04}{:02}{:02}", static_cast<int>(date.year()),

@@ -36,6 +36,13 @@ Date local_date(Instant now);
 Date utc_date(Instant now);
 Date gateway_date(Instant now);
 
+// The present moment: the system clock, unless a test build's hook has
+// pinned it (pin_now). Every argument-less form below reads it.
+Instant now();
+// Pins now() to `instant`; nullopt lets it follow the system clock again.
+// Only the test hooks call it.
+void pin_now(std::optional<Instant> instant);
+
 // The same for the present moment.
 Date local_today();
 Date utc_today();

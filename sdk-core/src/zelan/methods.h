@@ -64,6 +64,10 @@ inline constexpr GatewayMethod kSymbolQuote{"GetNFSLists", "TASBSComMgmt", false
 inline constexpr GatewayMethod kSymbolSnapshot{"JetXPJDXJOB", "XCPRAL", false};
 inline constexpr GatewayMethod kReservationApply{"VetXBFTXORD", "ICPXBF", false};
 inline constexpr GatewayMethod kReservationQuery = kTransferQuery;
+// Futures and options batches: entries are signed, the batch list and detail
+// never.
+inline constexpr GatewayMethod kFutOptBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
+inline constexpr GatewayMethod kFutOptBatchQuery{"BatXBFTXOrd", "ICPXBF", false};
 }  // namespace methods
 
 // A request as the connector takes it: the serialised body object of the

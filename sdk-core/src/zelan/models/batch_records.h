@@ -153,15 +153,15 @@ BatchCancelEntry batch_cancel_entry(const OrderResult& order);
 
 // The data of a batch request: the head's keys are written as they are, the
 // entries by `write_numbered` (they only print as part of the record).
-template <class Entry>
+template <class Entry, class Head = BatchHead>
 struct BatchBody {
-  BatchHead head;
+  Head head;
   std::vector<Entry> entries;
 };
 
-template <class Entry>
-constexpr auto describe(std::type_identity<BatchBody<Entry>>) {
-  using R = BatchBody<Entry>;
+template <class Entry, class Head>
+constexpr auto describe(std::type_identity<BatchBody<Entry, Head>>) {
+  using R = BatchBody<Entry, Head>;
   using namespace req;
   return record<R>("BatchBody", flatten("head", &R::head), unsent("entries", &R::entries));
 }
@@ -175,6 +175,13 @@ void write_numbered(Json& body, const std::vector<Entry>& entries) {
     const Json entry = req::request_body(entries[i]);
     for (const auto& [key, value] : entry.items()) body[key + n] = value;
   }
+}
+
+// The entries of a batch body as the batch sends them: numbered. An entry
+// type that sends otherwise has its own overload.
+template <req::Described Entry>
+void write_batch_entries(Json& body, const std::vector<Entry>& entries) {
+  write_numbered(body, entries);
 }
 
 }  // namespace zelan

@@ -18,10 +18,19 @@ void post_text_event(SdkClient& client, SdkEvent::Kind kind, std::string text) {
 
 void apply_user_def_text_rules(SdkClient& client, std::optional<std::string>& user_def,
                                std::string_view tag) {
+  apply_invalid_user_def_rule(client, user_def, tag);
+  apply_user_def_length_rule(client, user_def);
+}
+
+void apply_invalid_user_def_rule(SdkClient& client, std::optional<std::string>& user_def,
+                                 std::string_view tag) {
   if (auto invalid = clear_invalid_user_def(user_def)) {
     ZELAN_WARN("client", "[{}] user_def contains invalid characters: '{}'", tag, *invalid);
     post_text_event(client, SdkEvent::Kind::UserDefInvalid, std::move(*invalid));
   }
+}
+
+void apply_user_def_length_rule(SdkClient& client, std::optional<std::string>& user_def) {
   if (auto original = truncate_user_def(user_def)) {
     post_text_event(client, SdkEvent::Kind::UserDefTooLong, std::move(*original));
   }

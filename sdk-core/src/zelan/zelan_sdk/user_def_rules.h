@@ -20,4 +20,11 @@ namespace zelan {
 void apply_user_def_text_rules(SdkClient& client, std::optional<std::string>& user_def,
                                std::string_view tag);
 
+// The two rules one at a time, for callers that check the order between
+// them (a placement batch): the invalid-character rule (its WARN line and
+// UserDefInvalid event), and the length rule (its UserDefTooLong event).
+void apply_invalid_user_def_rule(SdkClient& client, std::optional<std::string>& user_def,
+                                 std::string_view tag);
+void apply_user_def_length_rule(SdkClient& client, std::optional<std::string>& user_def);
+
 }  // namespace zelan

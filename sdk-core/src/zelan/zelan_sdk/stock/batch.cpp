@@ -4,6 +4,7 @@
 #include "base/logger.h"
 #include "zelan/models/request_query.h"
 #include "zelan/types.h"
+#include "zelan/zelan_sdk/batch_common.h"
 #include "zelan/zelan_sdk/stock/order.h"
 #include "zelan/zelan_sdk/stock/order_checks.h"
 
@@ -25,11 +26,7 @@ inline constexpr Operation<Json> kBatchOrderDetail{
     {"", whole_reply},
     {{}, {}, true}};
 
-Status check_batch_limit(std::size_t size) {
-  if (size <= kBatchLimit) return ok_status();
-  return OrderCheckError{OrderCheckError::Kind::BatchOrderLengthTooLong, {},
-                         static_cast<std::int64_t>(kBatchLimit)};
-}
+Status check_batch_limit(std::size_t size) { return zelan::check_batch_limit(size, kBatchLimit); }
 
 // Checks every item in list order; the first failure.
 template <class Item>
@@ -38,45 +35,9 @@ Status check_each(const std::vector<Item>& items, Status (*check)(const Item&)) 
   return ok_status();
 }
 
-template <class Entry, class Item>
-std::vector<Entry> entries_of(const std::vector<Item>& items, Entry (*convert)(const Item&)) {
-  std::vector<Entry> out;
-  out.reserve(items.size());
-  for (const Item& item : items) out.push_back(convert(item));
-  return out;
-}
-
-// Frames and sends one batch; the caller holds the SdkClient mutex.
-template <class Entry>
-Result<PendingReply> send_batch(SdkClient& client, const OperationSpec& spec,
-                                const Account& account, BatchBody<Entry> body) {
-  if (!client.connector) return ConnectionClosed{};
-  const auto command =
-      make_command(std::optional<Account>(account), operation_common(client, spec, false),
-                   std::move(body));
-  MethodRequest request = method_request(command);
-  write_numbered(request.body, command.data.entries);
-  return client.connector->start_method_call(spec.method, std::move(request));
-}
-
 // The head of a change or a cancellation: the fixed domain, sub-domain and
 // session go with the operation code.
 BatchHead change_head(std::string oxtp) { return BatchHead{std::move(oxtp), "1", "0", "0"}; }
-
-template <class T>
-Result<std::vector<T>> batch_query_answer(const Json& reply,
-                                          Result<std::vector<T>> (*read)(const Json&)) {
-  if (const Json* list = json_at(reply, "/XBFTXORDS/XBFTXORDS")) {
-    auto records = read(*list);
-    if (!records.ok()) return wire::reading_failure(records.error());
-    return records;
-  }
-  if (const Json* batch = json_at(reply, "/XBFTXORDS")) {
-    auto checked = check_response_status(*batch);
-    if (!checked.ok()) return std::move(checked).error();
-  }
-  return std::vector<T>{};
-}
 
 }  // namespace
 
