@@ -364,6 +364,12 @@ TEST_F(Connection, AStalledPeerEndsTheConnectionWhileTheReaderKeepsReading) {
     for (int i = 0; i < 256 && sent.ok(); ++i) sent = send_message(*connection, chunk);
     writer_done = true;
   });
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{writer};
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(writer_done.load()) << "the socket never filled up";
   for (int i = 0; i < 3; ++i) {

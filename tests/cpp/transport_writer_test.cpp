@@ -150,6 +150,14 @@ class FailNth : public StreamFaults {
 
 // ---------------------------------------------------------------- fixture
 
+// Joins a helper thread however the test ends.
+struct Joined {
+  std::thread& thread;
+  ~Joined() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 struct Pair {
   int ours = -1;
   int theirs = -1;
@@ -290,6 +298,7 @@ TEST(Writer, AWriterPastTheQueueLimitIsReleasedByTheConnectionsEnd) {
     for (; count < 16 && sent.ok(); ++count) sent = send_message(*opened.connection, chunk);
     writer_done = true;
   });
+  Joined joined{writer};
   // While the writer waits, the reader goes on.
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(writer_done.load());
@@ -325,6 +334,7 @@ TEST(Writer, APeerThatStopsReadingWhileSendingToUs) {
       std::this_thread::sleep_for(1ms);
     }
   });
+  Joined joined{pusher};
   const auto start = Clock::now();
   for (int i = 0; i < kFrames; ++i) {
     std::string text(64 * 1024, static_cast<char>('a' + i % 26));

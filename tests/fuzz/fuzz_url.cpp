@@ -16,11 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (static_cast<unsigned char>(c) <= 0x20) std::abort();
     if (url.value().host.empty()) std::abort();
   }
-  // A parsed URL serialises to printable ASCII and parses back to itself.
+  // A parsed URL serialises to printable ASCII (without blanks when its
+  // scheme is special) and parses back to itself.
   if (auto url = zelan::transport::parse_web_url(text); url.ok()) {
     const std::string href = url.value().href();
+    const unsigned char lowest = url.value().is_special() ? 0x21 : 0x20;
     for (char c : href)
-      if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) > 0x7E) std::abort();
+      if (static_cast<unsigned char>(c) < lowest || static_cast<unsigned char>(c) > 0x7E) std::abort();
     auto again = zelan::transport::parse_web_url(href);
     if (!again.ok() || again.value().href() != href) std::abort();
   }

@@ -11,8 +11,8 @@
 // normalised, a port equal to the scheme's default is dropped, dot segments
 // ("." and "..", also percent-encoded) are resolved and the other bytes of
 // path, query, fragment and user information are percent-encoded by their
-// sets. A serialised URL therefore never holds a space, a control character
-// or a byte above 0x7E.
+// sets. A serialised URL therefore never holds a control character or a
+// byte above 0x7E, nor a space when its scheme is special.
 //
 // Where this parser is stricter than the standard: text that is not
 // well-formed UTF-8 is refused, and so is a domain that needs IDNA (a byte
