@@ -217,33 +217,16 @@ Status write_frame_locked(ConnectionState& s, Opcode opcode, std::string_view pa
   }
   PendingFrame frame{encode_client_frame(opcode, payload, mask), 0, opcode == Opcode::Close};
   if (frame.is_close) s.close_sent = true;
-  if (s.outbox.empty()) {
-    while (frame.written < frame.bytes.size()) {
-      StreamIo io = s.stream.write(frame.bytes.data() + frame.written, frame.bytes.size() - frame.written);
-      if (io.kind == StreamIo::Kind::Done) {
-        frame.written += io.bytes;
-        continue;
-      }
-      if (io.kind == StreamIo::Kind::Closed) {
-        finish_locked(s, "Trying to work with closed connection");
-        return Error::message(s.failure);
-      }
-      if (io.kind == StreamIo::Kind::Failed) {
-        finish_locked(s, "IO error: " + io.error);
-        return Error::message(s.failure);
-      }
-      s.outbox_waits_for = io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write;
-      break;
-    }
-    if (frame.written == frame.bytes.size()) {
-      frame_written_locked(s, frame.is_close);
-      return {};
-    }
-    s.head_deadline = SteadyClock::now() + s.frame_write_limit;
-  }
-  s.outbox_bytes += frame.bytes.size() - frame.written;
+  const bool first_in_line = s.outbox.empty();
+  s.outbox_bytes += frame.bytes.size();
   s.outbox.push_back(std::move(frame));
-  s.wake.notify();  // the dispatch thread now also waits for room
+  if (first_in_line) {
+    // The fast path: the socket may well take the whole frame now.
+    s.head_deadline = SteadyClock::now() + s.frame_write_limit;
+    std::string error;
+    if (!flush_outbox_locked(s, error)) return Error::message(error);
+  }
+  if (!s.outbox.empty()) s.wake.notify();  // the dispatch thread now also waits for room
   return {};
 }
 
