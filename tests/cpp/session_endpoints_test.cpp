@@ -55,7 +55,8 @@ TEST(EndpointFilter, AcceptsOnlyWssHostsOfTheDomainWithoutVersionSegments) {
       {"wss://evil.example?@stream.md.example/", false},
       {"wss://user:pw@stream.md.example/realtime", true},     // user information is no host
       {"wss://stream.md.example%2eevil.example/", false},     // "." percent-encoded
-      {"wss://stream%2Emd%2Eexample/", false},                // the bare domain, encoded
+      {"wss://md%2Eexample/", false},                         // the bare domain, encoded
+      {"wss://stream%2Emd%2Eexample/", true},                 // a subdomain, encoded
       {"wss://s%74ream.MD.example/realtime", true},           // percent-decoded, lowercased
       {"wss://stream.md.example%00/", false},
       {"wss://stream.md.example%2f@evil.example/", false},
