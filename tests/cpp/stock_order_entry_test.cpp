@@ -167,7 +167,7 @@ TEST_F(StockOrderEntryTest, PlaceOrderBodies) {
       {"odd lot",
        [](Order& o) {
          o.market_type = MarketType::Odd;
-         o.sess = "1";
+         o.sess = std::string(1, '1');  // (a literal trips a GCC 12 -Wrestrict false alarm)
          o.quantity = 999;
          o.price_type = PriceType::LimitUp;
          o.price.reset();

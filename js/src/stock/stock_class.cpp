@@ -7,6 +7,7 @@
 #include "lib/method_binder.h"
 #include "lib/order_result_js.h"
 #include "lib/service_objects.h"
+#include "zelan/zelan_sdk/condition/placing.h"
 #include "zelan/zelan_sdk/stock/batch.h"
 #include "zelan/zelan_sdk/stock/order.h"
 #include "zelan/zelan_sdk/stock/order_queries.h"
@@ -55,7 +56,8 @@ const bool registered = define_class(
         method("modifyPrice", bound<S, &stock::modify_price>, {"account", "modifyPrice", "unblock"}),
         method("modifyQuantity", bound<S, &stock::modify_quantity>,
                {"account", "modifyQuantity", "unblock"}),
-        method("multiCondition", pending),
+        method("multiCondition", bound<S, &condition::multi_condition>,
+               {"account", "startDate", "endDate", "stopSign", "conditions", "order", "tpsl"}),
         method("multiConditionDayTrade", pending),
         method("multiConditionStop", pending),
         method("orderHistory", bound<S, &stock::order_history>,
@@ -69,7 +71,8 @@ const bool registered = define_class(
         method("queryTransfers", pending),
         method("reserveCash", pending),
         method("reserveStock", pending),
-        method("singleCondition", pending),
+        method("singleCondition", bound<S, &condition::single_condition>,
+               {"account", "startDate", "endDate", "stopSign", "condition", "order", "tpsl"}),
         method("singleConditionDayTrade", pending),
         method("singleConditionStop", pending),
         method("timeSliceOrder", pending),

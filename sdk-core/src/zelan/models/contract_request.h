@@ -5,8 +5,8 @@
 // value is left out or written as null, per field (see each record). The
 // "request" text is the compact JSON of the operation's object with the keys
 // of every object in byte order (write_json), for example
-//   single condition  "Subscribe":       the ConditionContent itself
-//   multi condition   "Subscribe2":      {"sO_C": ..., "sO_P": ...}
+//   conditions        "Subscribe":       the ConditionContent itself
+//   with TP/SL        "Subscribe2":      {"sO_C": ..., "sO_P": ...}
 //   time slice        "SplitSmartOrder": {"pso": {"Description": split, "po": content}}
 //
 // Thread rules: plain values.

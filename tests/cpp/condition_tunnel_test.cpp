@@ -1,0 +1,176 @@
+// The web-API tunnel: the frame of a tunnel request (header, common part,
+// escaped request text, night-market session code, signature), the judging
+// of the web API's answer, and the elapsed-time line.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "base/json.h"
+#include "support/condition_fixture.h"
+#include "support/test_log.h"
+#include "zelan/zelan_sdk/condition/tunnel.h"
+
+namespace zelan {
+namespace {
+
+using testing::ConditionFixture;
+
+constexpr condition::TunnelCall kPlace{.tag = "place_contract_order",
+                                       .method = methods::kConditionSet,
+                                       .side = condition::Side::Stock,
+                                       .webapi = "Subscribe"};
+
+Json without_signature(Json body) {
+  body.erase("_sigs");
+  body.erase("_sigf");
+  body.erase("_sign");
+  return body;
+}
+
+class TunnelTest : public ConditionFixture {};
+
+TEST_F(TunnelTest, FramesOfTheTwoMethodsAndTheTwoSides) {
+  struct Case {
+    const char* name;
+    condition::TunnelCall call;
+    std::optional<FutOptConditionMarketType> market;
+    const char* header;
+    bool is_signed;
+    const char* body;  // without the signature fields
+  };
+  const Case cases[] = {
+      {"stock placing", kPlace, std::nullopt,
+       R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"0"})", true,
+       R"({"_json":1,"domn":"1","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe"})"},
+      {"futures night placing",
+       {.tag = "t", .method = methods::kConditionSet, .side = condition::Side::FutOpt,
+        .webapi = "Subscribe2"},
+       FutOptConditionMarketType::FutureNight,
+       R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"1"})", true,
+       R"({"_json":1,"domn":"2","lino":"31","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe2"})"},
+      {"options night placing",
+       {.tag = "t", .method = methods::kConditionSet, .side = condition::Side::FutOpt,
+        .webapi = "Subscribe"},
+       FutOptConditionMarketType::OptionNight,
+       R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"2"})", true,
+       R"({"_json":1,"domn":"2","lino":"32","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe"})"},
+      {"day-session options", {.tag = "t", .method = methods::kConditionSet,
+                               .side = condition::Side::FutOpt, .webapi = "Subscribe"},
+       FutOptConditionMarketType::Option,
+       R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"3"})", true,
+       R"({"_json":1,"domn":"2","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe"})"},
+      {"query, never signed",
+       {.tag = "t", .method = methods::kConditionGet, .side = condition::Side::Stock,
+        .webapi = "QCT01"},
+       std::nullopt, R"({"_intf":"LTWKAVRED","_oprn":"GetXBFTXOrd","_requestID":"4"})", false,
+       R"({"_json":1,"domn":"1","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"QCT01"})"},
+  };
+  // Keys are written in byte order whatever order the request was built in.
+  Json request = Json::object();
+  request["b"] = "台";
+  request["a"] = Json::array({1, nullptr});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::lock_guard lock(client_.mutex);
+    ASSERT_TRUE(condition::send_tunnel(client_, c.call, request, c.market).ok());
+    auto frame = only_frame();
+    EXPECT_EQ(write_json(frame.header), c.header);
+    EXPECT_EQ(frame.body.contains("_sign"), c.is_signed);
+    EXPECT_EQ(write_json(without_signature(frame.body)), c.body);
+  }
+}
+
+TEST_F(TunnelTest, PlacingRepliesFromOneTable) {
+  struct Case {
+    const char* name;
+    const char* reply;
+    std::optional<std::string> guid;  // on success
+    const char* error;                // else the display text
+  };
+  const Case cases[] = {
+      {"GUID", R"({"RESPONSE":{"SmartOrderResponse":{"GUID":"g-7"},"reply":{"replyCode":"0","advisory":"ok"}}})",
+       "g-7", nullptr},
+      {"no GUID", R"({"RESPONSE":{"SmartOrderResponse":{},"reply":{"replyCode":"0","advisory":""}}})",
+       std::nullopt, nullptr},
+      {"null GUID",
+       R"({"RESPONSE":{"SmartOrderResponse":{"GUID":null},"reply":{"replyCode":"0","advisory":""}}})",
+       std::nullopt, nullptr},
+      {"answer under a sibling key, unknown keys skipped",
+       R"({"RESPONSE":{"x":5,"SmartOrderDTResponse":{"GUID":"g-8"},"reply":{"replyCode":"0","advisory":""}}})",
+       "g-8", nullptr},
+      {"array form", R"({"RESPONSE":[{"GUID":"g-9"},{"replyCode":"0","advisory":""}]})", "g-9",
+       nullptr},
+      {"refused with its advisory",
+       R"({"RESPONSE":{"SmartOrderResponse":{"GUID":"g-1"},"reply":{"replyCode":"E12","advisory":"超過可委託時間"}}})",
+       std::nullopt, "超過可委託時間"},
+      {"two zeros is not zero",
+       R"({"RESPONSE":{"SmartOrderResponse":{},"reply":{"replyCode":"00","advisory":"x"}}})",
+       std::nullopt, "x"},
+      {"blank before zero",
+       R"({"RESPONSE":{"SmartOrderResponse":{},"reply":{"replyCode":" 0","advisory":""}}})",
+       std::nullopt, ""},
+      {"missing RESPONSE", R"({"other":1})", std::nullopt,
+       "invalid type: null, expected struct ConditionResult"},
+      {"reply missing", R"({"RESPONSE":{"SmartOrder2Response":{}}})", std::nullopt,
+       "missing field `reply`"},
+      {"answer missing", R"({"RESPONSE":{"reply":{"replyCode":"0","advisory":""}}})", std::nullopt,
+       "missing field `SmartOrderResponse`"},
+      {"two answers",
+       R"({"RESPONSE":{"SmartOrderResponse":{},"SmartOrderAPIResponse":{},"reply":{"replyCode":"0","advisory":""}}})",
+       std::nullopt, "duplicate field `SmartOrderResponse`"},
+      {"short array", R"({"RESPONSE":[{"GUID":"g"}]})", std::nullopt,
+       "invalid length 1, expected struct ConditionResult with 2 elements"},
+      {"long array", R"({"RESPONSE":[{},{"replyCode":"0","advisory":""},{}]})", std::nullopt,
+       "invalid length 3, expected fewer elements in array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reply = parse_json(c.reply);
+    ASSERT_TRUE(reply.ok());
+    answer_with(*reply);
+    std::lock_guard lock(client_.mutex);
+    auto placed = condition::place_through_tunnel(client_, kPlace, Json::object());
+    sent();
+    if (c.error == nullptr) {
+      ASSERT_TRUE(placed.ok()) << placed.error().display();
+      EXPECT_EQ(placed->guid, c.guid);
+    } else {
+      ASSERT_FALSE(placed.ok());
+      EXPECT_EQ(placed.error().display(), c.error);
+    }
+  }
+}
+
+TEST_F(TunnelTest, FailuresOfTheCallItself) {
+  answer_with(Json{{"TAStatus",
+                    {{"date", ""}, {"time", ""}, {"code", 9001}, {"count", 0}, {"erro", "1"},
+                     {"cause", "系統忙碌"}}}});
+  {
+    std::lock_guard lock(client_.mutex);
+    auto placed = condition::place_through_tunnel(client_, kPlace, Json::object());
+    ASSERT_FALSE(placed.ok());
+    EXPECT_EQ(placed.error().display(), "系統忙碌");
+  }
+  sent();
+  client_.connector->disconnect();
+  std::lock_guard lock(client_.mutex);
+  auto closed = condition::place_through_tunnel(client_, kPlace, Json::object());
+  ASSERT_FALSE(closed.ok());
+  EXPECT_TRUE(closed.error().holds<ConnectionClosed>()) << closed.error().display();
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(TunnelTest, ElapsedTimeIsLoggedUnderItsTag) {
+  if (!testing::test_log().installed) GTEST_SKIP() << "no logger";
+  {
+    std::lock_guard lock(client_.mutex);
+    ASSERT_TRUE(condition::place_through_tunnel(client_, kPlace, Json::object()).ok());
+  }
+  const std::string log =
+      testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "client"));
+  EXPECT_NE(log.find("[place_contract_order]: "), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace zelan
