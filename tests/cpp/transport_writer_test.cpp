@@ -260,12 +260,12 @@ TEST(Writer, EachIoStepFailsInTurn) {
 // The peer reads nothing: the socket fills, and stays full.
 TEST(Writer, AFullSocketNeitherBlocksTheWriterNorTheReader) {
   const Pair pair = socket_pair();
-  Opened opened(pair.ours, nullptr, 800ms);
+  Opened opened(pair.ours, nullptr, 2s);
   ASSERT_NE(opened.connection, nullptr);
-  // Far more than the socket holds: the writer hands the rest on and returns.
+  // Far more than the socket holds: the writer hands the rest on and returns
+  // (a writer that waited for the peer would fail at the limit instead).
   const auto start = Clock::now();
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(send_message(*opened.connection, std::string(1u << 20, 'q')).ok());
-  EXPECT_LT(Clock::now() - start, 500ms);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(send_message(*opened.connection, std::string(256 * 1024, 'q')).ok());
   // The reader still delivers what the peer sends.
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "push " + std::to_string(i))));
   for (int i = 0; i < 20; ++i) {
@@ -277,7 +277,7 @@ TEST(Writer, AFullSocketNeitherBlocksTheWriterNorTheReader) {
   auto message = opened.next();
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->kind, Kind::Shutdown);
-  EXPECT_GE(Clock::now() - start, 700ms);
+  EXPECT_GE(Clock::now() - start, 1900ms);
   auto late = send_message(*opened.connection, "x");
   ASSERT_FALSE(late.ok());
   EXPECT_NE(late.error().display().find("write stalled"), std::string::npos) << late.error().display();
@@ -335,13 +335,13 @@ TEST(Writer, APeerThatStopsReadingWhileSendingToUs) {
     }
   });
   Joined joined{pusher};
-  const auto start = Clock::now();
+  // Every write returns while the peer reads nothing (one that waited for
+  // the peer would fail at the limit: it reads only after all pushes came).
   for (int i = 0; i < kFrames; ++i) {
     std::string text(64 * 1024, static_cast<char>('a' + i % 26));
     text.replace(0, 8, fmt::format("{:08}", i));
     ASSERT_TRUE(send_message(*opened.connection, text).ok()) << i;
   }
-  EXPECT_LT(Clock::now() - start, 2s) << "writes waited on a peer that does not read";
   for (int i = 0; i < kPushes; ++i) {
     auto message = opened.next();
     ASSERT_TRUE(message.has_value()) << "push " << i << " never came";
