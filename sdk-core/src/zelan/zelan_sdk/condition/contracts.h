@@ -37,6 +37,10 @@
 
 namespace zelan::condition {
 
+// The channel every contract subscribes on ("subscribeCh"), and the one a
+// cancellation names ("cancelCH").
+inline constexpr std::string_view kSubscribeChannel = "32802";
+
 // What every contract of one placing shares; the account and the session's
 // personal information are borrowed and must outlive it (a placing makes it
 // on its own stack).
@@ -47,6 +51,12 @@ struct ContractBasics {
   const Account& account;
   const PersonalInfo& personal;
 };
+
+// A contract with the shared fields set ("stDate", "endDate", "subscribeCh",
+// "subscribeUser", "stopSign", the kind and the level) and no conditions or
+// contents.
+ConditionContent empty_contract(const ContractBasics& basics, std::string_view kind_no,
+                                std::string_view level);
 
 // Main contracts. Conditions on different symbols: MultiConditionSymbolError;
 // a Time condition on a futures/options night order:
