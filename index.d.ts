@@ -920,7 +920,7 @@ export declare class CoreSdk {
    * @param clientText written into every login request
    * @param pingInterval heartbeat interval in seconds (absent or negative: 30)
    * @param missedPongLimit missed pongs after which the connection is given up (absent: 2; 0 or less: never)
-   * @param gatewayUrl the gateway's WebSocket URL (`wss://`; `ws://` has no TLS)
+   * @param gatewayUrl the gateway's WebSocket URL (`wss://`; `ws://` has no TLS), read by the WHATWG URL rules
    */
   constructor(clientText: string, pingInterval?: number | null, missedPongLimit?: number | null,
     gatewayUrl?: string | null);

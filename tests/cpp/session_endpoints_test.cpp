@@ -41,6 +41,38 @@ TEST(EndpointFilter, AcceptsOnlyWssHostsOfTheDomainWithoutVersionSegments) {
       {"wss://stream.md.example/realtime/V1", true},
       {"not a url", false},
       {"", false},
+      // Hostile texts, judged on what a browser would connect to.
+      {" wss://stream.md.example/realtime\n", true},          // blanks stripped
+      {"wss://stream.md.ex\tample/realtime", true},           // tabs removed
+      {"wss:\\\\stream.md.example\\realtime", true},       // backslashes are slashes
+      {"wss:stream.md.example/realtime", true},               // slashes may be missing
+      {"wss://stream.md.example:443/realtime", true},
+      {"wss://stream.md.example:99999/realtime", false},      // bad port
+      {"wss://stream.md.example:44x/realtime", false},
+      {"wss://stream.md.example@evil.example/", false},       // the host is after the @
+      {"wss://evil.example#@stream.md.example/", false},
+      {"wss://evil.example\\@stream.md.example/", false},
+      {"wss://evil.example?@stream.md.example/", false},
+      {"wss://user:pw@stream.md.example/realtime", true},     // user information is no host
+      {"wss://stream.md.example%2eevil.example/", false},     // "." percent-encoded
+      {"wss://md%2Eexample/", false},                         // the bare domain, encoded
+      {"wss://stream%2Emd%2Eexample/", true},                 // a subdomain, encoded
+      {"wss://s%74ream.MD.example/realtime", true},           // percent-decoded, lowercased
+      {"wss://stream.md.example%00/", false},
+      {"wss://stream.md.example%2f@evil.example/", false},
+      {"wss://stream.md.example./realtime", false},           // a trailing dot is another host
+      {"wss://[::1]/realtime", false},
+      {"wss://127.0.0.1/realtime", false},
+      {"wss://xn--strea-1ya.md.example/", false},             // IDNA is not accepted
+      {"wss://stream.md.example/realtime/../v1", false},      // dot segments resolved
+      {"wss://stream.md.example/v1/..", true},
+      {"wss://stream.md.example/realtime/%2e%2e/v2", false},
+      {"wss://stream.md.example\\v1", false},
+      {"wss://stream.md.example/v%31", false},                // an encoded version
+      {"wss://stream.md.example/realtime?v=v1", true},
+      {"wss:/\\/stream.md.example/x", true},
+      {"wss//stream.md.example/x", false},                    // no scheme
+      {"//stream.md.example/x", false},
   };
   for (const auto& c : cases) {
     auto kept = realtime_endpoint_filter(c.endpoint, domain);

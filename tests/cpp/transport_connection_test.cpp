@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -348,15 +349,38 @@ TEST_F(Connection, BadFramesEndTheConnectionWithACloseCode) {
   }
 }
 
-TEST_F(Connection, AStalledPeerFailsTheWriteAndEndsTheConnection) {
+// The gateway stops reading: a writer stuck on the full socket does not stop
+// the reader, which keeps delivering what the gateway sends; the frames not
+// taken within 10 seconds end the connection.
+TEST_F(Connection, AStalledPeerEndsTheConnectionWhileTheReaderKeepsReading) {
   auto connection = must_open(sandbox_->ws_url());
   ASSERT_NE(connection, nullptr);
   sandbox_->must({{"cmd", "stall"}});
   const std::string chunk(1u << 20, 'z');
   const auto start = std::chrono::steady_clock::now();
   Status sent;
-  for (int i = 0; i < 256 && sent.ok(); ++i) sent = send_message(*connection, chunk);
-  ASSERT_FALSE(sent.ok()) << "the socket never filled up";
+  std::atomic<bool> writer_done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 256 && sent.ok(); ++i) sent = send_message(*connection, chunk);
+    writer_done = true;
+  });
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{writer};
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(writer_done.load()) << "the socket never filled up";
+  for (int i = 0; i < 3; ++i) {
+    const std::string text = "reply " + std::to_string(i);
+    sandbox_->must({{"cmd", "push"}, {"text", text}});
+    auto got = next_message(*rx_);
+    EXPECT_TRUE(got.has_value() && got->kind == Kind::Text && got->text == text) << text;
+  }
+  writer.join();
+  ASSERT_FALSE(sent.ok());
+  EXPECT_NE(sent.error().display().find("write stalled"), std::string::npos) << sent.error().display();
   EXPECT_GE(std::chrono::steady_clock::now() - start, 9s);
   auto got = next_message(*rx_);
   ASSERT_TRUE(got.has_value());

@@ -81,6 +81,28 @@ test('construction fails with the texts of a bad URL and an unreachable gateway'
     return true;
   });
   assert.throws(() => new zelan.CoreSdk('js-test', 30, 2, 'ws://127.0.0.1:1/'), { code: 'GenericFailure' });
+  // A URL that parses but names another scheme fails when the connection is
+  // opened, not as a bad URL.
+  assert.throws(() => new zelan.CoreSdk('js-test', 30, 2, 'https://127.0.0.1:1/'), (err) => {
+    assert.strictEqual(err.code, 'GenericFailure');
+    assert.ok(!err.message.startsWith('ConfigUrl error, '), err.message);
+    assert.ok(err.message.includes('unsupported URL scheme: https'), err.message);
+    return true;
+  });
+  for (const bad of ['/TASP/XCPXWS', 'wss://', 'wss://h:99999/', 'wss://[::1/']) {
+    assert.throws(() => new zelan.CoreSdk('js-test', 30, 2, bad), /^Error: ConfigUrl error, /, bad);
+  }
+});
+
+test('the gateway URL is read as a browser reads it', WATCHDOG, async () => {
+  // Blanks around it, capitals, backslashes and dot segments.
+  const written = ` WSS:\\\\LOCALHOST:${sandbox.wssPort}\\x\\..\\TASP\\XCPXWS\n`;
+  const sdk = new zelan.CoreSdk('js-test', 30, 2, written);
+  const { handshakes } = await sandbox.command({ cmd: 'records' });
+  const last = handshakes[handshakes.length - 1];
+  assert.strictEqual(last.requestLine, 'GET /TASP/XCPXWS HTTP/1.1');
+  assert.deepStrictEqual(last.headers[0], ['Host', `localhost:${sandbox.wssPort}`]);
+  sdk.shutdown();
 });
 
 test('realtimeWsUrl falls back to the built-in endpoints', WATCHDOG, () => {

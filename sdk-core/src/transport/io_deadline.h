@@ -52,14 +52,21 @@ struct IoDeadline {
 // deadline's text when it passed, the system's error when the wait failed.
 Status wait_within(const Socket& socket, WaitFor what, const IoDeadline& deadline);
 
-// The limits of opening a connection: each step is bounded on its own.
+// The limits of opening a connection: each step is bounded on its own; and
+// of an open one: how long a frame may take to leave once the socket was
+// found full.
 struct ConnectTimeouts {
   std::chrono::milliseconds tcp_connect{30'000};
   std::chrono::milliseconds tls_handshake{30'000};
   std::chrono::milliseconds http_handshake{30'000};  // WebSocket upgrade / HTTP exchange
+  std::chrono::milliseconds frame_write{10'000};     // a frame not out by then ends the connection
 
-  // The same figure for every step (tests use a short one).
-  static ConnectTimeouts all(std::chrono::milliseconds limit) { return {limit, limit, limit}; }
+  // The same figure for every opening step (tests use a short one).
+  static ConnectTimeouts all(std::chrono::milliseconds limit) {
+    ConnectTimeouts steps;
+    steps.tcp_connect = steps.tls_handshake = steps.http_handshake = limit;
+    return steps;
+  }
 };
 
 }  // namespace zelan::transport

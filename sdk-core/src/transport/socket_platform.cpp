@@ -126,7 +126,14 @@ Result<std::pair<Socket, Socket>> socket_pair() {
 // One transfer moves at most INT_MAX bytes (Winsock takes an int).
 int io_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
 
-short poll_events(WaitFor what) { return what == WaitFor::Read ? POLLIN : POLLOUT; }
+short poll_events(WaitFor what) {
+  switch (what) {
+    case WaitFor::Read: return POLLIN;
+    case WaitFor::Write: return POLLOUT;
+    case WaitFor::ReadOrWrite: break;
+  }
+  return POLLIN | POLLOUT;
+}
 
 }  // namespace
 

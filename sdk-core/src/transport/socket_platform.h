@@ -93,7 +93,7 @@ class WakeSignal {
   Socket write_end_;
 };
 
-enum class WaitFor : std::uint8_t { Read, Write };
+enum class WaitFor : std::uint8_t { Read, Write, ReadOrWrite };
 
 // What ended a wait. `ready` also covers an error or hang-up on the socket:
 // the next transfer reports it.

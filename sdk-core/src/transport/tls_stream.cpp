@@ -195,12 +195,22 @@ int clamp_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>
 }  // namespace
 
 StreamIo Stream::read(char* data, std::size_t size) {
+  if (faults_) return faults_->transfer(false, [&] { return raw_read(data, size); });
+  return raw_read(data, size);
+}
+
+StreamIo Stream::write(const char* data, std::size_t size) {
+  if (faults_) return faults_->transfer(true, [&] { return raw_write(data, size); });
+  return raw_write(data, size);
+}
+
+StreamIo Stream::raw_read(char* data, std::size_t size) {
   if (!tls_) return from_socket(socket_recv(*socket_, data, size), StreamIo::Kind::WantRead);
   ERR_clear_error();
   return from_ssl(tls_->ssl.get(), SSL_read(tls_->ssl.get(), data, clamp_size(size)), "read failed");
 }
 
-StreamIo Stream::write(const char* data, std::size_t size) {
+StreamIo Stream::raw_write(const char* data, std::size_t size) {
   if (!tls_) return from_socket(socket_send(*socket_, data, size), StreamIo::Kind::WantWrite);
   ERR_clear_error();
   return from_ssl(tls_->ssl.get(), SSL_write(tls_->ssl.get(), data, clamp_size(size)), "write failed");

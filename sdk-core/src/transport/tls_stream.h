@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,16 @@ struct StreamIo {
   std::string error;
 };
 
+// A seam for the tests that fail each I/O step in turn: when a stream has
+// one, every transfer goes through `transfer`, which may run the real one
+// (`real`) and report its outcome, or report an outcome of its own instead.
+// Called under the stream's lock; may be shared by several streams.
+class StreamFaults {
+ public:
+  virtual ~StreamFaults() = default;
+  virtual StreamIo transfer(bool writing, const std::function<StreamIo()>& real) = 0;
+};
+
 class Stream {
  public:
   // A plain stream over a connected socket (switched to non-blocking mode).
@@ -57,11 +68,17 @@ class Stream {
 
   const Socket& socket() const { return *socket_; }
 
+  // Routes every later transfer through `faults` (nullptr: none).
+  void set_faults(std::shared_ptr<StreamFaults> faults) { faults_ = std::move(faults); }
+
  private:
   struct Tls;
   Stream(std::unique_ptr<Socket> socket, std::unique_ptr<Tls> tls);
   std::unique_ptr<Socket> socket_;  // heap-held: the TLS session refers to it
   std::unique_ptr<Tls> tls_;        // destroyed before the socket
+  std::shared_ptr<StreamFaults> faults_;
+  StreamIo raw_read(char* data, std::size_t size);
+  StreamIo raw_write(const char* data, std::size_t size);
 };
 
 }  // namespace zelan::transport

@@ -1,4 +1,6 @@
-// The URLs of the transport: WebSocket ("ws://", "wss://") and HTTPS.
+// The URLs of the transport: WebSocket ("ws://", "wss://") and HTTPS, parsed
+// by the rules of the WHATWG URL Standard (web_url.h) and then checked for
+// their scheme.
 //
 // Thread rules: plain values and pure functions.
 #pragma once
@@ -13,17 +15,18 @@ namespace zelan::transport {
 
 struct Url {
   bool tls = false;          // "wss" or "https"
-  std::string host;          // without the square brackets of an IPv6 literal
+  std::string host;          // lowercased; without the square brackets of an IPv6 literal
   std::uint16_t port = 0;    // the URL's port, else 80 ("ws") or 443 ("wss", "https")
-  std::string host_header;   // the authority without its user-information part
-  std::string resource;      // path and query as written; "/" when the path is empty
+  std::string host_header;   // host, and ":port" unless the port is the default
+  std::string resource;      // path (dot segments resolved, percent-encoded) and query
 };
 
 using WsUrl = Url;
 
-// Parses an absolute URI whose scheme is "ws" or "wss" (any letter case) and
-// whose authority names a non-empty host. The fragment is dropped. Anything
-// else is an error naming what is wrong.
+// Parses an absolute URL whose scheme is "ws" or "wss" (any letter case).
+// User information is dropped (never sent), and so is the fragment. A URL
+// that does not parse fails with the parser's text; one with another scheme
+// with "URL error: unsupported URL scheme: {scheme}".
 Result<Url> parse_ws_url(std::string_view text);
 
 // The same for an "https" URI; one with user information is refused (the

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -29,8 +30,9 @@ constexpr const char* kTarget = "sdk_core::transport::websocket_connection";
 // Redirects followed at the most; a redirect answer to the attempt after the
 // last one fails the connect.
 constexpr int kMaxRedirects = 254;
-// A frame write that makes no progress for this long ends the connection.
-constexpr std::chrono::seconds kWriteStall{10};
+// Unwritten bytes queued for the dispatch thread beyond which a writer waits
+// (without any lock) for the queue to drain.
+constexpr std::size_t kOutboxLimit = 8u << 20;
 // How long the peer has to answer our Close before its TCP connection is closed.
 constexpr std::chrono::seconds kCloseAnswerWait{2};
 // The heartbeat's first Ping goes out this long after opening.
@@ -106,19 +108,35 @@ Result<OpenedWebSocket> open_websocket(std::string_view url_text, const ConnectT
 
 // ---------------------------------------------------------------- shared state
 
+// A frame, or the rest of one, that the socket could not take at once.
+struct PendingFrame {
+  std::string bytes;
+  std::size_t written = 0;
+  bool is_close = false;
+};
+
 struct ConnectionState {
-  ConnectionState(Stream s, WakeSignal w, std::optional<std::uint32_t> id)
-      : sdk_id(id), stream(std::move(s)), wake(std::move(w)) {}
+  ConnectionState(Stream s, WakeSignal w, std::optional<std::uint32_t> id, std::chrono::milliseconds write_limit)
+      : sdk_id(id), frame_write_limit(write_limit), stream(std::move(s)), wake(std::move(w)) {}
 
   const std::optional<std::uint32_t> sdk_id;
+  const std::chrono::milliseconds frame_write_limit;
 
   std::mutex socket_mutex;
   // Guarded by socket_mutex.
   Stream stream;
   MessageReader reader;
-  bool close_sent = false;   // our Close went out
+  bool close_sent = false;   // our Close is written or queued: nothing may follow it
   bool finished = false;     // the TCP connection has been ended
-  std::optional<SteadyClock::time_point> close_deadline;
+  std::string failure;       // why a write ended it, for writers that come later
+  std::optional<SteadyClock::time_point> close_deadline;  // the peer's answer to our Close is due
+  // Frames the socket could not take at once, in order; the dispatch thread
+  // writes them as the socket drains. The first may be partly written.
+  std::deque<PendingFrame> outbox;
+  std::size_t outbox_bytes = 0;                          // unwritten bytes in `outbox`
+  std::optional<SteadyClock::time_point> head_deadline;  // the first frame must be out by then
+  WaitFor outbox_waits_for = WaitFor::Write;             // what the last attempt needed
+  std::condition_variable outbox_drained;                // with socket_mutex: room in the outbox
 
   WakeSignal wake;                       // wakes the dispatch thread
   std::atomic<std::int64_t> last_seen{0};
@@ -130,35 +148,85 @@ struct ConnectionState {
 
 namespace {
 
-// Ends the TCP connection (close_notify first under TLS) and wakes the
-// dispatch thread. Caller holds socket_mutex.
-void finish_locked(ConnectionState& s) {
+// Ends the TCP connection (close_notify first under TLS), drops whatever is
+// still queued, and wakes the dispatch thread and every writer waiting for
+// room. Caller holds socket_mutex.
+void finish_locked(ConnectionState& s, std::string failure = {}) {
   if (s.finished) return;
   s.finished = true;
+  s.failure = std::move(failure);
   s.stream.close();
+  s.outbox.clear();
+  s.outbox_bytes = 0;
+  s.head_deadline.reset();
   s.wake.notify();
+  s.outbox_drained.notify_all();
 }
 
-// Writes one whole frame. Caller holds socket_mutex. A failed or stalled write
-// ends the connection: a frame is never left half-sent on a live stream.
+// A frame has left in full.
+void frame_written_locked(ConnectionState& s, bool is_close) {
+  if (is_close) s.close_deadline = SteadyClock::now() + kCloseAnswerWait;
+}
+
+// Writes the queued frames, oldest first, as far as the socket takes them
+// now; never waits. A failed write ends the connection and returns false.
+// Caller holds socket_mutex.
+bool flush_outbox_locked(ConnectionState& s, std::string& error) {
+  while (!s.outbox.empty()) {
+    PendingFrame& frame = s.outbox.front();
+    StreamIo io = s.stream.write(frame.bytes.data() + frame.written, frame.bytes.size() - frame.written);
+    switch (io.kind) {
+      case StreamIo::Kind::Done:
+        frame.written += io.bytes;
+        s.outbox_bytes -= io.bytes;
+        if (frame.written == frame.bytes.size()) {
+          frame_written_locked(s, frame.is_close);
+          s.outbox.pop_front();
+          s.head_deadline.reset();
+          if (!s.outbox.empty()) s.head_deadline = SteadyClock::now() + s.frame_write_limit;
+          s.outbox_drained.notify_all();
+        }
+        break;
+      case StreamIo::Kind::WantRead:
+      case StreamIo::Kind::WantWrite:
+        s.outbox_waits_for = io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write;
+        return true;
+      case StreamIo::Kind::Closed:
+        error = "Trying to work with closed connection";
+        finish_locked(s, error);
+        return false;
+      case StreamIo::Kind::Failed:
+        error = "IO error: " + io.error;
+        finish_locked(s, error);
+        return false;
+    }
+  }
+  return true;
+}
+
+// Sends one whole frame, never waiting: a frame that finds the socket able
+// to take it goes out at once; otherwise its rest is queued for the dispatch
+// thread, behind any frame already queued (frames stay whole and in order).
+// A hard error ends the connection. Caller holds socket_mutex.
 Status write_frame_locked(ConnectionState& s, Opcode opcode, std::string_view payload) {
-  if (s.finished) return Error::message("Trying to work with closed connection");
+  if (s.finished) return Error::message(s.failure.empty() ? "Trying to work with closed connection" : s.failure);
   if (s.close_sent) return Error::message("Sending after closing is not allowed");
   std::array<unsigned char, 4> mask{};
   if (RAND_bytes(mask.data(), static_cast<int>(mask.size())) != 1) {
     return Error::message("random generator failed");
   }
-  static const IoDeadline stall{std::nullopt, kWriteStall,
-                                "IO error: write stalled: the peer took no data for 10 seconds"};
-  Status written = write_all(s.stream, encode_client_frame(opcode, payload, mask), stall);
-  if (!written) {
-    finish_locked(s);
-    return written;
+  PendingFrame frame{encode_client_frame(opcode, payload, mask), 0, opcode == Opcode::Close};
+  if (frame.is_close) s.close_sent = true;
+  const bool first_in_line = s.outbox.empty();
+  s.outbox_bytes += frame.bytes.size();
+  s.outbox.push_back(std::move(frame));
+  if (first_in_line) {
+    // The fast path: the socket may well take the whole frame now.
+    s.head_deadline = SteadyClock::now() + s.frame_write_limit;
+    std::string error;
+    if (!flush_outbox_locked(s, error)) return Error::message(error);
   }
-  if (opcode == Opcode::Close) {
-    s.close_sent = true;
-    s.close_deadline = SteadyClock::now() + kCloseAnswerWait;
-  }
+  if (!s.outbox.empty()) s.wake.notify();  // the dispatch thread now also waits for room
   return {};
 }
 
@@ -180,8 +248,8 @@ struct DispatchEvent {
 struct PumpResult {
   std::vector<DispatchEvent> events;
   bool stop = false;                   // the loop ends after these events
-  std::optional<WaitFor> wait;         // nothing more to read yet
-  std::optional<SteadyClock::time_point> close_deadline;
+  std::optional<WaitFor> wait;         // nothing more to read or write yet
+  std::optional<SteadyClock::time_point> deadline;  // wait at most until then
 };
 
 // Takes every whole message out of the reader, answering Pings and the
@@ -218,12 +286,48 @@ bool drain_reader_locked(ConnectionState& s, PumpResult& out) {
   }
 }
 
-// One turn of reading under socket_mutex.
+// What the dispatch thread waits for: the socket readable (always), and
+// writable while queued frames wait for room.
+WaitFor combine(WaitFor reading, const ConnectionState& s) {
+  if (s.outbox.empty() || s.outbox_waits_for == reading) return reading;
+  return WaitFor::ReadOrWrite;
+}
+
+// Ends the turn when a deadline has passed: a queued frame not out in time,
+// or no answer to our Close. Caller holds socket_mutex.
+bool deadlines_passed_locked(ConnectionState& s, PumpResult& out) {
+  const auto now = SteadyClock::now();
+  if (s.head_deadline && now >= *s.head_deadline) {
+    const std::string text = "write stalled: a frame was not taken within " + limit_text(s.frame_write_limit);
+    finish_locked(s, "IO error: " + text);
+    out.events.push_back({DispatchEvent::Kind::IoError, {}, text});
+    return true;
+  }
+  if (s.close_deadline && now >= *s.close_deadline) {
+    finish_locked(s);
+    out.events.push_back({DispatchEvent::Kind::Ended, {},
+                          "The peer did not answer the Close frame within 2 seconds; closing the TCP connection"});
+    return true;
+  }
+  return false;
+}
+
+// Writes what is queued; false (with the event) when that ended the
+// connection. Caller holds socket_mutex.
+bool flush_for_pump_locked(ConnectionState& s, PumpResult& out) {
+  std::string error;
+  if (flush_outbox_locked(s, error)) return true;
+  out.events.push_back({DispatchEvent::Kind::IoError, {}, error});
+  return false;
+}
+
+// One turn under socket_mutex: queued frames out as far as they go, then
+// reading until nothing more is there (or a long burst), then queued frames
+// again (Pongs and Close answers queued meanwhile).
 PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
   PumpResult out;
   std::lock_guard lock(s.socket_mutex);
-  out.close_deadline = s.close_deadline;
-  if (!drain_reader_locked(s, out)) {
+  if (deadlines_passed_locked(s, out) || !flush_for_pump_locked(s, out) || !drain_reader_locked(s, out)) {
     out.stop = true;
     return out;
   }
@@ -245,10 +349,16 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
         }
         break;
       case StreamIo::Kind::WantRead:
-        out.wait = WaitFor::Read;
-        return out;
       case StreamIo::Kind::WantWrite:
-        out.wait = WaitFor::Write;
+        if (!flush_for_pump_locked(s, out)) {
+          out.stop = true;
+          return out;
+        }
+        out.wait = combine(io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write, s);
+        out.deadline = s.head_deadline;
+        if (s.close_deadline && (!out.deadline || *s.close_deadline < *out.deadline)) {
+          out.deadline = s.close_deadline;
+        }
         return out;
       case StreamIo::Kind::Closed:
         finish_locked(s);
@@ -256,7 +366,7 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
         out.stop = true;
         return out;
       case StreamIo::Kind::Failed:
-        finish_locked(s);
+        finish_locked(s, "IO error: " + io.error);
         out.events.push_back({DispatchEvent::Kind::IoError, {}, io.error});
         out.stop = true;
         return out;
@@ -329,16 +439,13 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender
     if (!running || turn.stop) break;
     if (!turn.wait) continue;
     std::optional<std::chrono::milliseconds> timeout;
-    if (turn.close_deadline) {
+    if (turn.deadline) {
       timeout = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                           *turn.close_deadline - SteadyClock::now()));
+                                                           *turn.deadline - SteadyClock::now()));
     }
+    // A deadline that passes is acted on by the next turn.
     WaitOutcome outcome = wait_socket(s.stream.socket(), *turn.wait, &s.wake, timeout);
     if (outcome == WaitOutcome::Woken) s.wake.drain();
-    if (outcome == WaitOutcome::TimedOut) {
-      ZELAN_DEBUG(kTarget, "The peer did not answer the Close frame within 2 seconds; closing the TCP connection");
-      break;
-    }
     if (outcome == WaitOutcome::Failed) {
       ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), last_socket_error_text());
       break;
@@ -428,11 +535,18 @@ Result<std::shared_ptr<WebSocketConnection>> transport_connect(
     std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text,
     const ConnectTimeouts& limits) {
   ZELAN_ASSIGN_OR_RETURN(OpenedWebSocket opened, open_websocket(url, limits));
-  ZELAN_ASSIGN_OR_RETURN(WakeSignal wake, WakeSignal::create());
   ZELAN_INFO(kTarget, "Successfully connected to WebSocket: {}", url);
+  return start_connection(std::move(opened.stream), opened.leftover, sdk_id, std::move(incoming), ping_interval,
+                          missed_pong_limit, std::move(on_text), limits.frame_write);
+}
 
-  auto state = std::make_shared<ConnectionState>(std::move(opened.stream), std::move(wake), sdk_id);
-  state->reader.feed(opened.leftover.data(), opened.leftover.size());
+Result<std::shared_ptr<WebSocketConnection>> start_connection(
+    Stream stream, std::string_view leftover, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text,
+    std::chrono::milliseconds frame_write_limit) {
+  ZELAN_ASSIGN_OR_RETURN(WakeSignal wake, WakeSignal::create());
+  auto state = std::make_shared<ConnectionState>(std::move(stream), std::move(wake), sdk_id, frame_write_limit);
+  state->reader.feed(leftover.data(), leftover.size());
   state->last_seen.store(now_seconds());
 
   state->threads_running.store(2);
@@ -456,7 +570,11 @@ Result<std::shared_ptr<WebSocketConnection>> transport_connect(
 
 Status send_message(WebSocketConnection& connection, std::string_view text) {
   ConnectionState& s = connection.state();
-  std::lock_guard lock(s.socket_mutex);
+  std::unique_lock lock(s.socket_mutex);
+  // Past the queue's limit a writer waits for room, holding nothing the
+  // dispatch thread needs; the queue drains or, within the frame write
+  // limit, the connection ends.
+  s.outbox_drained.wait(lock, [&] { return s.finished || s.outbox_bytes < kOutboxLimit; });
   return write_frame_locked(s, Opcode::Text, text);
 }
 

@@ -18,12 +18,13 @@
 // released while they finish.
 //
 // Thread rules: `send_message` and `shutdown_connection` may be called from
-// any thread. The socket state is guarded by one mutex, held for one
-// non-blocking read or one whole frame write at a time; callers of
-// `send_message` may hold the connector's mutex (lock order: connector, then
-// socket). `last_seen` and the stop flag are atomic.
+// any thread. The socket state is guarded by one mutex, held for one turn of
+// non-blocking reads or one non-blocking frame write at a time, never across
+// a wait; callers of `send_message` may hold the connector's mutex (lock
+// order: connector, then socket). `last_seen` and the stop flag are atomic.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "transport/io_deadline.h"
+#include "transport/tls_stream.h"
 
 namespace zelan::transport {
 
@@ -111,11 +113,25 @@ Result<std::shared_ptr<WebSocketConnection>> transport_connect(
     std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text = {},
     const ConnectTimeouts& limits = {});
 
-// Writes one Text frame carrying `text` unchanged (masked with a fresh random
-// mask). The frame is written whole or not at all as far as the caller can
-// tell: a full socket is waited out; a hard error, a stall of 10 seconds or a
-// connection that is closing or closed fails the call (and a stall or hard
-// error ends the connection, so the dispatch thread sends Shutdown).
+// Starts the dispatch and heartbeat threads on a stream whose WebSocket
+// handshake is done (`leftover`: the bytes read after the handshake answer).
+// `transport_connect` ends with it; tests start connections over streams of
+// their own.
+Result<std::shared_ptr<WebSocketConnection>> start_connection(
+    Stream stream, std::string_view leftover, std::optional<std::uint32_t> sdk_id, IncomingSender incoming,
+    std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text = {},
+    std::chrono::milliseconds frame_write_limit = ConnectTimeouts{}.frame_write);
+
+// Sends one Text frame carrying `text` unchanged (masked with a fresh random
+// mask), without ever waiting on the socket: when the socket takes the whole
+// frame it goes out at once; otherwise the rest of it is handed to the
+// dispatch thread, which writes it as the socket drains and keeps reading
+// meanwhile. Frames leave whole and in the order of the calls. Success means
+// the frame is out or queued; a frame that is not out within the frame write
+// limit (10 s) ends the connection (the dispatch thread sends Shutdown).
+// Only when 8 MiB are already queued does the caller wait, without the
+// socket's lock, for room or the end of the connection. Fails on a hard
+// error and on a connection that is closing or closed.
 Status send_message(WebSocketConnection& connection, std::string_view text);
 
 // Starts the closing handshake (a Close frame without status code or reason),

@@ -1,11 +1,7 @@
 #include "zelan/zelan_sdk/realtime_endpoints.h"
 
-#include <algorithm>
-#include <cctype>
-
-#include "base/ascii.h"
 #include "base/logger.h"
-#include "transport/url.h"
+#include "transport/web_url.h"
 
 namespace zelan {
 namespace {
@@ -31,43 +27,31 @@ bool is_version_segment(std::string_view segment) {
 
 std::optional<std::string> realtime_endpoint_filter(const std::string& endpoint,
                                                     std::string_view domain) {
-  // A URL with another scheme is refused for its scheme, not as unparsable.
-  const auto colon = endpoint.find(':');
-  if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(endpoint[0])) &&
-      std::all_of(endpoint.begin(), endpoint.begin() + colon, [](unsigned char c) {
-        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-      }) &&
-      ascii_lower(endpoint.substr(0, colon)) != "wss") {
+  auto parsed = transport::parse_web_url(endpoint);
+  if (!parsed.ok()) {
+    ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: {}", endpoint, parsed.error().display());
+    return std::nullopt;
+  }
+  const transport::WebUrl& url = parsed.value();
+  if (url.scheme != "wss") {
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: scheme is not wss", endpoint);
     return std::nullopt;
   }
-  auto url = transport::parse_ws_url(endpoint);
-  if (!url.ok()) {
-    ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: {}", endpoint, url.error().display());
-    return std::nullopt;
-  }
-  if (!url.value().tls) {
-    ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: scheme is not wss", endpoint);
-    return std::nullopt;
-  }
-  const std::string host = ascii_lower(url.value().host);
-  std::string suffix(1, '.');
-  suffix += domain;
+  // The parser gives the host percent-decoded and lowercased, an IP address
+  // in its one canonical form.
+  const std::string host = url.host.value_or("");
+  const std::string suffix = "." + std::string(domain);
   if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) {
     ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: host is not *.{}", endpoint, domain);
     return std::nullopt;
   }
-  std::string_view segments(url.value().resource);
-  segments = segments.substr(0, segments.find('?'));
-  if (!segments.empty() && segments.front() == '/') segments.remove_prefix(1);
-  while (true) {
-    const auto slash = segments.find('/');
-    if (is_version_segment(segments.substr(0, slash))) {
+  // The segments as parsed (dot segments resolved); a percent-encoded
+  // version ("v%31") counts as the version it names.
+  for (const std::string& segment : url.path) {
+    if (is_version_segment(segment) || is_version_segment(transport::percent_decode(segment))) {
       ZELAN_WARN(kTarget, "[realtime] ignoring streaming endpoint {}: contains version segment", endpoint);
       return std::nullopt;
     }
-    if (slash == std::string_view::npos) break;
-    segments.remove_prefix(slash + 1);
   }
   return endpoint;
 }

@@ -1,13 +1,15 @@
 #include "zelan/zelan_sdk/session_factory.h"
 
-#include "transport/url.h"
+#include "transport/web_url.h"
 #include "zelan/zelan_sdk/event_listener.h"
 
 namespace zelan {
 
 Result<std::shared_ptr<SdkClient>> create_sdk_client(SessionOptions options, CallbackSender callbacks) {
   auto [event_sender, event_receiver] = make_channel<SdkEvent>();
-  auto url = transport::parse_ws_url(options.connector.url);
+  // Only a URL that does not parse fails here; one with another scheme fails
+  // when the connection is opened.
+  auto url = transport::parse_web_url(options.connector.url);
   if (!url.ok()) return SdkError::with_text(SdkError::Kind::ConfigUrlError, url.error().display());
 
   auto client = std::make_shared<SdkClient>();

@@ -1,0 +1,376 @@
+// The connection's writes never block its reads: over a socket pair with a
+// peer of the test's own, each I/O step is failed in turn (as Boost.Beast's
+// tests do), the socket is made to refuse data, and a peer stops reading
+// while it keeps sending to us.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "transport/websocket_connection.h"
+
+namespace zelan::transport {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = TransportMessage::Kind;
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------- the peer's side
+
+// The server's frames: unmasked, FIN set.
+std::string server_frame(unsigned char opcode, std::string_view payload) {
+  std::string out(1, static_cast<char>(0x80 | opcode));
+  if (payload.size() < 126) {
+    out.push_back(static_cast<char>(payload.size()));
+  } else if (payload.size() < 65536) {
+    out.push_back(126);
+    out.push_back(static_cast<char>(payload.size() >> 8));
+    out.push_back(static_cast<char>(payload.size() & 0xFF));
+  } else {
+    out.push_back(127);
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((payload.size() >> shift) & 0xFF));
+  }
+  return out + std::string(payload);
+}
+
+struct ClientFrame {
+  unsigned char opcode = 0;
+  std::string payload;
+};
+
+// Takes the whole masked frames at the front of `bytes`.
+std::vector<ClientFrame> take_client_frames(std::string& bytes) {
+  std::vector<ClientFrame> frames;
+  for (;;) {
+    if (bytes.size() < 2) return frames;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t length = b(1) & 0x7F;
+    std::size_t at = 2;
+    if (length == 126) {
+      if (bytes.size() < 4) return frames;
+      length = (std::size_t{b(2)} << 8) | b(3);
+      at = 4;
+    } else if (length == 127) {
+      if (bytes.size() < 10) return frames;
+      length = 0;
+      for (int i = 0; i < 8; ++i) length = (length << 8) | b(2 + static_cast<std::size_t>(i));
+      at = 10;
+    }
+    EXPECT_TRUE(b(1) & 0x80) << "client frames are masked";
+    EXPECT_TRUE(b(0) & 0x80) << "frames are whole";
+    if (bytes.size() < at + 4 + length) return frames;
+    ClientFrame frame{static_cast<unsigned char>(b(0) & 0x0F), bytes.substr(at + 4, length)};
+    for (std::size_t i = 0; i < length; ++i) frame.payload[i] = static_cast<char>(frame.payload[i] ^ bytes[at + i % 4]);
+    frames.push_back(std::move(frame));
+    bytes.erase(0, at + 4 + length);
+  }
+}
+
+bool write_fully(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const auto n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A peer that echoes every Text frame, answers Pings and Close, and ends when
+// the connection does.
+class EchoPeer {
+ public:
+  explicit EchoPeer(int fd) : fd_(fd), thread_([this] { run(); }) {}
+  ~EchoPeer() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+
+ private:
+  void run() {
+    std::string bytes;
+    char buffer[65536];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      for (auto& frame : take_client_frames(bytes)) {
+        bool ok = true;
+        if (frame.opcode == 0x1) ok = write_fully(fd_, server_frame(0x1, frame.payload));
+        if (frame.opcode == 0x9) ok = write_fully(fd_, server_frame(0xA, frame.payload));
+        if (frame.opcode == 0x8) {
+          (void)write_fully(fd_, server_frame(0x8, frame.payload));
+          return;
+        }
+        if (!ok) return;
+      }
+    }
+  }
+
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// ---------------------------------------------------------------- faults
+
+// Replaces the n-th transfer (reads and writes counted together) by
+// `outcome`, without running it; every other transfer runs as usual.
+class FailNth : public StreamFaults {
+ public:
+  FailNth(int n, StreamIo::Kind kind) : left_(n), kind_(kind) {}
+  StreamIo transfer(bool writing, const std::function<StreamIo()>& real) override {
+    if (--left_ != 0) return real();
+    fired_ = true;
+    StreamIo::Kind kind = kind_;
+    // "Not now": the direction the transfer itself would wait for.
+    if (kind == StreamIo::Kind::WantWrite && !writing) kind = StreamIo::Kind::WantRead;
+    return {kind, 0, "injected fault"};
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  std::atomic<int> left_;
+  StreamIo::Kind kind_;
+  std::atomic<bool> fired_{false};
+};
+
+// ---------------------------------------------------------------- fixture
+
+// Joins a helper thread however the test ends.
+struct Joined {
+  std::thread& thread;
+  ~Joined() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+struct Pair {
+  int ours = -1;
+  int theirs = -1;
+};
+
+Pair socket_pair() {
+  int fds[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  return {fds[0], fds[1]};
+}
+
+// A connection over our end of a socket pair; shut down at the end of the
+// test, which waits for both of its threads to end.
+struct Opened {
+  Opened(int fd, std::shared_ptr<StreamFaults> faults, std::chrono::milliseconds write_limit) {
+    auto stream = Stream::plain(Socket(fd));
+    EXPECT_TRUE(stream.ok());
+    if (!stream.ok()) return;
+    if (faults) stream.value().set_faults(std::move(faults));
+    auto [tx, rx] = make_channel<TransportMessage>();
+    this->rx.emplace(std::move(rx));
+    auto started = start_connection(std::move(stream).value(), "", std::nullopt, std::move(tx), 30, 2, {},
+                                    write_limit);
+    EXPECT_TRUE(started.ok());
+    if (started.ok()) connection = started.value();
+  }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  ~Opened() {
+    if (!connection) return;
+    shutdown_connection(*connection);
+    for (int i = 0; i < 500 && connection->threads_running(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(connection->threads_running()) << "the connection's threads did not end";
+  }
+
+  std::optional<TransportMessage> next(std::chrono::milliseconds timeout = 5s) {
+    return rx->receive_until(Clock::now() + timeout).value;
+  }
+
+  std::shared_ptr<WebSocketConnection> connection;
+  std::optional<IncomingReceiver> rx;
+};
+
+// ---------------------------------------------------------------- each step fails
+
+// Three requests echoed back, one of them far larger than the socket takes
+// at once. Whatever step fails, what arrives is a prefix of what was sent,
+// each message whole, and a hard failure ends the connection with Shutdown
+// (never a hang); a step that only says "not now" loses nothing.
+TEST(Writer, EachIoStepFailsInTurn) {
+  const std::vector<std::string> sent = {"one", std::string(300000, 'x') + "two", "three"};
+  const struct {
+    const char* why;
+    StreamIo::Kind kind;
+  } faults[] = {
+      {"an I/O error", StreamIo::Kind::Failed},
+      {"the peer gone", StreamIo::Kind::Closed},
+      {"not now", StreamIo::Kind::WantWrite},
+  };
+  for (const auto& fault : faults) {
+    bool completed_clean = false;
+    for (int n = 1; n <= 400 && !completed_clean; ++n) {
+      SCOPED_TRACE(std::string(fault.why) + " at step " + std::to_string(n));
+      const Pair pair = socket_pair();
+      EchoPeer peer(pair.theirs);
+      auto plan = std::make_shared<FailNth>(n, fault.kind);
+      Opened opened(pair.ours, plan, 5s);
+      ASSERT_NE(opened.connection, nullptr);
+      bool sends_ok = true;
+      for (const auto& text : sent) sends_ok = sends_ok && send_message(*opened.connection, text).ok();
+      std::vector<std::string> got;
+      bool ended = false;
+      while (got.size() < sent.size()) {
+        auto message = opened.next();
+        ASSERT_TRUE(message.has_value()) << "neither the echo nor Shutdown came";
+        if (message->kind == Kind::Shutdown) {
+          ended = true;
+          break;
+        }
+        ASSERT_EQ(message->kind, Kind::Text);
+        got.push_back(message->text);
+      }
+      for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], sent[i]) << "message " << i;
+      if (fault.kind == StreamIo::Kind::WantWrite) {
+        EXPECT_TRUE(sends_ok);
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(got.size(), sent.size());
+      }
+      if (ended) {
+        EXPECT_FALSE(send_message(*opened.connection, "after").ok());
+      }
+      completed_clean = !plan->fired() && got.size() == sent.size();
+    }
+    EXPECT_TRUE(completed_clean) << fault.why << ": the scenario never ran past its last step";
+  }
+}
+
+// ---------------------------------------------------------------- a full socket
+
+// The peer reads nothing: the socket fills, and stays full.
+TEST(Writer, AFullSocketNeitherBlocksTheWriterNorTheReader) {
+  const Pair pair = socket_pair();
+  Opened opened(pair.ours, nullptr, 2s);
+  ASSERT_NE(opened.connection, nullptr);
+  // Far more than the socket holds: the writer hands the rest on and returns
+  // (a writer that waited for the peer would fail at the limit instead).
+  const auto start = Clock::now();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(send_message(*opened.connection, std::string(256 * 1024, 'q')).ok());
+  // The reader still delivers what the peer sends.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "push " + std::to_string(i))));
+  for (int i = 0; i < 20; ++i) {
+    auto message = opened.next();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->text, "push " + std::to_string(i));
+  }
+  // The queued frames are not out within the limit: the connection ends.
+  auto message = opened.next();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->kind, Kind::Shutdown);
+  EXPECT_GE(Clock::now() - start, 1900ms);
+  auto late = send_message(*opened.connection, "x");
+  ASSERT_FALSE(late.ok());
+  EXPECT_NE(late.error().display().find("write stalled"), std::string::npos) << late.error().display();
+  ::close(pair.theirs);
+}
+
+// A writer past the queue's limit waits without the socket's lock, and the
+// end of the connection releases it with the reason.
+TEST(Writer, AWriterPastTheQueueLimitIsReleasedByTheConnectionsEnd) {
+  const Pair pair = socket_pair();
+  Opened opened(pair.ours, nullptr, 1500ms);
+  ASSERT_NE(opened.connection, nullptr);
+  const std::string chunk(1u << 20, 'z');
+  Status sent;
+  int count = 0;
+  std::atomic<bool> writer_done{false};
+  std::thread writer([&] {
+    for (; count < 16 && sent.ok(); ++count) sent = send_message(*opened.connection, chunk);
+    writer_done = true;
+  });
+  Joined joined{writer};
+  // While the writer waits, the reader goes on.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(writer_done.load());
+  ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "still reading")));
+  auto message = opened.next();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->text, "still reading");
+  writer.join();
+  EXPECT_FALSE(sent.ok());
+  EXPECT_LE(count, 10);
+  EXPECT_NE(sent.error().display().find("write stalled"), std::string::npos) << sent.error().display();
+  message = opened.next();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->kind, Kind::Shutdown);
+  ::close(pair.theirs);
+}
+
+// ---------------------------------------------------------------- a peer that stops reading
+
+// The peer sends to us and reads nothing until it has all it sent back; we
+// write far more than the socket holds meanwhile. Nothing deadlocks, the
+// reader keeps delivering, and once the peer reads, our frames arrive whole
+// and in order.
+TEST(Writer, APeerThatStopsReadingWhileSendingToUs) {
+  const Pair pair = socket_pair();
+  Opened opened(pair.ours, nullptr, 30s);
+  ASSERT_NE(opened.connection, nullptr);
+  constexpr int kFrames = 48;
+  constexpr int kPushes = 200;
+  std::thread pusher([&] {
+    for (int i = 0; i < kPushes; ++i) {
+      if (!write_fully(pair.theirs, server_frame(0x1, "push " + std::to_string(i)))) return;
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  Joined joined{pusher};
+  // Every write returns while the peer reads nothing (one that waited for
+  // the peer would fail at the limit: it reads only after all pushes came).
+  for (int i = 0; i < kFrames; ++i) {
+    std::string text(64 * 1024, static_cast<char>('a' + i % 26));
+    text.replace(0, 8, fmt::format("{:08}", i));
+    ASSERT_TRUE(send_message(*opened.connection, text).ok()) << i;
+  }
+  for (int i = 0; i < kPushes; ++i) {
+    auto message = opened.next();
+    ASSERT_TRUE(message.has_value()) << "push " << i << " never came";
+    ASSERT_EQ(message->kind, Kind::Text);
+    EXPECT_EQ(message->text, "push " + std::to_string(i));
+  }
+  pusher.join();
+  // Now the peer reads everything.
+  std::string bytes;
+  std::vector<ClientFrame> frames;
+  char buffer[65536];
+  const auto deadline = Clock::now() + 10s;
+  while (frames.size() < static_cast<std::size_t>(kFrames) && Clock::now() < deadline) {
+    pollfd p{pair.theirs, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    const auto n = ::recv(pair.theirs, buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    for (auto& frame : take_client_frames(bytes)) frames.push_back(std::move(frame));
+  }
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames));
+  for (int i = 0; i < kFrames; ++i) {
+    EXPECT_EQ(frames[static_cast<std::size_t>(i)].opcode, 0x1);
+    ASSERT_EQ(frames[static_cast<std::size_t>(i)].payload.size(), 64u * 1024);
+    EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload.substr(0, 8), fmt::format("{:08}", i));
+    EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload.back(), static_cast<char>('a' + i % 26));
+  }
+  ::close(pair.theirs);
+}
+
+}  // namespace
+}  // namespace zelan::transport
