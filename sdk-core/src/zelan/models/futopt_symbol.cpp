@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "base/local_time.h"
+#include "base/dates.h"
 
 namespace zelan {
 namespace {
@@ -59,10 +59,13 @@ Result<std::int32_t> parse_strike(std::string_view part) {
 
 }  // namespace
 
-LocalToday local_today() {
-  const LocalTime now = to_local_time(std::chrono::system_clock::now());
-  return LocalToday{now.year, now.month};
+LocalToday local_today(std::chrono::system_clock::time_point now) {
+  const dates::Date today = dates::local_date(now);
+  return LocalToday{static_cast<int>(today.year()),
+                    static_cast<int>(static_cast<unsigned>(today.month()))};
 }
+
+LocalToday local_today() { return local_today(std::chrono::system_clock::now()); }
 
 Result<std::string> resolve_year_digit(std::string_view c, int current_year) {
   for (int y : {current_year, current_year + 1}) {

@@ -21,11 +21,12 @@
 
 namespace zelan {
 
-// Today's year and month (1..12) in the local time zone.
+// Today's year and month (1..12) in the local time zone (at `now`).
 struct LocalToday {
   int year = 1970;
   int month = 1;
 };
+LocalToday local_today(std::chrono::system_clock::time_point now);
 LocalToday local_today();
 
 struct FutureSymbolParts {

@@ -144,17 +144,11 @@ Status check_modify_quantity(const ModifyQuantity& change) {
 }
 
 std::optional<std::string> clear_invalid_order_user_def(Order& order) {
-  if (!order.user_def) return std::nullopt;
-  auto invalid = invalid_user_def_chars(*order.user_def);
-  if (invalid) order.user_def.reset();
-  return invalid;
+  return clear_invalid_user_def(order.user_def);
 }
 
 std::optional<std::string> truncate_order_user_def(Order& order) {
-  if (!order.user_def || order.user_def->size() <= 10) return std::nullopt;
-  std::string original = *order.user_def;
-  *order.user_def = truncate_to_10_bytes(original);
-  return original;
+  return truncate_user_def(order.user_def);
 }
 
 }  // namespace zelan

@@ -54,4 +54,18 @@ std::string truncate_to_10_bytes(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+std::optional<std::string> clear_invalid_user_def(std::optional<std::string>& user_def) {
+  if (!user_def) return std::nullopt;
+  auto invalid = invalid_user_def_chars(*user_def);
+  if (invalid) user_def.reset();
+  return invalid;
+}
+
+std::optional<std::string> truncate_user_def(std::optional<std::string>& user_def) {
+  if (!user_def || user_def->size() <= kUserDefMaxBytes) return std::nullopt;
+  std::string original = *user_def;
+  *user_def = truncate_to_10_bytes(original);
+  return original;
+}
+
 }  // namespace zelan

@@ -20,4 +20,14 @@ std::optional<std::string> invalid_user_def_chars(std::string_view text);
 // most 10 bytes.
 std::string truncate_to_10_bytes(std::string_view text);
 
+// Clears an order's user-defined text when it holds characters other than
+// ASCII letters and digits (it becomes absent); returns those characters, or
+// nothing when the text was left unchanged.
+std::optional<std::string> clear_invalid_user_def(std::optional<std::string>& user_def);
+
+// Cuts an order's user-defined text longer than 10 bytes to its longest
+// prefix of whole characters within 10 bytes; returns the text before the
+// cut, or nothing when it was left unchanged.
+std::optional<std::string> truncate_user_def(std::optional<std::string>& user_def);
+
 }  // namespace zelan
