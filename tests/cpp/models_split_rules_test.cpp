@@ -1,0 +1,58 @@
+// Which optional members each slicing method of a time-slice split needs.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "zelan/models/split_rules.h"
+
+namespace zelan {
+namespace {
+
+using T = TimeSliceOrderType;
+
+struct Case {
+  T method;
+  bool end_time;
+  bool total_quantity;
+  const char* expected;  // the display text, or "" when the split passes
+};
+
+TEST(SplitRules, EachMethodByPresenceOfEndTimeAndTotal) {
+  constexpr const char* kEnd = "Parameter end_time error, please check document";
+  constexpr const char* kTotal = "Parameter total_quantity error, please check document";
+  const Case cases[] = {
+      {T::Type1, false, false, ""},    {T::Type1, false, true, ""},
+      {T::Type1, true, false, kEnd},   {T::Type1, true, true, kEnd},
+      {T::Type2, true, false, ""},     {T::Type2, true, true, ""},
+      {T::Type2, false, true, kEnd},   {T::Type3, true, true, ""},
+      {T::Type3, false, false, kEnd},  {T::Type4, true, false, ""},
+      {T::Type4, true, true, kTotal},  {T::Type4, false, true, kEnd},
+      {T::Type6, true, false, ""},     {T::Type6, true, true, kTotal},
+      {T::Type5, true, true, ""},      {T::Type5, true, false, kTotal},
+      {T::Type5, false, false, kEnd},  {T::Type7, true, true, ""},
+      {T::Type7, true, false, kTotal}, {T::Type7, false, true, kEnd},
+  };
+  for (const Case& c : cases) {
+    SplitDescription split;
+    split.method = c.method;
+    split.interval = 30;
+    split.singleQuantity = 1000;
+    split.startTime = "090000";
+    // Only presence counts: an empty end time and a total of 0 are present.
+    if (c.end_time) split.endTime = std::string();
+    if (c.total_quantity) split.totalQuantity = 0;
+    const Status status = check_required(split);
+    const std::string text = status.ok() ? "" : status.error().display();
+    EXPECT_EQ(text, c.expected) << variant_name(c.method) << " end=" << c.end_time
+                                << " total=" << c.total_quantity;
+    if (!status.ok()) {
+      const auto* inner = status.error().get<OrderCheckError>();
+      ASSERT_NE(inner, nullptr);
+      EXPECT_EQ(inner->kind, OrderCheckError::Kind::ParamError);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelan
