@@ -4,6 +4,9 @@
 #include "lib/class_registry.h"
 #include "lib/method_binder.h"
 #include "lib/service_objects.h"
+#include "zelan/zelan_sdk/condition/futopt_time_slice.h"
+#include "zelan/zelan_sdk/condition/futopt_trailing.h"
+#include "zelan/zelan_sdk/condition/placing.h"
 
 namespace zelan::js {
 namespace {
@@ -36,13 +39,20 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                          method("makeModifyPriceObj", pending),
                                          method("modifyLot", pending),
                                          method("modifyPrice", pending),
-                                         method("multiCondition", pending),
+                                         method("multiCondition", bound<F, &condition::futopt_multi_condition>,
+                                                {"account", "startDate", "endDate", "stopSign",
+                                                 "conditions", "order", "tpsl"}),
                                          method("orderHistory", pending),
                                          method("placeOrder", pending),
                                          method("queryEstimateMargin", pending),
-                                         method("singleCondition", pending),
-                                         method("timeSliceOrder", pending),
-                                         method("trailProfit", pending),
+                                         method("singleCondition", bound<F, &condition::futopt_single_condition>,
+                                                {"account", "startDate", "endDate", "stopSign",
+                                                 "condition", "order", "tpsl"}),
+                                         method("timeSliceOrder", bound<F, &condition::futopt_time_slice_order>,
+                                                {"account", "startDate", "endDate", "stopSign", "split",
+                                                 "order"}),
+                                         method("trailProfit", bound<F, &condition::futopt_trail_profit>,
+                                                {"account", "startDate", "endDate", "stopSign", "order"}),
                                      });
 
 }  // namespace

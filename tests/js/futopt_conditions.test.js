@@ -1,0 +1,279 @@
+'use strict';
+// The conditional-order methods of FutOpt against the sandbox: the tunnel
+// frames of singleCondition, multiCondition, trailProfit and timeSliceOrder
+// ("request" byte for byte, "lino" at night, the 90- and 180-day UTC
+// windows), the refusals returned before anything is sent, the answers, and
+// the sandbox gateway's own answer.
+const test = require('node:test');
+const assert = require('node:assert');
+
+const zelan = require('../..');
+const { startSandbox } = require('../../tools/sandbox/client');
+const { PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, script, verifiedBody } =
+  require('./gateway_frames');
+
+const WATCHDOG = { timeout: 30000 };
+const PLACE = 'AtxXBFTXORD';
+const FUTOPT = { name: 'Tester', branchNo: '1590', account: '9876543', accountType: 'futopt' };
+const STOCK = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
+
+let sandbox;
+let sdk;
+let futopt;
+
+function utcDate(days = 0) {
+  return new Date(Date.now() + days * 86400000).toISOString().slice(0, 10).replace(/-/g, '/');
+}
+const START = utcDate();
+const END = utcDate(30);
+
+// An option symbol: its product is not in the product-code table, so the
+// gateway form is the symbol itself.
+const SYMBOL = 'TXO18000L6';
+const CONDITION = {
+  marketType: 'Reference', symbol: SYMBOL, trigger: 'MatchedPrice', triggerValue: '85.125',
+  comparison: 'GreaterThanOrEqual',
+};
+const ORDER = {
+  marketType: 'Option', buySell: 'Buy', symbol: SYMBOL, priceType: 'Limit', price: '85.5', lot: 2,
+  timeInForce: 'ROD', orderType: 'New',
+};
+const TRAIL = {
+  symbol: SYMBOL, price: '17500.5', direction: 'Down', tickNum: 10, buySell: 'Sell', lot: 2,
+  priceType: 'Reference', diff: -3, timeInForce: 'IOC', orderType: 'Close',
+};
+const SPLIT = { method: 'Type2', interval: 30, singleQuantity: 1, totalQuantity: 10, startTime: '093000',
+  endTime: '130000' };
+
+function answer(replyCode, guid, advisory = '') {
+  return { RESPONSE: { SmartOrderResponse: guid === undefined ? {} : { GUID: guid }, reply: { replyCode, advisory } } };
+}
+
+// An object as compact JSON with its keys in byte order.
+function sorted(object) {
+  return `{${Object.keys(object).sort().map((k) => `${JSON.stringify(k)}:${object[k] !== null &&
+    typeof object[k] === 'object' ? sorted(object[k]) : JSON.stringify(object[k])}`).join(',')}}`;
+}
+
+function content(fields = {}) {
+  return {
+    ID: PERSONAL_ID, IPAddress: '127.0.0.1', InputMark: '0', acno: '9876543', amount: 0, buySell: 'B',
+    convertKind: '0', convertValue: 0, dayTradeID: '', diff: 0, marketType: 'O', notify: 'O',
+    offsetType: ' ', openOffsetKind: '0', orderCond: ' ', orderKind: null, price: 8550, priceMark: '0',
+    stockNos: 2, stockNosLimit: 0, telNo: 0, ticketID: SYMBOL, unit: '1590', ...fields,
+  };
+}
+
+function contract({ kind, sc1, si1, start = START, end = END, stop = 'F' }) {
+  return {
+    autoCancelMark: '', endDate: end, endTime: '', orderKindNo: kind, orderLevel: '0', sc1, si1,
+    stDate: start, stopSign: stop, subscribeCh: '32802', subscribeUser: PERSONAL_ID,
+  };
+}
+
+async function onlyPlacing() {
+  const frames = await sentFrames(sandbox, PLACE);
+  assert.strictEqual(frames.length, 1, `expected one ${PLACE} frame, got ${frames.length}`);
+  return { header: frames[0].header, body: verifiedBody(frames[0].bodyText) };
+}
+
+test.before(async () => {
+  sandbox = await startSandbox();
+  await script(sandbox, PLACE, answer('0', 'g-0001'));
+  sdk = await scriptedLogin(sandbox, 'futopt-conditions-test', [LOGIN_PARTY, FUTOPT_PARTY]);
+  futopt = sdk.futopt;
+});
+
+test.after(async () => {
+  if (sdk) {
+    sdk.logout();
+    sdk.shutdown();
+  }
+  if (sandbox) await sandbox.stop();
+});
+
+test('singleCondition and multiCondition send futures "Subscribe" contracts, "lino" at night', WATCHDOG, async () => {
+  const single = futopt.singleCondition(FUTOPT, START, END, 'Full', CONDITION, ORDER);
+  assert.deepStrictEqual(single, { isSuccess: true, data: { guid: 'g-0001' } });
+  const { header, body } = await onlyPlacing();
+  assert.strictEqual(header._intf, 'LTWKAVRED');
+  assert.deepStrictEqual(Object.keys(body), ['_json', 'domn', 'request', 'sbdm', 'webapi']);
+  assert.strictEqual(body.domn, '2');
+  assert.strictEqual(body.webapi, 'Subscribe');
+  assert.strictEqual(body.request, sorted(contract({ kind: '3301', sc1: `O,${SYMBOL},MP,8512,1`, si1: content() })));
+
+  const night = futopt.multiCondition(FUTOPT, START, END, 'Partial',
+    [CONDITION, { ...CONDITION, trigger: 'TotalQuantity', triggerValue: '500', comparison: 'LessThan' }],
+    { ...ORDER, marketType: 'OptionNight', priceType: 'Market', price: undefined }, null);
+  assert.strictEqual(night.isSuccess, true, night.message);
+  const sent = (await onlyPlacing()).body;
+  assert.strictEqual(sent.lino, '32');
+  assert.strictEqual(sent.request, sorted(contract({
+    kind: '3304', stop: 'P', sc1: `P,${SYMBOL},MP,8512,1;P,${SYMBOL},TQ,500,6`,
+    si1: content({ marketType: 'P', price: 0, priceMark: '1' }),
+  })));
+});
+
+test('trailProfit sends the trailing contract under "Subscribe"', WATCHDOG, async () => {
+  const result = futopt.trailProfit(FUTOPT, START.replace(/\//g, ''), utcDate(90), 'Partial', TRAIL);
+  assert.deepStrictEqual(result, { isSuccess: true, data: { guid: 'g-0001' } });
+  const { body } = await onlyPlacing();
+  assert.strictEqual(body.webapi, 'Subscribe');
+  assert.strictEqual(body.domn, '2');
+  assert.strictEqual(body.lino, undefined);
+  const si1 = content({
+    buySell: 'S', dayTradeID: null, diff: -3, leadingCode: '01', marketType: 'F', offsetType: '2',
+    openOffsetKind: '1', orderCond: '2', orderKind: '', price: 0, priceMark: '7',
+  });
+  assert.strictEqual(body.request, sorted(contract({
+    kind: '2305', stop: 'P', end: utcDate(90), sc1: `B,${SYMBOL},MP,1750050?1000,DT`, si1,
+  })));
+});
+
+test('timeSliceOrder sends "pso" with "po" and "Description"', WATCHDOG, async () => {
+  const cases = [
+    [{ ...ORDER, marketType: 'FutureNight' }, SPLIT, '31', '2303', 'N,TIME,TT,093000,1', 10],
+    [ORDER, { ...SPLIT, method: 'Type1', endTime: undefined, totalQuantity: undefined }, undefined, '3303',
+      'N,TIME,TT,093000,1', null],
+    [ORDER, { ...SPLIT, method: 'Type5', startTime: '100000' }, undefined, '3303', 'N,TIME,TT,091000,1', 0],
+  ];
+  for (const [order, split, lino, kind, sc1, total] of cases) {
+    const result = futopt.timeSliceOrder(FUTOPT, START, utcDate(180), 'UntilEnd', split, order);
+    assert.deepStrictEqual(result, { isSuccess: true, data: { guid: 'g-0001' } }, kind);
+    const { body } = await onlyPlacing();
+    assert.strictEqual(body.webapi, 'SplitSmartOrder');
+    assert.strictEqual(body.lino, lino);
+    const methods = { Type1: '41', Type2: '46', Type5: '17' };
+    const description = { endTime: split.endTime ?? null, interval: 30, method: methods[split.method],
+      singleQuantity: 1, startTime: split.startTime, totalQuantity: total };
+    const po = contract({ kind, sc1, end: utcDate(180), stop: 'N',
+      si1: content({ marketType: order.marketType === 'FutureNight' ? 'G' : 'O' }) });
+    assert.strictEqual(body.request, `{"pso":{"Description":${sorted(description)},"po":${sorted(po)}}}`);
+  }
+});
+
+test('refusals come back in message and send nothing', WATCHDOG, async () => {
+  const trail = (c) => futopt.trailProfit(c.account ?? FUTOPT, c.start ?? START, c.end ?? END, 'Full',
+    { ...TRAIL, ...c.order });
+  const slice = (c) => futopt.timeSliceOrder(c.account ?? FUTOPT, c.start ?? START, c.end ?? END, 'Full',
+    { ...SPLIT, ...c.split }, { ...ORDER, ...c.order });
+  const single = (c) => futopt.singleCondition(c.account ?? FUTOPT, START, c.end ?? END, 'Full',
+    { ...CONDITION, ...c.condition }, { ...ORDER, ...c.order });
+  const cases = [
+    [trail, { account: STOCK }, '帳號類別錯誤'],
+    [trail, { account: { ...FUTOPT, accountType: 'other' } }, '帳號類別錯誤'],
+    [trail, { order: { price: '17,500' } }, 'Price should be numbers with up to 2 decimal places, input is 17,500'],
+    [trail, { order: { price: 'abc' } }, 'Price should be numbers with up to 2 decimal places, input is abc'],
+    [trail, { order: { priceType: 'Market' }, end: 'x' }, 'ConditionPriceType 錯誤'],
+    [trail, { order: { tickNum: 30000000 } }, 'Parameter tick_num error, please check document'],
+    [trail, { order: { symbol: 'TXO1800?L6' } }, 'Parameter symbol error, please check document'],
+    [trail, { start: '2026-01-01' }, '日期格式錯誤'],
+    [trail, { end: utcDate(91) }, 'Conditional orders only support 90-day validity period.'],
+    [trail, { end: utcDate(-1) }, 'Conditional orders only support 90-day validity period.'],
+    [slice, { account: STOCK }, '帳號類別錯誤'],
+    [slice, { order: { price: undefined } }, 'Must Provide Price'],
+    [slice, { split: { method: 'Type1' } }, 'Parameter end_time error, please check document'],
+    [slice, { split: { method: 'Type4' } }, 'Parameter total_quantity error, please check document'],
+    [slice, { split: { method: 'Type7', totalQuantity: undefined } },
+      'Parameter total_quantity error, please check document'],
+    [slice, { split: { startTime: '09\u0000' } }, 'Parameter startTime error, please check document'],
+    [slice, { end: utcDate(181) }, 'Time Slice Order condition orders only support 180-day validity period.'],
+    [single, { account: STOCK }, '帳號類別錯誤'],
+    [single, { condition: { triggerValue: '1;N,TIME,TT,0,1' } }, 'Parameter triggerValue error, please check document'],
+    [single, { order: { marketType: 'FutureNight' }, condition: { marketType: 'Scheduled', trigger: 'Time' } },
+      'Time Condition Not Support FutureNight or OptionNight'],
+  ];
+  for (const [method, c, message] of cases) {
+    assert.deepStrictEqual(method(c), { isSuccess: false, message }, message);
+  }
+  assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);
+});
+
+test('the web API\'s answer decides the result', WATCHDOG, async () => {
+  const cases = [
+    [answer('0'), { isSuccess: true, data: {} }],
+    [answer('E01', 'g-9', '超過委託時間'), { isSuccess: false, message: '超過委託時間' }],
+  ];
+  try {
+    for (const [reply, expected] of cases) {
+      await script(sandbox, PLACE, reply);
+      assert.deepStrictEqual(futopt.trailProfit(FUTOPT, START, END, 'Full', TRAIL), expected);
+      assert.deepStrictEqual(futopt.timeSliceOrder(FUTOPT, START, END, 'Full', SPLIT, ORDER), expected);
+    }
+  } finally {
+    await script(sandbox, PLACE, answer('0', 'g-0001'));
+    await sentFrames(sandbox, PLACE);
+  }
+});
+
+test('arguments that cannot be read throw before anything is sent', WATCHDOG, async () => {
+  assert.throws(() => futopt.trailProfit(FUTOPT, START, END, 'full', TRAIL),
+    /`"full"` does not match any variant of enum `StopSign`/);
+  assert.throws(() => futopt.trailProfit(FUTOPT, START, END, 'Full', { ...TRAIL, lot: 1.5 }));
+  assert.throws(() => futopt.trailProfit(FUTOPT, START, END, 'Full', { ...TRAIL, tickNum: undefined }),
+    /Missing field `tickNum`/);
+  assert.throws(() => futopt.timeSliceOrder(FUTOPT, START, END, 'Full', { ...SPLIT, method: 'Type8' }, ORDER));
+  assert.throws(() => futopt.multiCondition(FUTOPT, START, END, 'Full', CONDITION, ORDER));
+  assert.throws(() => futopt.multiCondition(FUTOPT, START, END, 'Full',
+    [CONDITION, { ...CONDITION, triggerValue: undefined }], ORDER), /Missing field `triggerValue`/);
+  assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);
+});
+
+test('the sandbox gateway places futures trailing and time-slice orders', WATCHDOG, async () => {
+  const gateway = await startSandbox({ args: ['--gateway'] });
+  const { user } = await gateway.command({ cmd: 'gateway_user' });
+  const live = new zelan.CoreSdk('futopt-condition-gateway-test', 30, 2,
+    `ws://127.0.0.1:${gateway.wsPort}/TASP/XCPXWS`);
+  try {
+    const login = live.login(user.personalId, user.password, user.certPath, user.certPass);
+    assert.strictEqual(login.isSuccess, true, login.message);
+    const account = login.data.find((a) => a.accountType === 'futopt');
+    const results = [
+      live.futopt.trailProfit(account, START, END, 'Full', TRAIL),
+      live.futopt.timeSliceOrder(account, START, END, 'Full', SPLIT, { ...ORDER, marketType: 'FutureNight' }),
+      live.futopt.singleCondition(account, START, END, 'Full', CONDITION, ORDER),
+    ];
+    for (const r of results) {
+      assert.strictEqual(r.isSuccess, true, r.message);
+      assert.match(r.data.guid, /^[0-9a-f-]{36}$/);
+    }
+    assert.strictEqual(new Set(results.map((r) => r.data.guid)).size, 3);
+  } finally {
+    live.logout();
+    live.shutdown();
+    await gateway.stop();
+  }
+});
+
+test('the sandbox\'s time-slice answers join the conditional store', () => {
+  const answers = require('../../tools/sandbox/answers/futopt_conditions');
+  const { store } = require('../../tools/sandbox/answers/conditions');
+  const ctx = {
+    FUTOPT_ACCOUNT: { comp: 1590, ptid: '9876543' }, guard: () => null, log: () => {},
+    ok: (oprn, members) => ({ TASystem: { oprn }, ...members }),
+  };
+  const answerOf = answers(ctx);
+  const header = { _oprn: PLACE, _intf: 'LTWKAVRED' };
+  const request = (si1, method = '41') => JSON.stringify({ pso: { Description: { method }, po: { si1 } } });
+  const own = { unit: '1590', acno: '9876543' };
+  const before = store.length;
+  const ok = answerOf({}, header, { webapi: 'SplitSmartOrder', domn: '2', lino: '31', request: request(own) });
+  assert.strictEqual(ok.RESPONSE.reply.replyCode, '0');
+  assert.strictEqual(store.length, before + 1);
+  assert.strictEqual(store.at(-1).guid, ok.RESPONSE.SmartOrderResponse.GUID);
+  assert.strictEqual(store.at(-1).lino, '31');
+  assert.deepStrictEqual(store.at(-1).account, { branchNo: '1590', account: '9876543', domain: '2' });
+  const refused = [
+    [request({ unit: '1590', acno: '1' }), '9003'],
+    [request(own, '99'), '9004'],
+    ['{"pso":1}', '9002'],
+    ['not json', '9002'],
+  ];
+  for (const [text, code] of refused) {
+    const reply = answerOf({}, header, { webapi: 'SplitSmartOrder', domn: '2', request: text });
+    assert.strictEqual(reply.RESPONSE.reply.replyCode, code, text);
+  }
+  assert.strictEqual(answerOf({}, header, { webapi: 'SplitSmartOrder', domn: '1', request: request(own) }), null);
+  assert.strictEqual(answerOf({}, header, { webapi: 'Subscribe', domn: '2', request: request(own) }), null);
+  assert.strictEqual(store.length, before + 1);
+});
