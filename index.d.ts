@@ -363,7 +363,7 @@ export interface TrailOrder {
   direction: Direction;
   percentage: number;
   buySell: BSAction;
-  /** 64-bit. */
+  /** 64-bit; whole lots (a multiple of 1000). */
   quantity: number;
   priceType: ConditionPriceType;
   diff: number;
@@ -371,7 +371,10 @@ export interface TrailOrder {
   orderType: ConditionOrderType;
 }
 
-/** How a time-slice order is cut. */
+/**
+ * How a time-slice order is cut. `endTime` is required for every method but `Type1` (which takes none);
+ * `totalQuantity` is required for `Type5` and `Type7` and refused for `Type4` and `Type6`.
+ */
 export interface SplitDescription {
   method: TimeSliceOrderType;
   interval: number;
@@ -1000,6 +1003,7 @@ export declare class Stock {
   getTimeSliceOrder(account: Account, batchNo: string): Result<ConditionDetail[]>;
   getTrailOrder(account: Account): Result<ConditionDetail[]>;
   getTrailHistory(account: Account, startDate: string, endDate: string): Result<ConditionDetail[]>;
+  /** `data` is the gateway's advisory text. */
   cancelConditionOrders(account: Account, guid: string): Result<string>;
 
   reserveCash(account: Account, amount: number): Result<ReserveCashRecord>;

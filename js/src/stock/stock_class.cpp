@@ -7,7 +7,13 @@
 #include "lib/method_binder.h"
 #include "lib/order_result_js.h"
 #include "lib/service_objects.h"
+#include "zelan/zelan_sdk/condition/day_trade.h"
 #include "zelan/zelan_sdk/condition/placing.h"
+#include "zelan/zelan_sdk/condition/queries.h"
+#include "zelan/zelan_sdk/condition/stock_queries.h"
+#include "zelan/zelan_sdk/condition/stop.h"
+#include "zelan/zelan_sdk/condition/time_slice.h"
+#include "zelan/zelan_sdk/condition/trailing.h"
 #include "zelan/zelan_sdk/stock/batch.h"
 #include "zelan/zelan_sdk/stock/order.h"
 #include "zelan/zelan_sdk/stock/order_queries.h"
@@ -31,22 +37,27 @@ const bool registered = define_class(
                {"account", "batch"}),
         method("batchOrderLists", bound<S, &stock::batch_order_list>, {"account"}),
         method("batchPlaceOrder", bound<S, &stock::batch_place_order>, {"account", "orders"}),
-        method("cancelConditionOrders", pending),
+        method("cancelConditionOrders", bound<S, &condition::stock_cancel_condition_order>,
+               {"account", "guid"}),
         method("cancelOrder", bound<S, &stock::cancel_order>, {"account", "orderResult", "unblock"}),
         constructor(construct_service_object<S>),
         method("daytradeAndStockInfo", pending),
         method("filledHistory", bound<S, &stock::filled_history>,
                {"account", "startDate", "endDate"}),
-        method("getConditionDaytradeById", pending),
-        method("getConditionHistory", pending),
-        method("getConditionOrder", pending),
-        method("getConditionOrderById", pending),
+        method("getConditionDaytradeById", bound<S, &condition::query_condition_daytrade_by_guid>,
+               {"account", "guid"}),
+        method("getConditionHistory", bound<S, &condition::stock_condition_history>,
+               {"account", "startDate", "endDate", "status"}),
+        method("getConditionOrder", bound<S, &condition::stock_condition_orders>, {"account", "status"}),
+        method("getConditionOrderById", bound<S, &condition::stock_condition_order_by_id>,
+               {"account", "guid"}),
         method("getOrderResults", bound<S, &stock::get_order_results>, {"account"}),
         method("getOrderResultsDetail", bound<S, &stock::get_order_results_detail>,
                {"account"}),
-        method("getTimeSliceOrder", pending),
-        method("getTrailHistory", pending),
-        method("getTrailOrder", pending),
+        method("getTimeSliceOrder", bound<S, &condition::stock_time_slice_orders>, {"account", "batchNo"}),
+        method("getTrailHistory", bound<S, &condition::stock_trail_history>,
+               {"account", "startDate", "endDate"}),
+        method("getTrailOrder", bound<S, &condition::stock_trail_orders>, {"account"}),
         method("makeModifyPriceObj", bound<S, &stock::make_modify_price, Returns::ValueOrThrow>,
                {"orderResult", "price", "priceType"}),
         method("makeModifyQuantityObj",
@@ -58,8 +69,12 @@ const bool registered = define_class(
                {"account", "modifyQuantity", "unblock"}),
         method("multiCondition", bound<S, &condition::multi_condition>,
                {"account", "startDate", "endDate", "stopSign", "conditions", "order", "tpsl"}),
-        method("multiConditionDayTrade", pending),
-        method("multiConditionStop", pending),
+        method("multiConditionDayTrade", bound<S, &condition::multi_condition_day_trade>,
+               {"account", "stopSign", "endTime", "conditions", "order", "dayTrade", "tpsl",
+                "isDayTrade"}),
+        method("multiConditionStop", bound<S, &condition::multi_condition_stop>,
+               {"account", "startDate", "endDate", "stopSign", "conditions", "order",
+                "secondConditions", "thirdConditions", "tpsl"}),
         method("orderHistory", bound<S, &stock::order_history>,
                {"account", "startDate", "endDate"}),
         method("placeOrder", bound<S, &stock::place_order>, {"account", "order", "unblock"}),
@@ -73,10 +88,16 @@ const bool registered = define_class(
         method("reserveStock", pending),
         method("singleCondition", bound<S, &condition::single_condition>,
                {"account", "startDate", "endDate", "stopSign", "condition", "order", "tpsl"}),
-        method("singleConditionDayTrade", pending),
-        method("singleConditionStop", pending),
-        method("timeSliceOrder", pending),
-        method("trailProfit", pending),
+        method("singleConditionDayTrade", bound<S, &condition::single_condition_day_trade>,
+               {"account", "stopSign", "endTime", "condition", "order", "dayTrade", "tpsl",
+                "isDayTrade"}),
+        method("singleConditionStop", bound<S, &condition::single_condition_stop>,
+               {"account", "startDate", "endDate", "stopSign", "condition", "order",
+                "secondConditions", "thirdConditions", "tpsl"}),
+        method("timeSliceOrder", bound<S, &condition::time_slice_order>,
+               {"account", "startDate", "endDate", "stopSign", "split", "order"}),
+        method("trailProfit", bound<S, &condition::trail_profit_order>,
+               {"account", "startDate", "endDate", "stopSign", "order"}),
         method("transferStock", pending),
     });
 

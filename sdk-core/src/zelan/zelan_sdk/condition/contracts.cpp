@@ -9,8 +9,6 @@
 namespace zelan::condition {
 namespace {
 
-constexpr std::string_view kSubscribeChannel = "32802";
-
 // What differs between the stock and the futures/options contracts.
 struct StockKind {
   using Order = ConditionOrder;
@@ -69,7 +67,8 @@ struct FutOptKind {
   }
 };
 
-// A contract with the shared fields set and no conditions or contents.
+}  // namespace
+
 ConditionContent empty_contract(const ContractBasics& basics, std::string_view kind_no,
                                 std::string_view level) {
   ConditionContent c;
@@ -82,6 +81,8 @@ ConditionContent empty_contract(const ContractBasics& basics, std::string_view k
   c.orderLevel = std::string(level);
   return c;
 }
+
+namespace {
 
 template <class K>
 Result<OrderContent> account_content(const ContractBasics& basics, const typename K::Order& o) {

@@ -37,6 +37,10 @@
 
 namespace zelan::condition {
 
+// The channel every contract subscribes on ("subscribeCh"), and the one a
+// cancellation names ("cancelCH").
+inline constexpr std::string_view kSubscribeChannel = "32802";
+
 // What every contract of one placing shares.
 struct ContractBasics {
   std::string start_date;  // "%Y/%m/%d"
@@ -45,6 +49,12 @@ struct ContractBasics {
   const Account& account;
   const PersonalInfo& personal;
 };
+
+// A contract with the shared fields set ("stDate", "endDate", "subscribeCh",
+// "subscribeUser", "stopSign", the kind and the level) and no conditions or
+// contents.
+ConditionContent empty_contract(const ContractBasics& basics, std::string_view kind_no,
+                                std::string_view level);
 
 // Main contracts. Conditions on different symbols: MultiConditionSymbolError;
 // a Time condition on a futures/options night order:

@@ -1,0 +1,35 @@
+// Placing a stock time-slice order (web API "SplitSmartOrder", signed on a
+// certificate session): the gateway cuts the order into slices as the split
+// describes and places them over the validity window.
+//
+// In this order, the first failure decides and nothing is sent before all
+// have passed: the account (one of the session's "stock" accounts, the
+// session logged in), the StockTrading permission, the order
+// (check_condition_order), the split's members for its method
+// (check_required), the start time's text (ParamError "startTime"), the
+// start date's form and the end date's 180-day window (UTC today), the
+// contract. The request: {"pso": {"Description": the split as it travels,
+// "po": the contract}}; the elapsed-time line is "[condition_single]: ".
+//
+// Thread rules: JavaScript thread; takes the SdkClient mutex itself and
+// holds it, with the connector's, until the reply is read.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "zelan/models/condition_inputs.h"
+#include "zelan/models/contract_records.h"
+#include "zelan/models/contract_request.h"
+#include "zelan/models/request_account.h"
+#include "zelan/zelan_sdk/sdk_client.h"
+
+namespace zelan::condition {
+
+Result<ConditionOrderResult> time_slice_order(SdkClient& client, const Account& account,
+                                              const std::string& start_date,
+                                              const std::string& end_date, StopSign stop_sign,
+                                              const SplitDescription& split,
+                                              const ConditionOrder& order);
+
+}  // namespace zelan::condition
