@@ -48,8 +48,10 @@ FutOptTrailOrder trail_order() {
 }
 
 FutOptConditionOrder slice_order(FutOptConditionMarketType market) {
-  return FutOptConditionOrder{market, BSAction::Buy, kOption, FutOptConditionPriceType::Limit,
-                              "85.5", 1, TimeInForce::ROD, FutOptConditionOrderType::New};
+  return FutOptConditionOrder{market,           BSAction::Buy,
+                              kOption,          FutOptConditionPriceType::Limit,
+                              "85.5",           1,
+                              TimeInForce::ROD, FutOptConditionOrderType::New};
 }
 
 SplitDescription split(TimeSliceOrderType method, std::optional<std::int64_t> total,
@@ -112,8 +114,7 @@ TEST_F(FutOptConditionsTest, TrailTextsOfFuturesSymbolsAndDirections) {
             "B," + *gateway + ",MP,10000?-500,UT");
   EXPECT_EQ(gateway->rfind("FITX", 0), 0u);
   order.price_type = FutOptConditionPriceType::RangeMarket;
-  EXPECT_EQ(condition::futopt_trail_content(order, condition_futopt_account(), {})->priceMark,
-            "8");
+  EXPECT_EQ(condition::futopt_trail_content(order, condition_futopt_account(), {})->priceMark, "8");
 }
 
 TEST_F(FutOptConditionsTest, TimeSliceFrames) {
@@ -127,15 +128,14 @@ TEST_F(FutOptConditionsTest, TimeSliceFrames) {
   };
   const Case cases[] = {
       {FutOptConditionMarketType::FutureNight,
-       split(TimeSliceOrderType::Type2, std::nullopt, "130000"), "31", "2303",
-       "N,TIME,TT,093000,1", nullptr},
+       split(TimeSliceOrderType::Type2, std::nullopt, "130000"), "31", "2303", "N,TIME,TT,093000,1",
+       nullptr},
       {FutOptConditionMarketType::Option, split(TimeSliceOrderType::Type1, 10, std::nullopt),
        nullptr, "3303", "N,TIME,TT,093000,1", 10},
-      {FutOptConditionMarketType::OptionNight,
-       split(TimeSliceOrderType::Type5, 10, "130000"), "32", "3303", "N,TIME,TT,091000,1", 0},
-      {FutOptConditionMarketType::Future,
-       split(TimeSliceOrderType::Type6, std::nullopt, "130000"), nullptr, "2303",
-       "N,TIME,TT,091000,1", 0},
+      {FutOptConditionMarketType::OptionNight, split(TimeSliceOrderType::Type5, 10, "130000"), "32",
+       "3303", "N,TIME,TT,091000,1", 0},
+      {FutOptConditionMarketType::Future, split(TimeSliceOrderType::Type6, std::nullopt, "130000"),
+       nullptr, "2303", "N,TIME,TT,091000,1", 0},
   };
   for (const Case& c : cases) {
     auto placed = slice(c.split, slice_order(c.market));
@@ -186,31 +186,36 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
   no_lot.lot.reset();
   const Case cases[] = {
       {"trail: stock account",
-       [&] { return trail(with([](auto& o) { o.price = "x"; }), utc_date(1),
-                          condition_stock_account()); },
+       [&] {
+         return trail(with([](auto& o) { o.price = "x"; }), utc_date(1), condition_stock_account());
+       },
        "帳號類別錯誤"},
       {"trail: invented account type",
-       [&] { return trail(trail_order(), utc_date(1), Account{"Tester", "1590", "7654321", "fut"}); },
+       [&] {
+         return trail(trail_order(), utc_date(1), Account{"Tester", "1590", "7654321", "fut"});
+       },
        "帳號類別錯誤"},
       {"trail: price with a comma",
        [&] { return trail(with([](auto& o) { o.price = "17,500"; })); },
        "Price should be numbers with up to 2 decimal places, input is 17,500"},
-      {"trail: exponent price",
-       [&] { return trail(with([](auto& o) { o.price = "1e4"; })); },
+      {"trail: exponent price", [&] { return trail(with([](auto& o) { o.price = "1e4"; })); },
        "Price should be numbers with up to 2 decimal places, input is 1e4"},
-      {"trail: empty price",
-       [&] { return trail(with([](auto& o) { o.price = ""; })); },
+      {"trail: empty price", [&] { return trail(with([](auto& o) { o.price = ""; })); },
        "Price should be numbers with up to 2 decimal places, input is "},
       {"trail: thirty digits, never sent as 0",
        [&] { return trail(with([](auto& o) { o.price = std::string(30, '9'); })); },
        "Price should be numbers with up to 2 decimal places, input is "
        "999999999999999999999999999999"},
       {"trail: market price type before the dates",
-       [&] { return trail(with([](auto& o) { o.price_type = FutOptConditionPriceType::Market; }),
-                          "bad"); },
+       [&] {
+         return trail(with([](auto& o) { o.price_type = FutOptConditionPriceType::Market; }),
+                      "bad");
+       },
        "ConditionPriceType 錯誤"},
       {"trail: limit-down price type",
-       [&] { return trail(with([](auto& o) { o.price_type = FutOptConditionPriceType::LimitDown; })); },
+       [&] {
+         return trail(with([](auto& o) { o.price_type = FutOptConditionPriceType::LimitDown; }));
+       },
        "ConditionPriceType 錯誤"},
       {"trail: undefined side",
        [&] { return trail(with([](auto& o) { o.buy_sell = BSAction::UnDefined; })); },
@@ -218,15 +223,15 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
       {"trail: unsupported time in force",
        [&] { return trail(with([](auto& o) { o.time_in_force = TimeInForce::UnSupported; })); },
        "No UnSupported or UnDefined type"},
-      {"trail: no lot",
-       [&] { return trail(with([](auto& o) { o.lot = 0; })); },
+      {"trail: no lot", [&] { return trail(with([](auto& o) { o.lot = 0; })); },
        "Quantity must >= 1, input is 0"},
       {"trail: tick count beyond 32 bits at 100x",
        [&] { return trail(with([](auto& o) { o.tick_num = 21474837; })); },
        "Parameter tick_num error, please check document"},
       {"trail: negative tick count beyond 32 bits at 100x",
-       [&] { return trail(with([](auto& o) {
-           o.tick_num = std::numeric_limits<std::int32_t>::min(); })); },
+       [&] {
+         return trail(with([](auto& o) { o.tick_num = std::numeric_limits<std::int32_t>::min(); }));
+       },
        "Parameter tick_num error, please check document"},
       {"trail: symbol with a question mark",
        [&] { return trail(with([](auto& o) { o.symbol = "TXF?C6"; })); },
@@ -237,32 +242,32 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
       {"trail: start date with dashes",
        [&] { return trail(trail_order(), utc_date(1), condition_futopt_account(), "2024-05-01"); },
        "日期格式錯誤"},
-      {"trail: end date 91 days ahead",
-       [&] { return trail(trail_order(), utc_date(91)); },
+      {"trail: end date 91 days ahead", [&] { return trail(trail_order(), utc_date(91)); },
        "Conditional orders only support 90-day validity period."},
-      {"trail: end date yesterday",
-       [&] { return trail(trail_order(), utc_date(-1)); },
+      {"trail: end date yesterday", [&] { return trail(trail_order(), utc_date(-1)); },
        "Conditional orders only support 90-day validity period."},
       {"slice: stock account",
        [&] { return slice(fine, no_price, utc_date(1), condition_stock_account()); },
        "帳號類別錯誤"},
-      {"slice: limit without price",
-       [&] { return slice(fine, no_price); }, "Must Provide Price"},
-      {"slice: symbol with a comma",
-       [&] { return slice(fine, bad_symbol); },
+      {"slice: limit without price", [&] { return slice(fine, no_price); }, "Must Provide Price"},
+      {"slice: symbol with a comma", [&] { return slice(fine, bad_symbol); },
        "Parameter symbol error, please check document"},
       {"slice: Type1 with an end time",
        [&] { return slice(split(TimeSliceOrderType::Type1, 10, "130000"), slice_order(futures)); },
        "Parameter end_time error, please check document"},
       {"slice: Type2 without an end time",
-       [&] { return slice(split(TimeSliceOrderType::Type2, 10, std::nullopt), slice_order(futures)); },
+       [&] {
+         return slice(split(TimeSliceOrderType::Type2, 10, std::nullopt), slice_order(futures));
+       },
        "Parameter end_time error, please check document"},
       {"slice: Type4 with a total",
        [&] { return slice(split(TimeSliceOrderType::Type4, 10, "130000"), slice_order(futures)); },
        "Parameter total_quantity error, please check document"},
       {"slice: Type7 without a total",
-       [&] { return slice(split(TimeSliceOrderType::Type7, std::nullopt, "130000"),
-                          slice_order(futures)); },
+       [&] {
+         return slice(split(TimeSliceOrderType::Type7, std::nullopt, "130000"),
+                      slice_order(futures));
+       },
        "Parameter total_quantity error, please check document"},
       {"slice: start time with a semicolon",
        [&] {
@@ -305,16 +310,20 @@ TEST_F(FutOptConditionsTest, AnswersOfTheGateway) {
   };
   const Case cases[] = {
       {{{"SmartOrderResponse", Json::object()}, {"reply", {{"replyCode", "0"}, {"advisory", ""}}}},
-       true, std::nullopt, ""},
+       true,
+       std::nullopt,
+       ""},
       {{{"SmartOrderResponse", {{"GUID", "g-9"}}},
         {"reply", {{"replyCode", "1"}, {"advisory", "超過委託上限"}}}},
-       false, std::nullopt, "超過委託上限"},
+       false,
+       std::nullopt,
+       "超過委託上限"},
   };
   for (const Case& c : cases) {
     answer_with(Json{{"RESPONSE", c.response}});
-    for (auto result : {trail(trail_order()),
-                        slice(split(TimeSliceOrderType::Type1, 10, std::nullopt),
-                              slice_order(FutOptConditionMarketType::Future))}) {
+    for (auto result :
+         {trail(trail_order()), slice(split(TimeSliceOrderType::Type1, 10, std::nullopt),
+                                      slice_order(FutOptConditionMarketType::Future))}) {
       ASSERT_EQ(result.ok(), c.ok) << c.message;
       if (c.ok) {
         EXPECT_EQ(result->guid, c.guid);

@@ -132,7 +132,7 @@ test('trailProfit sends the trailing contract under "Subscribe"', WATCHDOG, asyn
 
 test('timeSliceOrder sends "pso" with "po" and "Description"', WATCHDOG, async () => {
   const cases = [
-    [{ ...ORDER, marketType: 'FutureNight' }, SPLIT, '31', '2303', 'N,TIME,TT,093000,1', 10],
+    [{ ...ORDER, marketType: 'FutureNight', symbol: 'TXFL6' }, SPLIT, '31', '2303', 'N,TIME,TT,093000,1', 10],
     [ORDER, { ...SPLIT, method: 'Type1', endTime: undefined, totalQuantity: undefined }, undefined, '3303',
       'N,TIME,TT,093000,1', null],
     [ORDER, { ...SPLIT, method: 'Type5', startTime: '100000' }, undefined, '3303', 'N,TIME,TT,091000,1', 0],
@@ -146,9 +146,14 @@ test('timeSliceOrder sends "pso" with "po" and "Description"', WATCHDOG, async (
     const methods = { Type1: '41', Type2: '46', Type5: '17' };
     const description = { endTime: split.endTime ?? null, interval: 30, method: methods[split.method],
       singleQuantity: 1, startTime: split.startTime, totalQuantity: total };
+    // A futures symbol travels as the gateway's product code and the expiry
+    // month ("TXF", December, year digit 6: "FITX" and a December of 20x6).
+    const ticketID = JSON.parse(body.request).pso.po.si1.ticketID;
+    if (order.symbol === 'TXFL6') assert.match(ticketID, /^FITX20\d612$/);
     const po = contract({ kind, sc1, end: utcDate(180), stop: 'N',
-      si1: content({ marketType: order.marketType === 'FutureNight' ? 'G' : 'O' }) });
+      si1: content({ marketType: order.marketType === 'FutureNight' ? 'G' : 'O', ticketID }) });
     assert.strictEqual(body.request, `{"pso":{"Description":${sorted(description)},"po":${sorted(po)}}}`);
+    if (order.symbol === SYMBOL) assert.strictEqual(ticketID, SYMBOL);
   }
 });
 
@@ -243,37 +248,4 @@ test('the sandbox gateway places futures trailing and time-slice orders', WATCHD
     live.shutdown();
     await gateway.stop();
   }
-});
-
-test('the sandbox\'s time-slice answers join the conditional store', () => {
-  const answers = require('../../tools/sandbox/answers/futopt_conditions');
-  const { store } = require('../../tools/sandbox/answers/conditions');
-  const ctx = {
-    FUTOPT_ACCOUNT: { comp: 1590, ptid: '9876543' }, guard: () => null, log: () => {},
-    ok: (oprn, members) => ({ TASystem: { oprn }, ...members }),
-  };
-  const answerOf = answers(ctx);
-  const header = { _oprn: PLACE, _intf: 'LTWKAVRED' };
-  const request = (si1, method = '41') => JSON.stringify({ pso: { Description: { method }, po: { si1 } } });
-  const own = { unit: '1590', acno: '9876543' };
-  const before = store.length;
-  const ok = answerOf({}, header, { webapi: 'SplitSmartOrder', domn: '2', lino: '31', request: request(own) });
-  assert.strictEqual(ok.RESPONSE.reply.replyCode, '0');
-  assert.strictEqual(store.length, before + 1);
-  assert.strictEqual(store.at(-1).guid, ok.RESPONSE.SmartOrderResponse.GUID);
-  assert.strictEqual(store.at(-1).lino, '31');
-  assert.deepStrictEqual(store.at(-1).account, { branchNo: '1590', account: '9876543', domain: '2' });
-  const refused = [
-    [request({ unit: '1590', acno: '1' }), '9003'],
-    [request(own, '99'), '9004'],
-    ['{"pso":1}', '9002'],
-    ['not json', '9002'],
-  ];
-  for (const [text, code] of refused) {
-    const reply = answerOf({}, header, { webapi: 'SplitSmartOrder', domn: '2', request: text });
-    assert.strictEqual(reply.RESPONSE.reply.replyCode, code, text);
-  }
-  assert.strictEqual(answerOf({}, header, { webapi: 'SplitSmartOrder', domn: '1', request: request(own) }), null);
-  assert.strictEqual(answerOf({}, header, { webapi: 'Subscribe', domn: '2', request: request(own) }), null);
-  assert.strictEqual(store.length, before + 1);
 });

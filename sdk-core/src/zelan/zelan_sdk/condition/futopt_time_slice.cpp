@@ -40,14 +40,16 @@ Result<ConditionOrderResult> futopt_time_slice_order(SdkClient& client, Account 
   ZELAN_RETURN_IF_ERROR(check_futopt_time_slice(split, order));
   const SplitDescription converted = convert_futopt_split_description(split);
   ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(start_date));
-  ZELAN_ASSIGN_OR_RETURN(std::string end, check_end_date_window(end_date, kTimeSliceWindowDays,
-                                                                kTimeSliceWindowName));
+  ZELAN_ASSIGN_OR_RETURN(
+      std::string end, check_end_date_window(end_date, kTimeSliceWindowDays, kTimeSliceWindowName));
   const ContractBasics basics{std::move(start), std::move(end), stop_sign, account,
                               *client.personal_info};
   ZELAN_ASSIGN_OR_RETURN(ConditionContent contract,
                          build_futopt_time_slice_order(basics, order, converted));
-  const TunnelCall call{.tag = "condition_single", .method = methods::kConditionSet,
-                        .side = Side::FutOpt, .webapi = "SplitSmartOrder"};
+  const TunnelCall call{.tag = "condition_single",
+                        .method = methods::kConditionSet,
+                        .side = Side::FutOpt,
+                        .webapi = "SplitSmartOrder"};
   return place_through_tunnel(client, call, time_slice_request_object(converted, contract),
                               order.market_type);
 }

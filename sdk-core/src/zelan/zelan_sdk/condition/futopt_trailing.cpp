@@ -65,19 +65,6 @@ FutOptConditionOrder as_condition_order(const FutOptTrailOrder& order) {
   return o;
 }
 
-// The trailing contract without its condition and content.
-ConditionContent trail_contract(const ContractBasics& basics) {
-  ConditionContent c;
-  c.stDate = basics.start_date;
-  c.endDate = basics.end_date;
-  c.subscribeCh = "32802";
-  c.subscribeUser = basics.personal.ptid;
-  c.stopSign = basics.stop_sign;
-  c.orderKindNo = std::string(kTrailKind);
-  c.orderLevel = "0";
-  return c;
-}
-
 }  // namespace
 
 Status check_futopt_trail_order(const FutOptTrailOrder& order) {
@@ -128,15 +115,15 @@ Result<ConditionOrderResult> futopt_trail_profit(SdkClient& client, Account acco
   ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::FutoptTrading));
   ZELAN_RETURN_IF_ERROR(check_futopt_trail_order(order));
   ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(start_date));
-  ZELAN_ASSIGN_OR_RETURN(std::string end, check_end_date_window(end_date, kConditionWindowDays,
-                                                                kConditionWindowName));
+  ZELAN_ASSIGN_OR_RETURN(
+      std::string end, check_end_date_window(end_date, kConditionWindowDays, kConditionWindowName));
   const PersonalInfo& personal = *client.personal_info;
   const ContractBasics basics{std::move(start), std::move(end), stop_sign, account, personal};
-  ConditionContent contract = trail_contract(basics);
+  ConditionContent contract = empty_contract(basics, kTrailKind, "0");
   ZELAN_ASSIGN_OR_RETURN(contract.sc1, futopt_trail_condition_text(order));
   ZELAN_ASSIGN_OR_RETURN(contract.si1, futopt_trail_content(order, account, personal));
-  const TunnelCall call{.tag = kTag, .method = methods::kConditionSet, .side = Side::FutOpt,
-                        .webapi = "Subscribe"};
+  const TunnelCall call{
+      .tag = kTag, .method = methods::kConditionSet, .side = Side::FutOpt, .webapi = "Subscribe"};
   return place_through_tunnel(client, call, to_json(contract));
 }
 
