@@ -14,6 +14,7 @@ const { PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, scrip
 
 const WATCHDOG = { timeout: 30000 };
 const PLACE = 'AtxXBFTXORD';
+const QUERY = 'GetXBFTXOrd';
 const FUTOPT = { name: 'Tester', branchNo: '1590', account: '9876543', accountType: 'futopt' };
 const STOCK = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
 
@@ -77,9 +78,44 @@ async function onlyPlacing() {
   return { header: frames[0].header, body: verifiedBody(frames[0].bodyText) };
 }
 
+// A wire record of a futures conditional order of `acno`, and its
+// JavaScript form.
+function wireDetail(acno) {
+  const child = {
+    guid: null, acno, contentConvert: 'FITX202612 MP >= 22500', notifyConvert: '進場',
+    buySellConvert: '買進', productConvert: '期權', priceConvert: '22500', stockNosConvert: '1',
+    matchNosConvert: '0', stDate: '2026/12/13', statusCodeConvert: '洗價中', statusErrorConvert: '',
+  };
+  return {
+    guid: 'g-7', batchNo: 'B7', sOrderLevel: '0', statusTime: '09:00:00', orderkindNoName: '期貨觸價單',
+    ticketID: 'FITX202612', amount: '1', childBatchNo: '', acno, contentConvert: 'FITX202612 MP >= 22500',
+    notifyConvert: '進場', buySellConvert: '買進', productConvert: '期權', priceConvert: '22500',
+    stockNosConvert: '1', matchNosConvert: '0', subscribeTime: '08:59:00', stDate: '2026/12/13',
+    statusCodeConvert: '洗價中', detailRecordsCount: '1', detailRecords: [child],
+    parentChildRecordsCount: '0', parentChildRecords: [],
+  };
+}
+const DETAIL_JS = {
+  guid: 'g-7', batchNo: 'B7', orderLevel: '0', lastTime: '09:00:00', conditionType: '期貨觸價單',
+  symbol: 'FITX202612', orderAmount: '1', childBatchNo: '', account: '9876543',
+  conditionContent: 'FITX202612 MP >= 22500', action: '進場', conditionBuySell: '買進', conditionSymbol: '期權',
+  conditionPrice: '22500', conditionVolume: '1', conditionFilledVolume: '0', createTime: '08:59:00',
+  startDate: '2026/12/13', status: '洗價中', detailRecordsCount: '1',
+  detailRecords: [{
+    account: '9876543', conditionContent: 'FITX202612 MP >= 22500', action: '進場', conditionBuySell: '買進',
+    conditionSymbol: '期權', conditionPrice: '22500', conditionVolume: '1', conditionFilledVolume: '0',
+    startDate: '2026/12/13', status: '洗價中', errorMessage: '',
+  }],
+  tpslCount: '0', tpslRecord: [],
+};
+const listing = (...accounts) => ({
+  RESPONSE: { responses: accounts.map(wireDetail), reply: { replyCode: '0', advisory: '查詢成功' } },
+});
+
 test.before(async () => {
   sandbox = await startSandbox();
   await script(sandbox, PLACE, answer('0', 'g-0001'));
+  await script(sandbox, QUERY, listing('9876543'));
   sdk = await scriptedLogin(sandbox, 'futopt-conditions-test', [LOGIN_PARTY, FUTOPT_PARTY]);
   futopt = sdk.futopt;
 });
@@ -224,7 +260,83 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
   assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);
 });
 
-test('the sandbox gateway places futures trailing and time-slice orders', WATCHDOG, async () => {
+test('the queries send their web APIs, "marketType" letters and "lino", and list ConditionDetail objects', WATCHDOG, async () => {
+  const ACCOUNT_KEYS = '"acno":"9876543","marketType":"F"';
+  const cases = [
+    [() => futopt.getConditionOrder(FUTOPT), 'QCT01', 'F', undefined,
+      `{${ACCOUNT_KEYS},"orderBy":"","orderKindNo":"0","telno":"0","unit":"1590"}`],
+    [() => futopt.getConditionOrder(FUTOPT, undefined, 'Type3'), 'QCT03', 'F', undefined, null],
+    [() => futopt.getConditionOrder(FUTOPT, 'OptionNight'), 'QCT01', 'P', '32', null],
+    [() => futopt.getConditionOrder(FUTOPT, 'Option', 'Type11'), 'QCT11', 'O', undefined, null],
+    [() => futopt.getConditionHistory(FUTOPT, '20261201', '2026/12/10'), 'QCH01', 'F', undefined,
+      '{"acno":"9876543","endDate":"2026/12/10","marketType":"F","orderBy":"","stDate":"2026/12/01","telno":"0","unit":"1590"}'],
+    [() => futopt.getConditionHistory(FUTOPT, '20261201', '20261201', null, 'Type6'), 'QCH06', 'F', undefined, null],
+    [() => futopt.getConditionHistory(FUTOPT, '20261201', '20261201', 'FutureNight', 'Type2'), 'QCH02', 'G', '31', null],
+    [() => futopt.getTrailOrder(FUTOPT, 'FutureNight'), 'QMT01', 'G', '31',
+      '{"acno":"9876543","marketType":"G","orderKindNo":"2305","telno":"0","unit":"1590"}'],
+    [() => futopt.getTrailOrder(FUTOPT), 'QMT01', 'F', undefined, null],
+    [() => futopt.getTrailHistory(FUTOPT, '2026/12/01', '20261213', 'Option'), 'QMH01', 'O', undefined,
+      '{"acno":"9876543","endDate":"2026/12/13","marketType":"O","stDate":"2026/12/01","telno":"0","unit":"1590"}'],
+    [() => futopt.getTimeSliceOrder(FUTOPT, 'B7'), 'QByBatchNo', undefined, undefined, '{"batchNo":"B7"}'],
+    [() => futopt.getTimeSliceOrder(FUTOPT, 'B7', 'OptionNight'), 'QByBatchNo', undefined, '32', null],
+    [() => futopt.getConditionOrderById(FUTOPT, 'g-7', null), 'QByGuid', undefined, undefined,
+      '{"dtfguid":"null","dtguid":"null","guid":"g-7"}'],
+  ];
+  for (const [call, webapi, letter, lino, request] of cases) {
+    assert.deepStrictEqual(call(), { isSuccess: true, data: [DETAIL_JS] }, webapi);
+    const frames = await sentFrames(sandbox, QUERY);
+    assert.strictEqual(frames.length, 1, webapi);
+    const body = JSON.parse(frames[0].bodyText);
+    assert.strictEqual(body.webapi, webapi);
+    assert.strictEqual(body.domn, '2', webapi);
+    assert.strictEqual(body.lino, lino, webapi);
+    assert.ok(!('_sign' in body), webapi);
+    assert.strictEqual(JSON.parse(body.request).marketType, letter, webapi);
+    if (request !== null) assert.strictEqual(body.request, request, webapi);
+  }
+});
+
+test('cancelConditionOrders sends "CancelSubScribe" signed and returns the advisory text', WATCHDOG, async () => {
+  try {
+    await script(sandbox, PLACE, { RESPONSE: { reply: { replyCode: '0', advisory: '刪單成功' } } });
+    assert.deepStrictEqual(futopt.cancelConditionOrders(FUTOPT, 'g-7'), { isSuccess: true, data: '刪單成功' });
+    let { body } = await onlyPlacing();
+    assert.strictEqual(body.webapi, 'CancelSubScribe');
+    assert.strictEqual(body.domn, '2');
+    assert.strictEqual(body.lino, undefined);
+    assert.strictEqual(body.request, `{"cancelCH":"32802","cancelUser":"${PERSONAL_ID}","guid":"g-7"}`);
+    assert.deepStrictEqual(futopt.cancelConditionOrders(FUTOPT, 'g-7', 'FutureNight'),
+      { isSuccess: true, data: '刪單成功' });
+    ({ body } = await onlyPlacing());
+    assert.strictEqual(body.lino, '31');
+  } finally {
+    await script(sandbox, PLACE, answer('0', 'g-0001'));
+    await sentFrames(sandbox, PLACE);
+  }
+});
+
+test('query refusals come back in message and send nothing; bad enumeration texts throw', WATCHDOG, async () => {
+  const refusals = [
+    [() => futopt.getConditionOrder(STOCK), '帳號類別錯誤'],
+    [() => futopt.getTrailOrder({ ...FUTOPT, account: '1111111' }), '帳號類別錯誤'],
+    [() => futopt.cancelConditionOrders(STOCK, 'g-7'), '帳號類別錯誤'],
+    [() => futopt.getConditionHistory(FUTOPT, '2026-12-01', '20261201'), '日期格式錯誤'],
+    [() => futopt.getTrailHistory(FUTOPT, '20261201', 'x'), '日期格式錯誤'],
+    [() => futopt.getTimeSliceOrder({ ...FUTOPT, account: '1111111' }, 'B7'), '帳號類別錯誤'],
+    [() => futopt.getConditionOrderById({ ...FUTOPT, accountType: 'bond' }, 'g-7'), '帳號類別錯誤'],
+  ];
+  for (const [call, message] of refusals) assert.deepStrictEqual(call(), { isSuccess: false, message }, message);
+  assert.throws(() => futopt.getConditionOrder(FUTOPT, undefined, 'Type12'), /ConditionStatus/);
+  assert.throws(() => futopt.getConditionOrder(FUTOPT, 'future'),
+    /does not match any variant of enum `FutOptConditionMarketType`/);
+  assert.throws(() => futopt.getConditionHistory(FUTOPT, '20261201', '20261201', 'Type1'),
+    /FutOptConditionMarketType/);
+  assert.throws(() => futopt.getTimeSliceOrder(FUTOPT));
+  assert.strictEqual((await sentFrames(sandbox, QUERY)).length, 0);
+  assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);
+});
+
+test('the sandbox gateway places, lists and cancels futures conditional orders', WATCHDOG, async () => {
   const gateway = await startSandbox({ args: ['--gateway'] });
   const { user } = await gateway.command({ cmd: 'gateway_user' });
   const live = new zelan.CoreSdk('futopt-condition-gateway-test', 30, 2,
@@ -243,6 +355,22 @@ test('the sandbox gateway places futures trailing and time-slice orders', WATCHD
       assert.match(r.data.guid, /^[0-9a-f-]{36}$/);
     }
     assert.strictEqual(new Set(results.map((r) => r.data.guid)).size, 3);
+    const [trail, slice, single] = results.map((r) => r.data.guid);
+    const ok = (result) => {
+      assert.strictEqual(result.isSuccess, true, result.message);
+      return result.data;
+    };
+    const f = live.futopt;
+    const open = ok(f.getConditionOrder(account)).map((d) => d.guid);
+    assert.ok(open.includes(slice) && open.includes(single) && !open.includes(trail), open.join());
+    assert.deepStrictEqual(ok(f.getTrailOrder(account)).map((d) => d.guid), [trail]);
+    assert.deepStrictEqual(ok(f.getConditionOrderById(account, single)).map((d) => d.guid), [single]);
+    const batchNo = ok(f.getConditionOrder(account, 'FutureNight')).find((d) => d.guid === slice).batchNo;
+    assert.deepStrictEqual(ok(f.getTimeSliceOrder(account, batchNo, 'FutureNight')).map((d) => d.guid), [slice]);
+    assert.strictEqual(typeof ok(f.cancelConditionOrders(account, trail)), 'string');
+    assert.deepStrictEqual(ok(f.getTrailOrder(account)), []);
+    assert.deepStrictEqual(ok(f.getTrailHistory(account, utcDate(-1), utcDate(1))).map((d) => d.guid), [trail]);
+    assert.ok(ok(f.getConditionHistory(account, utcDate(-1), utcDate(1))).some((d) => d.guid === single));
   } finally {
     live.logout();
     live.shutdown();
