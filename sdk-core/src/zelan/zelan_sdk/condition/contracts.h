@@ -41,7 +41,9 @@ namespace zelan::condition {
 // cancellation names ("cancelCH").
 inline constexpr std::string_view kSubscribeChannel = "32802";
 
-// What every contract of one placing shares.
+// What every contract of one placing shares; the account and the session's
+// personal information are borrowed and must outlive it (a placing makes it
+// on its own stack).
 struct ContractBasics {
   std::string start_date;  // "%Y/%m/%d"
   std::string end_date;    // "%Y/%m/%d"
