@@ -3,14 +3,14 @@
 // `npm run demo`: starts the sandbox gateway (its test CA and a throwaway user
 // certificate are made on first use under tools/sandbox/.certs/), runs an
 // example against it and exits with the example's exit code.
-//   node examples/demo.js [quickstart|apikey]
+//   node examples/demo.js [quickstart|apikey|futopt]
 const { spawn } = require('child_process');
 const path = require('path');
 const { startSandbox } = require('../tools/sandbox/client');
 
 async function main() {
   const name = process.argv[2] || 'quickstart';
-  if (!['quickstart', 'apikey'].includes(name)) throw new Error(`no example named ${name}`);
+  if (!['quickstart', 'apikey', 'futopt'].includes(name)) throw new Error(`no example named ${name}`);
   const sandbox = await startSandbox({ args: ['--gateway'] });
   try {
     const { user } = await sandbox.command({ cmd: 'gateway_user' });

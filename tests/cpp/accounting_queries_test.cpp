@@ -141,7 +141,10 @@ TEST_F(AccountingQueriesTest, RefusedByTheGatewayAfterTheElapsedTimeLine) {
 }
 
 TEST_F(AccountingQueriesTest, ChecksStopEveryQueryBeforeAnythingIsSent) {
-  const Account futures{"Tester", "6460", "1234567", "futopt"};
+  // A futures account of the session claiming to be a stock account: the
+  // type stored at login counts.
+  insert_accounts(client_, {Account{"Tester", "1590", "9876543", "futopt"}}, LoginKind::Dma);
+  const Account futures{"Tester", "1590", "9876543", "stock"};
   const Account unknown{"Tester", "6460", "7654321", "stock"};
   for (const Query& q : kQueries) {
     EXPECT_EQ(q.run(client_, futures), "帳號類別錯誤") << q.name;

@@ -39,7 +39,7 @@ TEST(CheckFutOptOrder, RulesAndTheirTexts) {
        [](FutOptOrder& o) {
          o.symbol.clear();
          o.lot = 0;
-         o.price = "x";
+         o.price = std::string("x");
        },
        "Symbol should not be null and empty. Please recheck the symbol input."},
       {"lot 0", [](FutOptOrder& o) { o.lot = 0; }, "Quantity must >= 1, input is 0"},
@@ -54,15 +54,15 @@ TEST(CheckFutOptOrder, RulesAndTheirTexts) {
       {"plus sign", [](FutOptOrder& o) { o.price = "+1"; }, std::string(kPriceFormat) + "+1"},
       {"two points", [](FutOptOrder& o) { o.price = "1.2.3"; }, std::string(kPriceFormat) + "1.2.3"},
       {"empty price", [](FutOptOrder& o) { o.price = ""; }, kPriceFormat},
-      {"lone minus", [](FutOptOrder& o) { o.price = "-"; }, std::string(kPriceFormat) + "-"},
-      {"lone point", [](FutOptOrder& o) { o.price = "."; }, std::string(kPriceFormat) + "."},
+      {"lone minus", [](FutOptOrder& o) { o.price = std::string("-"); }, std::string(kPriceFormat) + "-"},
+      {"lone point", [](FutOptOrder& o) { o.price = std::string("."); }, std::string(kPriceFormat) + "."},
       {"exponent", [](FutOptOrder& o) { o.price = "1e3"; }, std::string(kPriceFormat) + "1e3"},
       {"infinity", [](FutOptOrder& o) { o.price = "inf"; }, std::string(kPriceFormat) + "inf"},
       {"limit without price", [](FutOptOrder& o) { o.price.reset(); }, "Must Provide Price"},
       {"market with price",
        [](FutOptOrder& o) {
          o.price_type = FutOptPriceType::Market;
-         o.price = "0";
+         o.price = std::string("0");
        },
        "Price should be empty"},
       {"market without price",

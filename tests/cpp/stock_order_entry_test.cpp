@@ -224,7 +224,10 @@ TEST_F(StockOrderEntryTest, RefusedCallsSendNothingAndUseNoIdentifier) {
   OrderResult no_symbol = working_order();
   no_symbol.stock_no.reset();
   const Account unknown{"Other", "6460", "7777777", "stock"};
-  const Account as_futopt{"Tester", "6460", "1234567", "futopt"};
+  // A futures account of the session that claims to be a stock account: the
+  // type stored at login counts.
+  const Account futopt_claiming_stock{"Tester", "1590", "9876543", "stock"};
+  insert_accounts(client_, {Account{"Tester", "1590", "9876543", "futopt"}}, LoginKind::Dma);
   const Case cases[] = {
       {"order check",
        [&](SdkClient& c) { return stock::place_order(c, stock_account(), bad_quantity, false); },
@@ -241,7 +244,7 @@ TEST_F(StockOrderEntryTest, RefusedCallsSendNothingAndUseNoIdentifier) {
       {"unknown account",
        [&](SdkClient& c) { return stock::place_order(c, unknown, limit_order(), false); }, "帳號類別錯誤"},
       {"futures account type",
-       [&](SdkClient& c) { return stock::cancel_order(c, as_futopt, working_order(), false); },
+       [&](SdkClient& c) { return stock::cancel_order(c, futopt_claiming_stock, working_order(), false); },
        "帳號類別錯誤"},
   };
   for (const Case& c : cases) {

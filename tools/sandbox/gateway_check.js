@@ -82,6 +82,7 @@ async function main() {
       assert.ok(!okStatus(body) && body.TAStatus.cause);
     });
     let account;
+    let futoptAccount;
     await check('the certificate login gives the personal block and the accounts', async () => {
       let body = await c.call('AthMFAAUTHN', null, wire.loginPhaseOne(user, 'check'));
       assert.ok(okStatus(body));
@@ -94,6 +95,7 @@ async function main() {
       const list = body.XPPPARTYS.XPPPARTYS;
       assert.deepStrictEqual(list.map((a) => a.domn), [1, 2]);
       account = { branchNo: String(list[0].comp), account: list[0].ptid };
+      futoptAccount = { branchNo: String(list[1].comp), account: list[1].ptid };
     });
     await check('the series lists answer for the four market types', async () => {
       for (const lino of ['1', '2', '31', '32']) {
@@ -137,6 +139,27 @@ async function main() {
       assert.strictEqual(change.body._oxtp, 30);
       const again = await c.call('SetXBFTXOrd', 'ICPXBF', wire.signBody(cancel, key, user.serial));
       assert.ok(!okStatus(again), 'a cancelled order cannot be cancelled again');
+    });
+    await check('a signed futures order is answered, reported and filled by one lot, then cancelled', async () => {
+      const common = { comp: futoptAccount.branchNo, sett: futoptAccount.account, clerk: '32800', domn: '2',
+        sbdm: '0', _json: 1 };
+      const order = { ...common, _oxtp: '0', lino: '1', losh: '1', mark: 'TAIMEX', symb: 'FITX', exdt: '202612',
+        txcn: '0', txpr: '22000', txpt: '0', txsh: 2, txtr: '0' };
+      assert.ok(!okStatus(await c.call('SetXBFTXOrd', 'ICPXBF', wire.signBody({ ...order, txsh: 0 }, key, user.serial))));
+      const body = await c.call('SetXBFTXOrd', 'ICPXBF', wire.signBody(order, key, user.serial));
+      assert.ok(okStatus(body));
+      const futures = body.XBFTXORD;
+      assert.deepStrictEqual([futures.domn, futures.lino, futures.symb, futures.exdt, futures.txsh],
+        [2, 1, 'FITX', 202612, 2]);
+      assert.strictEqual((await c.topic('XBFTXORD')).body.txse, futures.txse);
+      const fill = await c.topic('XBFTXFIL');
+      assert.deepStrictEqual([fill.body.txse, fill.body.agsh, fill.body.domn], [futures.txse, 1, 2]);
+      const cancel = { ...common, _oxtp: '30', txse: futures.txse, comm: futures.comm, date: futures.date,
+        symb: 'FITX' };
+      const cancelled = await c.call('SetXBFTXOrd', 'ICPXBF', wire.signBody(cancel, key, user.serial));
+      assert.ok(okStatus(cancelled));
+      assert.strictEqual(cancelled.XBFTXORD.txvs, 0);
+      assert.strictEqual((await c.topic('XBFTXORD')).body._oxtp, 30);
     });
     await check("today's orders and fills are listed", async () => {
       const common = { comp: account.branchNo, sett: account.account, clerk: '32800', domn: '1', sbdm: '0', _json: 1 };

@@ -282,6 +282,8 @@ function createGateway(options = {}) {
   }
 
   function setOrder(ws, body) {
+    // Futures and options orders: answers/futopt_orders.js.
+    if (String(body.comp) === String(FUTOPT_ACCOUNT.comp)) return null;
     const failed = guard(ws, 'SetXBFTXOrd', body, true);
     if (failed) return failed;
     const code = int(body._oxtp, -1);

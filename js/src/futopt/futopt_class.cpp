@@ -1,13 +1,17 @@
 // JavaScript class `FutOpt`: its properties in prototype order (byte order
-// of their names). Methods whose operations are not part of this build
-// throw "not implemented yet".
+// of their names), each bound to its futures and options operation. Methods
+// whose operations are not part of this build throw "not implemented yet".
 #include "lib/class_registry.h"
+#include "lib/js_account.h"
+#include "lib/js_orders.h"
 #include "lib/method_binder.h"
+#include "lib/order_result_js.h"
 #include "lib/service_objects.h"
 #include "zelan/zelan_sdk/condition/futopt_queries.h"
 #include "zelan/zelan_sdk/condition/futopt_time_slice.h"
 #include "zelan/zelan_sdk/condition/futopt_trailing.h"
 #include "zelan/zelan_sdk/condition/placing.h"
+#include "zelan/zelan_sdk/futopt/order.h"
 
 namespace zelan::js {
 namespace {
@@ -26,7 +30,8 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                          method("cancelConditionOrders",
                                                 bound<F, &condition::futopt_cancel_condition_order>,
                                                 {"account", "guid", "marketType"}),
-                                         method("cancelOrder", pending),
+                                         method("cancelOrder", bound<F, &futopt::cancel_order>,
+                                                {"account", "orderResult", "unblock"}),
                                          constructor(construct_service_object<F>),
                                          method("convertSymbol", pending),
                                          method("filledHistory", pending),
@@ -51,16 +56,23 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                          method("getTrailOrder",
                                                 bound<F, &condition::futopt_trail_orders>,
                                                 {"account", "marketType"}),
-                                         method("makeModifyLotObj", pending),
-                                         method("makeModifyPriceObj", pending),
-                                         method("modifyLot", pending),
-                                         method("modifyPrice", pending),
+                                         method("makeModifyLotObj",
+                                                bound<F, &futopt::make_modify_lot, Returns::ValueOrThrow>,
+                                                {"orderResult", "lot"}),
+                                         method("makeModifyPriceObj",
+                                                bound<F, &futopt::make_modify_price, Returns::ValueOrThrow>,
+                                                {"orderResult", "price", "priceType"}),
+                                         method("modifyLot", bound<F, &futopt::modify_lot>,
+                                                {"account", "modifyLot", "unblock"}),
+                                         method("modifyPrice", bound<F, &futopt::modify_price>,
+                                                {"account", "modifyPrice", "unblock"}),
                                          method("multiCondition",
                                                 bound<F, &condition::futopt_multi_condition>,
                                                 {"account", "startDate", "endDate", "stopSign",
                                                  "conditions", "order", "tpsl"}),
                                          method("orderHistory", pending),
-                                         method("placeOrder", pending),
+                                         method("placeOrder", bound<F, &futopt::place_order>,
+                                                {"account", "order", "unblock"}),
                                          method("queryEstimateMargin", pending),
                                          method("singleCondition",
                                                 bound<F, &condition::futopt_single_condition>,

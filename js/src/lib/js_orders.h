@@ -106,4 +106,15 @@ struct JsCodec<Order> {
   }
 };
 
+// The futures and options order argument of the order methods: a
+// JsFutOptOrder, copied into the SDK's order.
+template <>
+struct JsCodec<FutOptOrder> {
+  static Conv<FutOptOrder> read(napi_env env, napi_value value) {
+    auto order = read_record<JsFutOptOrder>(env, value);
+    if (!order.ok()) return std::move(order).error();
+    return futopt_order_to_sdk_order(std::move(order).value());
+  }
+};
+
 }  // namespace zelan::js

@@ -29,22 +29,26 @@ void clear_accounts(SdkClient& client) {
 
 void insert_accounts(SdkClient& client, const std::vector<Account>& list, LoginKind kind) {
   std::lock_guard lock(client.accounts->mutex);
-  for (const Account& account : list) client.accounts->map.insert_or_assign(account_key(account), kind);
+  for (const Account& account : list) {
+    client.accounts->map.insert_or_assign(account_key(account),
+                                          AdmittedAccount{kind, account.account_type});
+  }
 }
 
 Status check_account(const SdkClient& client, const Account& account, AccountKind required) {
-  LoginKind kind;
+  AdmittedAccount admitted;
   {
     std::lock_guard lock(client.accounts->mutex);
     const auto it = client.accounts->map.find(account_key(account));
     if (it == client.accounts->map.end()) return SdkError::of(SdkError::Kind::AccountTypeError);
-    kind = it->second;
+    admitted = it->second;
   }
-  const bool needs_certificate = kind == LoginKind::Certificate || kind == LoginKind::ApiKey;
+  const bool needs_certificate =
+      admitted.kind == LoginKind::Certificate || admitted.kind == LoginKind::ApiKey;
   if (needs_certificate != (client.certificate != nullptr))
     return SdkError::of(SdkError::Kind::AccountTypeError);
   const char* type = required == AccountKind::Stock ? "stock" : "futopt";
-  if (account.account_type != type) return SdkError::of(SdkError::Kind::AccountTypeError);
+  if (admitted.account_type != type) return SdkError::of(SdkError::Kind::AccountTypeError);
   if (!client.logged_in->load()) return SdkError::of(SdkError::Kind::NotLoginError);
   return ok_status();
 }

@@ -44,6 +44,13 @@ enum class LoginKind : std::uint8_t { Certificate = 0, Dma = 1, ApiKey = 2, ApiK
 // The account type a service requires of the account it is given.
 enum class AccountKind : std::uint8_t { Stock, FutOpt };
 
+// What the session keeps of an account a login admitted: the login that
+// admitted it and the account type the gateway gave it ("stock", "futopt").
+struct AdmittedAccount {
+  LoginKind kind = LoginKind::Certificate;
+  std::string account_type;
+};
+
 // The API-key identifier ("aupt") of the session, shared with the event
 // listener.
 struct SessionAupt {
@@ -95,7 +102,8 @@ struct SdkClient {
   std::shared_ptr<WsConnector> connector;
   std::shared_ptr<SymbolMaps> symbol_maps = std::make_shared<SymbolMaps>();
   std::shared_ptr<std::atomic<bool>> logged_in = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<GuardedMap<LoginKind>> accounts = std::make_shared<GuardedMap<LoginKind>>();
+  std::shared_ptr<GuardedMap<AdmittedAccount>> accounts =
+      std::make_shared<GuardedMap<AdmittedAccount>>();
   struct Permissions {
     mutable std::mutex mutex;
     std::optional<std::set<Scope>> scopes;  // absent: every service allowed
@@ -118,8 +126,9 @@ void insert_accounts(SdkClient& client, const std::vector<Account>& list, LoginK
 
 // The guard of every operation that names an account: AccountTypeError when
 // the account is not in the map, when its login kind does not match the
-// certificate state or when its type is not the required one; then
-// NotLoginError when the session is not logged in.
+// certificate state or when the type stored at login (not the type the
+// caller's object claims) is not the required one; then NotLoginError when
+// the session is not logged in.
 Status check_account(const SdkClient& client, const Account& account, AccountKind required);
 
 // The guard of every service: PermissionDenied when a permission set is held

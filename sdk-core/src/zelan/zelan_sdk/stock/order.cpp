@@ -4,45 +4,20 @@
 
 #include "base/logger.h"
 #include "zelan/zelan_sdk/stock/order_checks.h"
+#include "zelan/zelan_sdk/change_request.h"
+#include "zelan/zelan_sdk/user_def_rules.h"
 
 namespace zelan::stock {
 namespace {
 
 constexpr std::string_view kClientTarget = "client";
-constexpr const char* kEventTarget = "sdk_core::zelan::zelan_sdk";
 
 const char* bool_text(bool value) { return value ? "true" : "false"; }
-
-SdkEvent text_event(SdkEvent::Kind kind, std::string text) {
-  SdkEvent event = SdkEvent::of(kind);
-  event.text = std::move(text);
-  return event;
-}
-
-// The order-result fields every change request starts from.
-template <class Change>
-Change change_of(const OrderResult& order) {
-  Change change;
-  change.txse = order.seq_no;
-  change.order_no = order.order_no.value_or("");
-  change.date = order.date;
-  change.asty = std::string(1, '1');  // (a literal assignment trips a GCC 12 -Wrestrict false alarm)
-  change.market_type = order.market_type;
-  return change;
-}
 
 }  // namespace
 
 void apply_user_def_rules(SdkClient& client, Order& order, std::string_view tag) {
-  if (auto invalid = clear_invalid_order_user_def(order)) {
-    ZELAN_WARN(kClientTarget, "[{}] user_def contains invalid characters: '{}'", tag, *invalid);
-    post_event(client, text_event(SdkEvent::Kind::UserDefInvalid, std::move(*invalid)),
-               kEventTarget, "send event error");
-  }
-  if (auto original = truncate_order_user_def(order)) {
-    post_event(client, text_event(SdkEvent::Kind::UserDefTooLong, std::move(*original)),
-               kEventTarget, "send event error");
-  }
+  apply_user_def_text_rules(client, order.user_def, tag);
 }
 
 Result<PendingReply> send_place_order(SdkClient& client, const Account& account, Order order,
@@ -116,7 +91,7 @@ Result<ModifyPrice> make_modify_price(const OrderResult& order,
                                       const std::optional<std::string>& price,
                                       const std::optional<PriceType>& price_type) {
   if (!order.stock_no || !order.price_type) return SdkError::of(SdkError::Kind::CanNotModifyError);
-  ModifyPrice change = change_of<ModifyPrice>(order);
+  ModifyPrice change = change_request_of<ModifyPrice>(order);
   change.price_type = *order.price_type;
   change.stock_no = *order.stock_no;
   change.new_price_type = price_type ? price_type
@@ -127,7 +102,7 @@ Result<ModifyPrice> make_modify_price(const OrderResult& order,
 
 Result<ModifyQuantity> make_modify_quantity(const OrderResult& order, std::int64_t quantity) {
   if (!order.stock_no) return SdkError::of(SdkError::Kind::CanNotModifyError);
-  ModifyQuantity change = change_of<ModifyQuantity>(order);
+  ModifyQuantity change = change_request_of<ModifyQuantity>(order);
   change.stock_no = *order.stock_no;
   change.new_quantity = quantity;
   return change;

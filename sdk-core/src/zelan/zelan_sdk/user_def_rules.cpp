@@ -1,0 +1,30 @@
+#include "zelan/zelan_sdk/user_def_rules.h"
+
+#include "base/logger.h"
+#include "zelan/zelan_sdk/stock/user_def_text.h"
+
+namespace zelan {
+namespace {
+
+constexpr const char* kEventTarget = "sdk_core::zelan::zelan_sdk";
+
+void post_text_event(SdkClient& client, SdkEvent::Kind kind, std::string text) {
+  SdkEvent event = SdkEvent::of(kind);
+  event.text = std::move(text);
+  post_event(client, std::move(event), kEventTarget, "send event error");
+}
+
+}  // namespace
+
+void apply_user_def_text_rules(SdkClient& client, std::optional<std::string>& user_def,
+                               std::string_view tag) {
+  if (auto invalid = clear_invalid_user_def(user_def)) {
+    ZELAN_WARN("client", "[{}] user_def contains invalid characters: '{}'", tag, *invalid);
+    post_text_event(client, SdkEvent::Kind::UserDefInvalid, std::move(*invalid));
+  }
+  if (auto original = truncate_user_def(user_def)) {
+    post_text_event(client, SdkEvent::Kind::UserDefTooLong, std::move(*original));
+  }
+}
+
+}  // namespace zelan
