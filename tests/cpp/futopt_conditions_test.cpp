@@ -190,11 +190,6 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
          return trail(with([](auto& o) { o.price = "x"; }), utc_date(1), condition_stock_account());
        },
        "帳號類別錯誤"},
-      {"trail: invented account type",
-       [&] {
-         return trail(trail_order(), utc_date(1), Account{"Tester", "1590", "7654321", "fut"});
-       },
-       "帳號類別錯誤"},
       {"trail: price with a comma",
        [&] { return trail(with([](auto& o) { o.price = "17,500"; })); },
        "Price should be numbers with up to 2 decimal places, input is 17,500"},
@@ -291,6 +286,12 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
     client_.permissions->scopes = std::set<Scope>{Scope::StockTrading};
   }
   EXPECT_EQ(trail(trail_order()).error().display(), "此 API KEY 未授權該功能");
+  // The session's own type of the account decides, never the type text given:
+  // an invented one still needs the futures and options permission.
+  EXPECT_EQ(trail(trail_order(), utc_date(1), Account{"Tester", "1590", "7654321", "fut"})
+                .error()
+                .display(),
+            "此 API KEY 未授權該功能");
   EXPECT_EQ(slice(fine, slice_order(futures)).error().display(), "此 API KEY 未授權該功能");
   client_.permissions->scopes.reset();
   client_.personal_info.reset();

@@ -202,7 +202,6 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
     { ...CONDITION, ...c.condition }, { ...ORDER, ...c.order });
   const cases = [
     [trail, { account: STOCK }, '帳號類別錯誤'],
-    [trail, { account: { ...FUTOPT, accountType: 'other' } }, '帳號類別錯誤'],
     [trail, { order: { price: '17,500' } }, 'Price should be numbers with up to 2 decimal places, input is 17,500'],
     [trail, { order: { price: 'abc' } }, 'Price should be numbers with up to 2 decimal places, input is abc'],
     [trail, { order: { priceType: 'Market' }, end: 'x' }, 'ConditionPriceType 錯誤'],
