@@ -356,7 +356,7 @@ export interface TPSLWrapper {
   intraday?: boolean;
 }
 
-/** A stock trailing-profit order. */
+/** A stock trailing-profit order; every number is a whole number (a fraction is refused, never cut). */
 export interface TrailOrder {
   symbol: string;
   price: string;
@@ -643,7 +643,10 @@ export interface FutOptTPSLWrapper {
   intraday?: boolean;
 }
 
-/** A futures/options trailing order: `tickNum` in place of a percentage, `lot` of a quantity. */
+/**
+ * A futures/options trailing order: `tickNum` in place of a percentage, `lot` of a quantity; every number is a
+ * whole number.
+ */
 export interface FutOptTrailOrder {
   symbol: string;
   price: string;

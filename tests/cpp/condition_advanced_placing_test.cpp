@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,6 +131,8 @@ TEST_F(AdvancedPlacingTest, TrailingProfitTriggerAndContentByOrder) {
        "A,2330,MP,50?500,U", true, "0"},
       {"two decimals", [](TrailOrder& o) { o.price = "10.25"; o.percentage = -2; },
        "A,2330,MP,1025?-200,U", true, "0"},
+      {"the largest percentage", [](TrailOrder& o) { o.percentage = 21474836; },
+       "A,2330,MP,60050?2147483600,U", true, "0"},
       {"market leaves diff out", [](TrailOrder& o) { o.price_type = ConditionPriceType::Market; },
        "A,2330,MP,60050?500,U", false, "1"},
       {"matched price keeps diff", [](TrailOrder& o) {
@@ -188,6 +192,12 @@ TEST_F(AdvancedPlacingTest, TrailingProfitRefusals) {
        "Quantity must be multiply of 1000, input is 2500"},
       {"percentage beyond 32 bits", with([](TrailOrder& o) { o.percentage = 21474837; }),
        "Parameter percentage error, please check document"},
+      {"percentage beyond 64-bit products", with([](TrailOrder& o) { o.percentage = std::numeric_limits<std::int64_t>::max() / 10; }),
+       "Parameter percentage error, please check document"},
+      {"negative percentage beyond 32 bits", with([](TrailOrder& o) { o.percentage = -21474837; }),
+       "Parameter percentage error, please check document"},
+      {"diff beyond 32 bits", with([](TrailOrder& o) { o.diff = 2147483648; }),
+       "Parameter diff error, please check document"},
       {"symbol that would change the trigger", with([](TrailOrder& o) { o.symbol = "2330?1"; }),
        "Parameter symbol error, please check document"},
       {"start date with hyphens", [&] { return trail(trail_order(), "2026-12-01"); }, "日期格式錯誤"},

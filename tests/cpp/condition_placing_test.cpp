@@ -70,9 +70,11 @@ TEST_F(PlacingTest, RefusalsInCheckOrderSendNothing) {
        "帳號類別錯誤"},
       {"futures account on the stock form",
        [&] { return place(condition_futopt_account(), bad_quantity, {}); }, "帳號類別錯誤"},
-      {"type text longer than stock",
+      // The type stored at login counts, not the text the caller's object
+      // carries: the session's stock account goes on to the order check.
+      {"claimed type text is not what counts",
        [&] { return place(Account{"Tester", "6460", "1234567", "stocks"}, bad_quantity, {}); },
-       "帳號類別錯誤"},
+       "Quantity must >= 1, input is 0"},
       {"order before wrapper",
        [&] { return place(condition_stock_account(), bad_quantity, {}, TPSLWrapper{}); },
        "Quantity must >= 1, input is 0"},

@@ -17,6 +17,7 @@
 #include "zelan/zelan_sdk/futopt/order.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 #include "support/fake_gateway.h"
+#include "support/order_entry.h"
 #include "support/test_log.h"
 
 namespace zelan::futopt {
@@ -24,34 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using zelan::testing::FakeGateway;
-
-std::string client_log() {
-  return zelan::testing::read_log_file(
-      zelan::testing::todays_log_file(zelan::testing::test_log().dir, "client"));
-}
-
-Json parse(std::string_view text) {
-  auto parsed = parse_json(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? std::move(parsed).value() : Json();
-}
-
-std::pair<Json, Json> split_frame(const std::string& frame) {
-  JsonStream stream(frame);
-  auto header = stream.next();
-  auto body = stream.next();
-  if (!header.ok() || !*header || !body.ok() || !*body) {
-    ADD_FAILURE() << "not a request frame: " << frame;
-    return {};
-  }
-  return {**header, **body};
-}
-
-SdkEvent text_event(SdkEvent::Kind kind, std::string text) {
-  SdkEvent event = SdkEvent::of(kind);
-  event.text = std::move(text);
-  return event;
-}
+using zelan::testing::client_log;
+using zelan::testing::parse;
+using zelan::testing::split_frame;
+using zelan::testing::text_event;
 
 // The year and its last digit as the decoders see them today (local time).
 std::string this_year() {

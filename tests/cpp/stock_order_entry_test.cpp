@@ -22,6 +22,7 @@
 #include "zelan/zelan_sdk/sdk_client.h"
 #include "zelan/zelan_sdk/stock/order.h"
 #include "support/fake_gateway.h"
+#include "support/order_entry.h"
 #include "support/test_log.h"
 
 namespace zelan {
@@ -29,36 +30,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeGateway;
+using testing::client_log;
+using testing::parse;
+using testing::split_frame;
+using testing::text_event;
 using transport::TransportMessage;
-
-// The client log written so far.
-std::string client_log() {
-  return testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "client"));
-}
-
-Json parse(std::string_view text) {
-  auto parsed = parse_json(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? std::move(parsed).value() : Json();
-}
-
-// The header and the body of one request frame.
-std::pair<Json, Json> split_frame(const std::string& frame) {
-  JsonStream stream(frame);
-  auto header = stream.next();
-  auto body = stream.next();
-  if (!header.ok() || !*header || !body.ok() || !*body) {
-    ADD_FAILURE() << "not a request frame: " << frame;
-    return {};
-  }
-  return {**header, **body};
-}
-
-SdkEvent text_event(SdkEvent::Kind kind, std::string text) {
-  SdkEvent event = SdkEvent::of(kind);
-  event.text = std::move(text);
-  return event;
-}
 
 Account stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
 

@@ -73,13 +73,15 @@ test('a value of the wrong kind names the record and the key', WATCHDOG, () => {
   }
 });
 
-test('quantities and lots are whole numbers; the 32-bit counts take the host conversion', WATCHDOG, () => {
+test('every trailing number and the split quantities are whole numbers, never cut', WATCHDOG, () => {
   for (const [record, base, key, value] of [['TrailOrder', TRAIL, 'quantity', 2000.9],
+    ['TrailOrder', TRAIL, 'percentage', 2.5], ['TrailOrder', TRAIL, 'diff', -0.5],
+    ['FutOptTrailOrder', FUTOPT_TRAIL, 'tickNum', 1.5], ['FutOptTrailOrder', FUTOPT_TRAIL, 'diff', NaN],
     ['FutOptTrailOrder', FUTOPT_TRAIL, 'lot', 1.5], ['SplitDescription', SPLIT, 'singleQuantity', NaN],
     ['SplitDescription', SPLIT, 'totalQuantity', Infinity]]) {
     assert.throws(() => testing.roundTrip(record, { ...base, [key]: value }),
       (e) => e.code === 'InvalidArg' && e.message.endsWith(` on ${record}.${key}`), `${record}.${key}`);
   }
-  assert.strictEqual(testing.roundTrip('TrailOrder', { ...TRAIL, percentage: 2.5 }).percentage, 2);
+
   assert.strictEqual(testing.roundTrip('SplitDescription', { ...SPLIT, endTime: '' }).endTime, '');
 });

@@ -133,7 +133,8 @@ test('a take-profit/stop-loss wrapper sends "Subscribe2" with "sO_C" and "sO_P"'
 
 test('refusals come back in message and send nothing', WATCHDOG, async () => {
   const cases = [
-    [{ account: { ...ACCOUNT, accountType: 'futopt' } }, '帳號類別錯誤'],
+    // (The account type counted is the one the login stored, not the one the
+    // object passed claims: no case here for a relabelled stock account.)
     [{ account: { ...ACCOUNT, account: '7777777' } }, '帳號類別錯誤'],
     [{ order: { ...ORDER, quantity: 2500 } }, 'Quantity must be multiply of 1000, input is 2500'],
     [{ order: { ...ORDER, price: '580.555' } },

@@ -1,9 +1,7 @@
 // Copies of the JavaScript order objects into the SDK's order records.
 #include "lib/js_orders.h"
 
-#include <chrono>
-
-#include "base/local_time.h"
+#include "base/dates.h"
 
 namespace zelan::js {
 
@@ -29,7 +27,7 @@ FutOptOrder futopt_order_to_sdk_order(JsFutOptOrder order) {
   out.oxtp = Oxtp::NewOrder;
   out.market_type = order.market_type;
   out.order_type = order.order_type;
-  out.date = date_digits(to_local_time(std::chrono::system_clock::now()));
+  out.date = dates::digits_text(dates::local_today());
   out.buy_sell = order.buy_sell;
   out.symbol = std::move(order.symbol);
   out.market = "TAIMEX";

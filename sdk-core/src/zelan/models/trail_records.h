@@ -3,11 +3,15 @@
 // printed in the operation logs, never sent as they are (the trailing
 // services turn them into order contents and condition texts).
 //
-//   TrailOrder:       symbol, price, direction, percentage (32-bit), buySell,
-//                     quantity (64-bit, whole), priceType, diff (32-bit),
-//                     timeInForce, orderType.
+//   TrailOrder:       symbol, price, direction, percentage, buySell,
+//                     quantity, priceType, diff, timeInForce, orderType.
 //   FutOptTrailOrder: the same with tickNum for percentage, lot for quantity
 //                     and the futures and options price and order types.
+//
+// Every number is read as a whole number: a fraction (2.5 %), NaN or an
+// infinity is refused, never cut, since any of them moves the trigger or
+// the order. The percentage, the tick count and the diff travel as 32-bit
+// numbers: the services refuse values beyond that range.
 //
 // Thread rules: plain values.
 #pragma once
@@ -25,11 +29,11 @@ struct TrailOrder {
   std::string symbol;
   std::string price;
   Direction direction = Direction::Up;
-  std::int32_t percentage = 0;
+  std::int64_t percentage = 0;
   BSAction buy_sell = BSAction::Buy;
   std::int64_t quantity = 0;
   ConditionPriceType price_type = ConditionPriceType::Limit;
-  std::int32_t diff = 0;
+  std::int64_t diff = 0;
   TimeInForce time_in_force = TimeInForce::ROD;
   ConditionOrderType order_type = ConditionOrderType::Stock;
 
@@ -51,11 +55,11 @@ struct FutOptTrailOrder {
   std::string symbol;
   std::string price;
   Direction direction = Direction::Up;
-  std::int32_t tick_num = 0;
+  std::int64_t tick_num = 0;
   BSAction buy_sell = BSAction::Buy;
   std::int64_t lot = 0;
   FutOptConditionPriceType price_type = FutOptConditionPriceType::Limit;
-  std::int32_t diff = 0;
+  std::int64_t diff = 0;
   TimeInForce time_in_force = TimeInForce::ROD;
   FutOptConditionOrderType order_type = FutOptConditionOrderType::New;
 

@@ -32,14 +32,20 @@ Status check_whole_lots(std::int64_t quantity) {
   return ok_status();
 }
 
-// The percentage times 100, refused outside the signed 32-bit range.
-Result<std::int32_t> percentage_hundredfold(std::int32_t percentage) {
-  const std::int64_t value = std::int64_t{percentage} * 100;
+// A whole number within the signed 32-bit range; ParamError naming `field`
+// otherwise.
+Result<std::int32_t> within_32_bits(std::int64_t value, const char* field) {
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
-    return OrderCheckError{OrderCheckError::Kind::ParamError, "percentage", 0};
+    return OrderCheckError{OrderCheckError::Kind::ParamError, field, 0};
   }
   return static_cast<std::int32_t>(value);
+}
+
+// The percentage times 100, refused outside the signed 32-bit range.
+Result<std::int32_t> percentage_hundredfold(std::int64_t percentage) {
+  ZELAN_ASSIGN_OR_RETURN(std::int32_t narrow, within_32_bits(percentage, "percentage"));
+  return within_32_bits(std::int64_t{narrow} * 100, "percentage");
 }
 
 // The order as a board-lot conditional order: the content codes of the
@@ -57,13 +63,13 @@ ConditionOrder as_condition_order(const TrailOrder& order) {
   return o;
 }
 
-Result<OrderContent> trail_content(const TrailOrder& order, const Account& account,
-                                   const PersonalInfo& personal) {
+Result<OrderContent> trail_content(const TrailOrder& order, std::int32_t diff,
+                                   const Account& account, const PersonalInfo& personal) {
   ZELAN_ASSIGN_OR_RETURN(OrderContent c, build_stock_order_content(as_condition_order(order)));
   c.price = 0;  // the base price travels in the trigger text alone
   c.offsetType = "2";
   c.diff = order.price_type == ConditionPriceType::Market ? std::nullopt
-                                                          : std::optional<std::int32_t>(order.diff);
+                                                          : std::optional<std::int32_t>(diff);
   c.dayTradeID.reset();
   fill_contract_account(c, account, personal);
   return c;
@@ -84,6 +90,7 @@ Result<ConditionOrderResult> trail_profit_order(SdkClient& client, const Account
   }
   ZELAN_RETURN_IF_ERROR(check_whole_lots(order.quantity));
   ZELAN_ASSIGN_OR_RETURN(std::int32_t percentage, percentage_hundredfold(order.percentage));
+  ZELAN_ASSIGN_OR_RETURN(std::int32_t diff, within_32_bits(order.diff, "diff"));
   ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", order.symbol));
   ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(start_date));
   ZELAN_ASSIGN_OR_RETURN(std::string end, check_end_date_window(end_date, kConditionWindowDays,
@@ -96,7 +103,7 @@ Result<ConditionOrderResult> trail_profit_order(SdkClient& client, const Account
   ConditionContent contract = empty_contract(basics, "1308", "0");
   contract.sc1 = fmt::format("A,{},MP,{}?{},{}", order.symbol, *price, percentage,
                              to_wire(order.direction));
-  ZELAN_ASSIGN_OR_RETURN(contract.si1, trail_content(order, account, personal));
+  ZELAN_ASSIGN_OR_RETURN(contract.si1, trail_content(order, diff, account, personal));
   const TunnelCall call{.tag = kTag, .method = methods::kConditionSet, .side = Side::Stock,
                         .webapi = "Subscribe"};
   return place_through_tunnel(client, call, to_json(contract));

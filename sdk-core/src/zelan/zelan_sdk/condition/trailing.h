@@ -14,7 +14,8 @@
 //  4. the quantity in whole lots: at least 1 (QuantityLessThan1Error) and a
 //     multiple of 1000 (QuantityUnitError); never cut to fewer lots;
 //  5. the percentage: its hundredfold within the signed 32-bit range
-//     (ParamError "percentage");
+//     (ParamError "percentage"); the diff within that range (ParamError
+//     "diff");
 //  6. the symbol: no ",", ";", "?" or control character (ParamError);
 //  7. the start date's form, the end date's 90-day window (UTC today).
 // The contract: "orderKindNo" "1308", "orderLevel" "0", "sc1"
