@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 
 const { startSandbox } = require('../../tools/sandbox/client');
-const { ACCOUNT, PERSONAL_ID, sentFrames, scriptedLogin, script, verifiedBody } =
+const { ACCOUNT, PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, script, verifiedBody } =
   require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
@@ -103,7 +103,7 @@ test.before(async () => {
   sandbox = await startSandbox();
   await script(sandbox, PLACE, placed('g-0001'));
   await script(sandbox, QUERY, listing('1234567'));
-  sdk = await scriptedLogin(sandbox, 'condition-orders-test');
+  sdk = await scriptedLogin(sandbox, 'condition-orders-test', [LOGIN_PARTY, FUTOPT_PARTY]);
   stock = sdk.stock;
 });
 
@@ -220,7 +220,8 @@ test('the placings send their web APIs signed, with their contracts', WATCHDOG, 
 
 test('refusals come back in message and send nothing', WATCHDOG, async () => {
   const other = { ...ACCOUNT, account: '7777777' };
-  const futopt = { ...ACCOUNT, accountType: 'futopt' };
+  // The session's futures account: the type the login stored decides.
+  const futopt = { name: 'Tester', branchNo: '1590', account: '9876543', accountType: 'futopt' };
   const TYPE = '帳號類別錯誤';
   const DATE = '日期格式錯誤';
   const cases = [
