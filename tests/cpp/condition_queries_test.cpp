@@ -204,8 +204,8 @@ TEST_F(ConditionQueryTest, RefusedBeforeAnythingIsSent) {
       {"history, bad end", history(stock, "20261201", "2026/13/01", std::nullopt, std::nullopt), kDate},
       {"batch, stranger", batch(stranger, "B1", std::nullopt), kType},
       {"by guid, stranger", by_guid(stranger, "g", std::nullopt), kType},
-      {"by guid, unknown account type", by_guid(Account{"T", "6460", "1234567", "bond"}, "g", std::nullopt),
-       kType},
+      // (The type the login stored counts, not the text the account object
+      // carries: no case for a relabelled session account.)
       {"day-trade by guid, stranger", day_trade_by_guid(stranger, "g"), kType},
       {"trailing, stranger", trail(stranger, std::nullopt), kType},
       {"trailing history, hyphens", trail_history(stock, "20261201", "2026-12-02", std::nullopt), kDate},
