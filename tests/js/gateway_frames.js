@@ -19,6 +19,11 @@ const ACCOUNT = { name: 'Tester', branchNo: '6460', account: '1234567', accountT
 const PUBLIC_KEY = crypto.createPublicKey(execFileSync('openssl',
   ['pkcs12', '-in', CERT_FILE, '-nokeys', '-clcerts', '-passin', `pass:${CERT_PASS}`]));
 
+// The login's account entries: the stock account above, and a futures and
+// options one for the tests that pass `parties`.
+const LOGIN_PARTY = { comp: 6460, ptid: '1234567', domn: 1, mode: 0, chst_25: 0, name: 'Tester' };
+const FUTOPT_PARTY = { comp: 1590, ptid: '9876543', domn: 2, mode: 0, chst_25: 0, name: 'Tester' };
+
 // Splits a request frame into its header object and its body text.
 function splitFrame(text) {
   let depth = 0;
@@ -73,15 +78,14 @@ async function sentFrames(sandbox, oprn) {
 
 // A CoreSdk logged in with the test certificate on a scripted sandbox
 // (one stock account, 6460-1234567).
-async function scriptedLogin(sandbox, clientText) {
+async function scriptedLogin(sandbox, clientText, parties = [LOGIN_PARTY]) {
   await sandbox.command({
     cmd: 'script',
     oprn: 'AthMFAAUTHN',
     header: { Z: 0, _code: 0 },
     body: {
       XPSAUTHN: { ptid: PERSONAL_ID, lmor: 'wss://127.0.0.1' },
-      XPPPARTYS: { XPPPARTYS: [{ comp: 6460, ptid: '1234567', domn: 1, mode: 0, chst_25: 0,
-        name: 'Tester' }] },
+      XPPPARTYS: { XPPPARTYS: parties },
     },
   });
   await sandbox.command({ cmd: 'script', oprn: 'GetNFOMacomExt', header: { Z: 0, _code: 0 },
@@ -119,6 +123,6 @@ function assertKeyOrder(object, ordered) {
 }
 
 module.exports = {
-  CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, ORDER_RESULT_KEYS, splitFrame, verifiedBody,
+  CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, LOGIN_PARTY, FUTOPT_PARTY, ORDER_RESULT_KEYS, splitFrame, verifiedBody,
   unsignedBody, sentFrames, scriptedLogin, script, localToday, assertKeyOrder,
 };

@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 
 const { startSandbox } = require('../../tools/sandbox/client');
-const { ACCOUNT, PERSONAL_ID, sentFrames, scriptedLogin, script, verifiedBody } =
+const { ACCOUNT, PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, script, verifiedBody } =
   require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
@@ -103,7 +103,7 @@ test.before(async () => {
   sandbox = await startSandbox();
   await script(sandbox, PLACE, placed('g-0001'));
   await script(sandbox, QUERY, listing('1234567'));
-  sdk = await scriptedLogin(sandbox, 'condition-orders-test');
+  sdk = await scriptedLogin(sandbox, 'condition-orders-test', [LOGIN_PARTY, FUTOPT_PARTY]);
   stock = sdk.stock;
 });
 
@@ -220,18 +220,21 @@ test('the placings send their web APIs signed, with their contracts', WATCHDOG, 
 
 test('refusals come back in message and send nothing', WATCHDOG, async () => {
   const other = { ...ACCOUNT, account: '7777777' };
-  // (The type stored at login counts, not the one the object passed claims:
-  // no case for a relabelled stock account.)
+  // The session's futures account: the type the login stored decides.
+  const futopt = { name: 'Tester', branchNo: '1590', account: '9876543', accountType: 'futopt' };
   const TYPE = '帳號類別錯誤';
   const DATE = '日期格式錯誤';
   const cases = [
     [() => stock.getConditionOrder(other), TYPE],
     [() => stock.getConditionOrderById(other, 'g'), TYPE],
     [() => stock.getConditionDaytradeById(other, 'g'), TYPE],
+    [() => stock.getConditionHistory(futopt, '20261201', '20261201'), TYPE],
     [() => stock.getConditionHistory(ACCOUNT, '2026-12-01', '20261201'), DATE],
     [() => stock.getTimeSliceOrder(other, 'B1'), TYPE],
+    [() => stock.getTrailOrder(futopt), TYPE],
     [() => stock.getTrailHistory(ACCOUNT, '20261201', '12/01/2026'), DATE],
     [() => stock.cancelConditionOrders(other, 'g'), TYPE],
+    [() => stock.trailProfit(futopt, START, END, 'Full', TRAIL), TYPE],
     [() => stock.trailProfit(ACCOUNT, START, END, 'Full', { ...TRAIL, quantity: 2500 }),
       'Quantity must be multiply of 1000, input is 2500'],
     [() => stock.trailProfit(ACCOUNT, START, END, 'Full', { ...TRAIL, quantity: 999 }),
@@ -255,7 +258,7 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
       [CONDITION, { ...CONDITION, symbol: '2317' }]), '多條件的 symbol 要相同'],
     [() => stock.multiConditionStop(ACCOUNT, START, END, 'Full', [CONDITION], ORDER, [CONDITION], null,
       { stopSign: 'Full' }), 'TP / SL 物件不得皆為空值，請檢查輸入參數'],
-    [() => stock.singleConditionDayTrade(other, 'Full', '130000', CONDITION, ORDER, DAY_TRADE), TYPE],
+    [() => stock.singleConditionDayTrade(futopt, 'Full', '130000', CONDITION, ORDER, DAY_TRADE), TYPE],
     [() => stock.singleConditionDayTrade(ACCOUNT, 'Full', '130000', CONDITION, ORDER,
       { ...DAY_TRADE, dayTradeEndTime: '1315,00' }), 'Parameter dayTradeEndTime error, please check document'],
   ];

@@ -1,0 +1,54 @@
+// Placing a futures and options time-slice order (web API
+// "SplitSmartOrder", signed on a certificate session): from its start time
+// the gateway places the order in slices as the split describes, within
+// the validity window.
+//
+// In this order, the first failure decides and nothing is sent before all
+// have passed:
+//  1. the account: one of the session's "futopt" accounts, admitted by the
+//     login kind that matches the certificate state (AccountTypeError), the
+//     session logged in with its login record held (NotLoginError); the
+//     FutoptTrading permission;
+//  2. the order (check_futopt_condition_order), its symbol free of ",",
+//     ";", "?" and control characters (ParamError);
+//  3. the split's members for its method (check_required), its start time
+//     free of the same characters (ParamError "startTime");
+//  4. the start date's form, the end date's 180-day window (UTC today);
+//  5. the contract (contracts.h): an order without a lot ("need lot
+//     value"), a Limit price with more than two decimals or beyond the
+//     32-bit hundredths is refused there.
+// The request: {"pso": {"Description": the split as it travels (total 0
+// for Type4 to Type7), "po": the contract ("orderKindNo" "2303" futures,
+// "3303" options; "sc1" N,TIME,TT,{start},1)}}, with "lino" "31" or "32"
+// for a night order. The elapsed-time line is "[condition_single]: ".
+//
+// Thread rules: JavaScript thread; takes the SdkClient mutex itself and
+// holds it, with the connector's, until the reply is read.
+#pragma once
+
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "zelan/models/condition_inputs.h"
+#include "zelan/models/contract_records.h"
+#include "zelan/models/contract_request.h"
+#include "zelan/models/enums.h"
+#include "zelan/models/request_account.h"
+#include "zelan/zelan_sdk/sdk_client.h"
+
+namespace zelan::condition {
+
+// The checks 2 and 3 above.
+Status check_futopt_time_slice(const SplitDescription& split, const FutOptConditionOrder& order);
+
+// The request object of a time-slice placing.
+Json time_slice_request_object(const SplitDescription& converted, const ConditionContent& contract);
+
+// The placing, in the argument order of `FutOpt.timeSliceOrder`.
+Result<ConditionOrderResult> futopt_time_slice_order(SdkClient& client, Account account,
+                                                     std::string start_date, std::string end_date,
+                                                     StopSign stop_sign, SplitDescription split,
+                                                     FutOptConditionOrder order);
+
+}  // namespace zelan::condition

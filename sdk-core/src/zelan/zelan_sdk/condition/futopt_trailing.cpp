@@ -1,0 +1,130 @@
+#include "zelan/zelan_sdk/condition/futopt_trailing.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+#include "zelan/zelan_sdk/condition/checks.h"
+#include "zelan/zelan_sdk/condition/condition_text.h"
+#include "zelan/zelan_sdk/condition/contents.h"
+#include "zelan/zelan_sdk/condition/contracts.h"
+#include "zelan/zelan_sdk/condition/decimals.h"
+#include "zelan/zelan_sdk/condition/futopt_symbols.h"
+#include "zelan/zelan_sdk/condition/tunnel.h"
+
+namespace zelan::condition {
+namespace {
+
+constexpr std::string_view kTag = "trail_profit_order";
+constexpr std::string_view kTrailKind = "2305";
+
+using Kind = OrderCheckError::Kind;
+
+template <class E>
+bool is_unknown(E value) {
+  return value == E::UnSupported || value == E::UnDefined;
+}
+
+bool is_unbounded_price_type(FutOptConditionPriceType type) {
+  return type == FutOptConditionPriceType::Market || type == FutOptConditionPriceType::LimitUp ||
+         type == FutOptConditionPriceType::LimitDown;
+}
+
+// The base price in hundredths; the checked text has at most two decimals,
+// so no rounding happens.
+Result<std::int64_t> base_price_hundredths(const std::string& price) {
+  auto hundredths = hundredths_truncated(price);
+  if (!hundredths) return OrderCheckError{Kind::PriceFormatError, price, 0};
+  return *hundredths;
+}
+
+Result<std::int32_t> tick_hundredfold(std::int32_t tick_num) {
+  const std::int64_t value = std::int64_t{tick_num} * 100;
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return OrderCheckError{Kind::ParamError, "tick_num", 0};
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// The placed order as a day-market futures conditional order, for the
+// content codes of its side, time in force, order and price types.
+FutOptConditionOrder as_condition_order(const FutOptTrailOrder& order) {
+  FutOptConditionOrder o;
+  o.market_type = FutOptConditionMarketType::Future;
+  o.buy_sell = order.buy_sell;
+  o.symbol = order.symbol;
+  o.price_type = order.price_type;
+  o.price = order.price;
+  o.lot = order.lot;
+  o.time_in_force = order.time_in_force;
+  o.order_type = order.order_type;
+  return o;
+}
+
+}  // namespace
+
+Status check_futopt_trail_order(const FutOptTrailOrder& order) {
+  ZELAN_RETURN_IF_ERROR(check_condition_price(order.price));
+  ZELAN_RETURN_IF_ERROR(base_price_hundredths(order.price));
+  if (is_unbounded_price_type(order.price_type)) {
+    return ContractError{ContractError::Kind::WrongTPSLPriceType, {}, {}};
+  }
+  if (is_unknown(order.buy_sell) || is_unknown(order.time_in_force)) {
+    return OrderCheckError{Kind::UnsupportedUndefinedError, {}, 0};
+  }
+  if (order.lot < 1) return OrderCheckError{Kind::QuantityLessThan1Error, {}, order.lot};
+  ZELAN_RETURN_IF_ERROR(tick_hundredfold(order.tick_num));
+  if (order.symbol.empty()) return OrderCheckError{Kind::FieldEmptyError, "symbol", 0};
+  ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", order.symbol));
+  ZELAN_RETURN_IF_ERROR(gateway_condition_symbol(order.symbol));
+  return ok_status();
+}
+
+Result<std::string> futopt_trail_condition_text(const FutOptTrailOrder& order) {
+  ZELAN_ASSIGN_OR_RETURN(std::string symbol, gateway_condition_symbol(order.symbol));
+  ZELAN_ASSIGN_OR_RETURN(std::int64_t price, base_price_hundredths(order.price));
+  ZELAN_ASSIGN_OR_RETURN(std::int32_t ticks, tick_hundredfold(order.tick_num));
+  return fmt::format("B,{},MP,{}?{},{}", symbol, price, ticks,
+                     futopt_direction_code(order.direction));
+}
+
+Result<OrderContent> futopt_trail_content(const FutOptTrailOrder& order, const Account& account,
+                                          const PersonalInfo& personal) {
+  ZELAN_ASSIGN_OR_RETURN(OrderContent c, build_futopt_order_content(as_condition_order(order)));
+  ZELAN_ASSIGN_OR_RETURN(c.ticketID, gateway_condition_symbol(order.symbol));
+  c.price = 0;  // the base price travels in the condition text alone
+  c.offsetType = "2";
+  c.diff = order.diff;
+  c.leadingCode = "01";
+  c.orderKind = "";
+  c.dayTradeID.reset();
+  fill_contract_account(c, account, personal);
+  return c;
+}
+
+Result<ConditionOrderResult> futopt_trail_profit(SdkClient& client, Account account,
+                                                 std::string start_date, std::string end_date,
+                                                 StopSign stop_sign, FutOptTrailOrder order) {
+  std::lock_guard lock(client.mutex);
+  ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::FutOpt));
+  if (!client.personal_info) return SdkError::of(SdkError::Kind::NotLoginError);
+  ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::FutoptTrading));
+  ZELAN_RETURN_IF_ERROR(check_futopt_trail_order(order));
+  ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(start_date));
+  ZELAN_ASSIGN_OR_RETURN(
+      std::string end, check_end_date_window(end_date, kConditionWindowDays, kConditionWindowName));
+  const PersonalInfo& personal = *client.personal_info;
+  const ContractBasics basics{std::move(start), std::move(end), stop_sign, account, personal};
+  ConditionContent contract = empty_contract(basics, kTrailKind, "0");
+  ZELAN_ASSIGN_OR_RETURN(contract.sc1, futopt_trail_condition_text(order));
+  ZELAN_ASSIGN_OR_RETURN(contract.si1, futopt_trail_content(order, account, personal));
+  const TunnelCall call{
+      .tag = kTag, .method = methods::kConditionSet, .side = Side::FutOpt, .webapi = "Subscribe"};
+  return place_through_tunnel(client, call, to_json(contract));
+}
+
+}  // namespace zelan::condition
