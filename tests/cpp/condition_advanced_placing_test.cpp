@@ -147,7 +147,9 @@ TEST_F(AdvancedPlacingTest, TrailingProfitTriggerAndContentByOrder) {
     const Json request = sent_request();
     EXPECT_EQ(request["sc1"], c.sc1);
     EXPECT_EQ(request["si1"].contains("diff"), c.has_diff);
-    if (c.has_diff) EXPECT_EQ(request["si1"]["diff"], order.diff);
+    if (c.has_diff) {
+      EXPECT_EQ(request["si1"]["diff"], order.diff);
+    }
     EXPECT_EQ(request["si1"]["priceMark"], c.price_mark);
     EXPECT_EQ(request["si1"]["price"], 0);
   }

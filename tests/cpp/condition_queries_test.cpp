@@ -169,7 +169,9 @@ TEST_F(ConditionQueryTest, EachOperationSendsItsWebApiAndRequest) {
     EXPECT_EQ(frame.header["_intf"], "LTWKAVRED");
     EXPECT_EQ(frame.body.contains("_sign"), c.is_signed);
     EXPECT_EQ(frame.body["webapi"], c.webapi);
-    if (c.request != nullptr) EXPECT_EQ(frame.body["request"], c.request);
+    if (c.request != nullptr) {
+      EXPECT_EQ(frame.body["request"], c.request);
+    }
     EXPECT_EQ(frame.body["domn"], c.domain);
     EXPECT_EQ(frame.body["sbdm"], "0");
     EXPECT_FALSE(frame.body.contains("comp") || frame.body.contains("sett") ||

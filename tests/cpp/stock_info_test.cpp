@@ -522,8 +522,8 @@ TEST_F(StockInfoServicesTest, MarketTypesAndStockTypesInTheirCodes) {
                                std::vector<StockType>{StockType::Stock, StockType::EtfAndEtn,
                                                       StockType::Stock},
                                "30", ",[0,3,0]@JSON"}}) {
-    stock::query_symbol_quote(client_, stock_account(), "2330", c.market_type);
-    stock::query_symbol_snapshot(client_, stock_account(), c.market_type, c.stock_types);
+    (void)stock::query_symbol_quote(client_, stock_account(), "2330", c.market_type);
+    (void)stock::query_symbol_snapshot(client_, stock_account(), c.market_type, c.stock_types);
     auto frames = sent();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].second["lino"], c.lino);
