@@ -1,6 +1,6 @@
 // The gateway form of a futures or options symbol, as conditional orders
 // carry it: the product part replaced through the product-code table
-// ("TXF" -> "FITX"), then the rest.
+// ("TXF" -> "FITX", `futopt::futopt_product_code`), then the rest.
 //
 //   futures (shorter than 8 bytes): product and expiry ("YYYYMM") when the
 //     symbol decodes as a futures symbol, else all but the last 2 bytes and
@@ -22,10 +22,6 @@
 #include "zelan/models/enums.h"
 
 namespace zelan::condition {
-
-// The gateway's code of a product, from the twelve-row table; nullopt when
-// the product is not listed.
-std::optional<std::string_view> gateway_product_code(std::string_view product);
 
 // The gateway form of `symbol` for the market kind `market` (futures:
 // Future, FutureNight; options: Option, OptionNight), cut as the order
