@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "support/answering_session.h"
 #include "support/fake_gateway.h"
 #include "support/test_log.h"
 #include "zelan/ws_connector.h"
@@ -28,67 +29,25 @@ std::string client_log() {
   return testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "client"));
 }
 
-Json parse(std::string_view text) { return parse_json(text).value(); }
-
-std::pair<Json, Json> split_frame(const std::string& frame) {
-  JsonStream stream(frame);
-  auto header = stream.next();
-  auto body = stream.next();
-  return {**header, **body};
-}
-
 Account stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
 
 const char* kRefusal = R"({"TAStatus":{"date":"20261213","time":"093000","code":1,"count":0,"erro":"1","cause":"[E99]系統忙碌"}})";
 const char* kInfo =
     R"({"XBIFSINSS":{"XBIFSINSS":[{"XPIGAUGES":{"XPIGAUGES":[{"ggno":1,"ggdd":"20261211"}]}}]}})";
 
-class AccountingQueriesTest : public ::testing::Test {
+class AccountingQueriesTest : public testing::AnsweringSession {
  protected:
-  AccountingQueriesTest() {
-    EXPECT_TRUE(testing::test_log().installed);
-    auto channels = testing::attach_connector(client_, gateway_, [](Json& body) -> Status {
-      body["_sigs"] = "1";
-      return ok_status();
-    });
-    events_ = std::move(channels.events);
-    callbacks_ = std::move(channels.callbacks);
-    gateway_.set_responder([this](const Json& header, const Json&) -> std::optional<std::string> {
-      std::lock_guard lock(mutex_);
-      auto answer = answers_.find(header["_oprn"].get<std::string>());
-      const std::string body = answer == answers_.end() ? "{}" : answer->second;
-      return FakeGateway::reply_text(header["_requestID"].get<std::string>(), parse(body));
-    });
-    EXPECT_TRUE(client_.connector->connect().ok());
-    insert_accounts(client_, {stock_account()}, LoginKind::Dma);
-    client_.logged_in->store(true);
-  }
-
-  void answer(const std::string& oprn, std::string body) {
-    std::lock_guard lock(mutex_);
-    answers_[oprn] = std::move(body);
-  }
+  AccountingQueriesTest() : AnsweringSession({stock_account()}) {}
 
   // The methods of the frames sent since the last call.
   std::vector<std::string> sent() {
     std::vector<std::string> out;
-    auto frames = gateway_.frames();
-    for (std::size_t i = seen_; i < frames.size(); ++i) {
-      auto [header, body] = split_frame(frames[i]);
-      EXPECT_FALSE(body.contains("_sigs")) << frames[i];
-      out.push_back(header["_intf"].get<std::string>() + " " + header["_oprn"].get<std::string>());
+    for (auto& [header, body] : new_frames()) {
+      EXPECT_FALSE(body.contains("_sigs")) << body.dump();
+      out.push_back(method_of(header));
     }
-    seen_ = frames.size();
     return out;
   }
-
-  FakeGateway gateway_;
-  SdkClient client_;
-  Receiver<SdkEvent> events_;
-  Receiver<CallbackMessage> callbacks_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> answers_;
-  std::size_t seen_ = 0;
 };
 
 // Each query as one call: its result reduced to "ok" or the failure text.

@@ -15,6 +15,7 @@
 
 #include "base/dates.h"
 #include "base/json.h"
+#include "support/answering_session.h"
 #include "support/fake_gateway.h"
 #include "support/test_log.h"
 #include "zelan/models/reservation_records.h"
@@ -267,13 +268,6 @@ TEST(ReservationRecords, NumbersAsJavaScriptWritesThem) {
 
 // ------------------------------------------------------------ services
 
-std::pair<Json, Json> split_frame(const std::string& frame) {
-  JsonStream stream(frame);
-  auto header = stream.next();
-  auto body = stream.next();
-  return {**header, **body};
-}
-
 std::string client_log() {
   return testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "client"));
 }
@@ -283,52 +277,16 @@ Account stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; 
 const char* kRefusal =
     R"({"TAStatus":{"date":"20261213","time":"093000","code":1,"count":0,"erro":"1","cause":"[E99]系統忙碌"}})";
 
-class StockInfoServicesTest : public ::testing::Test {
+class StockInfoServicesTest : public testing::AnsweringSession {
  protected:
-  StockInfoServicesTest() {
-    EXPECT_TRUE(testing::test_log().installed);
-    auto channels = testing::attach_connector(client_, gateway_, [](Json& body) -> Status {
-      body["_sigs"] = "1";
-      return ok_status();
-    });
-    events_ = std::move(channels.events);
-    callbacks_ = std::move(channels.callbacks);
-    gateway_.set_responder([this](const Json& header, const Json&) -> std::optional<std::string> {
-      std::lock_guard lock(mutex_);
-      auto answer = answers_.find(header["_oprn"].get<std::string>());
-      const std::string body = answer == answers_.end() ? "{}" : answer->second;
-      return FakeGateway::reply_text(header["_requestID"].get<std::string>(), parse(body));
-    });
-    EXPECT_TRUE(client_.connector->connect().ok());
-    insert_accounts(client_, {stock_account()}, LoginKind::Dma);
-    client_.logged_in->store(true);
-  }
-
-  void answer(const std::string& oprn, std::string body) {
-    std::lock_guard lock(mutex_);
-    answers_[oprn] = std::move(body);
-  }
+  StockInfoServicesTest() : AnsweringSession({stock_account()}) {}
 
   // The frames sent since the last call: "{intf} {oprn}" and the body.
   std::vector<std::pair<std::string, Json>> sent() {
     std::vector<std::pair<std::string, Json>> out;
-    auto frames = gateway_.frames();
-    for (std::size_t i = seen_; i < frames.size(); ++i) {
-      auto [header, body] = split_frame(frames[i]);
-      out.emplace_back(header["_intf"].get<std::string>() + " " + header["_oprn"].get<std::string>(),
-                       body);
-    }
-    seen_ = frames.size();
+    for (auto& [header, body] : new_frames()) out.emplace_back(method_of(header), body);
     return out;
   }
-
-  FakeGateway gateway_;
-  SdkClient client_;
-  Receiver<SdkEvent> events_;
-  Receiver<CallbackMessage> callbacks_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> answers_;
-  std::size_t seen_ = 0;
 };
 
 // Each service as one call: its result reduced to "ok" or the failure text.
@@ -438,7 +396,7 @@ TEST_F(StockInfoServicesTest, ElapsedLinesAndTheGatewaysRefusal) {
     const bool written = client_log().substr(before).find(s.elapsed) != std::string::npos;
     EXPECT_EQ(written, s.elapsed_when_refused) << s.name;
   }
-  answers_.clear();
+  clear_answers();
   for (const Service& s : kServices) {
     const std::size_t before = client_log().size();
     s.run(client_, stock_account());
