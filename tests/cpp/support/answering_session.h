@@ -16,23 +16,12 @@
 
 #include "base/json.h"
 #include "support/fake_gateway.h"
+#include "support/order_entry.h"
 #include "support/test_log.h"
 #include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 
 namespace zelan::testing {
-
-// A request frame's header and body.
-inline std::pair<Json, Json> split_frame(const std::string& frame) {
-  JsonStream stream(frame);
-  auto header = stream.next();
-  auto body = stream.next();
-  if (!header.ok() || !*header || !body.ok() || !*body) {
-    ADD_FAILURE() << "not a request frame: " << frame;
-    return {};
-  }
-  return {**header, **body};
-}
 
 class AnsweringSession : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 
 #include "base/json.h"
 #include "support/fake_gateway.h"
+#include "support/order_entry.h"
 #include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 
@@ -33,14 +34,8 @@ struct SentFrame {
 };
 
 inline SentFrame split_request_frame(const std::string& frame) {
-  JsonStream stream(frame);
-  auto header = stream.next();
-  auto body = stream.next();
-  if (!header.ok() || !*header || !body.ok() || !*body) {
-    ADD_FAILURE() << "not a request frame: " << frame;
-    return {};
-  }
-  return {**header, **body};
+  auto [header, body] = split_frame(frame);
+  return {std::move(header), std::move(body)};
 }
 
 class ConditionFixture : public ::testing::Test {
