@@ -11,7 +11,7 @@ const { startSandbox } = require('../../tools/sandbox/client');
 
 const WATCHDOG = { timeout: 30000 };
 const {
-  CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, splitFrame: splitFrameText,
+  ACCOUNT, splitFrame: splitFrameText, startScriptedSession, endScriptedSession,
 } = require('./gateway_frames');
 const OK_HEADER = { Z: 0, _code: 0 };
 const EMPTY_TARGET = '查無資料';
@@ -41,29 +41,17 @@ const INFO_REPLY = {
 };
 
 test.before(async () => {
-  sandbox = await startSandbox();
-  await script('AthMFAAUTHN', {
-    XPSAUTHN: { ptid: PERSONAL_ID, lmor: 'wss://127.0.0.1' },
-    XPPPARTYS: { XPPPARTYS: [{ comp: 6460, ptid: '1234567', domn: 1, mode: 0, chst_25: 0, name: 'Tester' }] },
-  });
-  await script('GetNFOMacomExt', { TAStatus: { code: 1, count: 0, cause: 'none', erro: '1' } });
-  await script('RepXBIFSINS', INFO_REPLY);
   // Every query is answered (a query without an answer would wait for good).
-  for (const oprn of ['WktXBFTXAcc', 'RepXBBASLDR', 'MTMXPXFIAST', 'RepXBBOPLDR']) await script(oprn, {});
-  sdk = new zelan.CoreSdk('accounting-test', 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
-  const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
-  assert.strictEqual(login.isSuccess, true, login.message);
+  ({ sandbox, sdk } = await startScriptedSession('accounting-test', {
+    answers: {
+      RepXBIFSINS: INFO_REPLY,
+      ...Object.fromEntries(['WktXBFTXAcc', 'RepXBBASLDR', 'MTMXPXFIAST', 'RepXBBOPLDR'].map((o) => [o, {}])),
+    },
+  }));
   accounting = sdk.accounting;
-  await sandbox.command({ cmd: 'clear' });
 });
 
-test.after(async () => {
-  if (sdk) {
-    sdk.logout();
-    sdk.shutdown();
-  }
-  if (sandbox) await sandbox.stop();
-});
+test.after(() => endScriptedSession(sandbox, sdk));
 
 test('every query sends its own body, unsigned, with the account and the stock defaults', WATCHDOG, async () => {
   const common = { comp: '6460', sett: '1234567', clerk: '32800', domn: '1', sbdm: '0', _json: 1 };

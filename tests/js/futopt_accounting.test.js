@@ -13,14 +13,13 @@ const { throwsExactly } = require('./helpers');
 const { startSandbox } = require('../../tools/sandbox/client');
 
 const WATCHDOG = { timeout: 30000 };
-const CERT_FILE = path.join(__dirname, '..', 'fixtures', 'cert', 'aes256.p12');
-const CERT_PASS = 'zelan-pass';
-const PERSONAL_ID = 'A123456789';
 const FUTOPT = { name: 'Tester', branchNo: '1590', account: '9876543', accountType: 'futopt' };
 const STOCK = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
 const INTF = 'TAOBBInvMgmt';
 const OK_HEADER = { Z: 0, _code: 0 };
-const { splitFrame } = require('./gateway_frames');
+const {
+  splitFrame, startScriptedSession, endScriptedSession, LOGIN_PARTY, FUTOPT_PARTY,
+} = require('./gateway_frames');
 
 let sandbox;
 let sdk;
@@ -39,28 +38,12 @@ async function sentFrames() {
 }
 
 test.before(async () => {
-  sandbox = await startSandbox();
-  const entry = (comp, ptid, domn) => ({ comp, ptid, domn, mode: 0, chst_25: 0, name: 'Tester' });
-  await script('AthMFAAUTHN', {
-    XPSAUTHN: { ptid: PERSONAL_ID, lmor: 'wss://127.0.0.1' },
-    XPPPARTYS: { XPPPARTYS: [entry(6460, '1234567', 1), entry(1590, '9876543', 2)] },
-  });
-  await script('GetNFOMacomExt',
-    { TAStatus: { date: '', time: '', code: 1, count: 0, cause: 'none', erro: '1' } });
-  sdk = new zelan.CoreSdk('futopt-accounting-test', 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
-  const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
-  assert.strictEqual(login.isSuccess, true, login.message);
+  ({ sandbox, sdk } = await startScriptedSession('futopt-accounting-test',
+    { parties: [LOGIN_PARTY, FUTOPT_PARTY] }));
   accounting = sdk.futoptAccounting;
-  await sandbox.command({ cmd: 'clear' });
 });
 
-test.after(async () => {
-  if (sdk) {
-    sdk.logout();
-    sdk.shutdown();
-  }
-  if (sandbox) await sandbox.stop();
-});
+test.after(() => endScriptedSession(sandbox, sdk));
 
 // ------------------------------------------------------------------ bodies
 

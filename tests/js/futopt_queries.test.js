@@ -6,16 +6,15 @@
 // refusals, and the sandbox's own gateway answering them.
 const test = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
 
 const { zelan, testing } = require('./helpers');
 const { startSandbox } = require('../../tools/sandbox/client');
-const { splitFrame, unsignedBody, verifiedBody, localToday } = require('./gateway_frames');
+const {
+  splitFrame, unsignedBody, verifiedBody, localToday, startScriptedSession, endScriptedSession,
+  LOGIN_PARTY, FUTOPT_PARTY,
+} = require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
-const CERT_FILE = path.join(__dirname, '..', 'fixtures', 'cert', 'aes256.p12');
-const CERT_PASS = 'zelan-pass';
-const PERSONAL_ID = 'A123456789';
 const FUTOPT = { name: 'Tester', branchNo: '1590', account: '9876543', accountType: 'futopt' };
 const STOCK = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
 const OK_HEADER = { Z: 0, _code: 0 };
@@ -65,30 +64,21 @@ function utc8(y, m, d, hh, mm = 0, ss = 0) {
 }
 
 test.before(async () => {
-  sandbox = await startSandbox();
-  const entry = (comp, ptid, domn) => ({ comp, ptid, domn, mode: 0, chst_25: 0, name: 'Tester' });
-  await script('AthMFAAUTHN', {
-    XPSAUTHN: { ptid: PERSONAL_ID, lmor: 'wss://127.0.0.1' },
-    XPPPARTYS: { XPPPARTYS: [entry(6460, '1234567', 1), entry(1590, '9876543', 2)] },
-  });
-  // Every series list of the login: TAIEX futures and TXO options.
-  await script('GetNFOMacomExt', { TAStatus: STATUS_OK, NFOMACOMS: { NFOMACOMS: [
-    { txsy: 'TXF', symb: 'FITX', sptp: null, orsy: null, type: 1 },
-    { txsy: 'TXO', symb: 'TXO', sptp: 10, orsy: '', type: 2 }] } });
-  sdk = new zelan.CoreSdk('futopt-query-test', 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
-  const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
-  assert.strictEqual(login.isSuccess, true, login.message);
+  // The testing build, whose clock the tests pin.
+  ({ sandbox, sdk } = await startScriptedSession('futopt-query-test', {
+    addon: zelan,
+    parties: [LOGIN_PARTY, FUTOPT_PARTY],
+    // Every series list of the login: TAIEX futures and TXO options.
+    series: { TAStatus: STATUS_OK, NFOMACOMS: { NFOMACOMS: [
+      { txsy: 'TXF', symb: 'FITX', sptp: null, orsy: null, type: 1 },
+      { txsy: 'TXO', symb: 'TXO', sptp: 10, orsy: '', type: 2 }] } },
+  }));
   futopt = sdk.futopt;
-  await sandbox.command({ cmd: 'clear' });
 });
 
 test.after(async () => {
   testing.pinClock(null);
-  if (sdk) {
-    sdk.logout();
-    sdk.shutdown();
-  }
-  if (sandbox) await sandbox.stop();
+  await endScriptedSession(sandbox, sdk);
 });
 
 // The keys every body of this class carries (the login's clerk included).

@@ -9,6 +9,7 @@ const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 
 const zelan = require('../..');
+const { startSandbox } = require('../../tools/sandbox/client');
 
 const CERT_FILE = path.join(__dirname, '..', 'fixtures', 'cert', 'aes256.p12');
 const CERT_PASS = 'zelan-pass';
@@ -78,7 +79,8 @@ async function sentFrames(sandbox, oprn) {
 
 // A CoreSdk logged in with the test certificate on a scripted sandbox
 // (one stock account, 6460-1234567).
-async function scriptedLogin(sandbox, clientText, parties = [LOGIN_PARTY]) {
+async function scriptedLogin(sandbox, clientText, parties = [LOGIN_PARTY], seriesBody = undefined,
+  addon = zelan) {
   await sandbox.command({
     cmd: 'script',
     oprn: 'AthMFAAUTHN',
@@ -89,8 +91,8 @@ async function scriptedLogin(sandbox, clientText, parties = [LOGIN_PARTY]) {
     },
   });
   await sandbox.command({ cmd: 'script', oprn: 'GetNFOMacomExt', header: { Z: 0, _code: 0 },
-    body: { TAStatus: { date: '', time: '', code: 1, count: 0, cause: 'none', erro: '1' } } });
-  const sdk = new zelan.CoreSdk(clientText, 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
+    body: seriesBody ?? { TAStatus: { date: '', time: '', code: 1, count: 0, cause: 'none', erro: '1' } } });
+  const sdk = new addon.CoreSdk(clientText, 30, 2, `ws://127.0.0.1:${sandbox.wsPort}/TASP/XCPXWS`);
   const login = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
   assert.strictEqual(login.isSuccess, true, login.message);
   await sandbox.command({ cmd: 'clear' });
@@ -100,6 +102,27 @@ async function scriptedLogin(sandbox, clientText, parties = [LOGIN_PARTY]) {
 // Answers every request of `oprn` with `body`.
 function script(sandbox, oprn, body) {
   return sandbox.command({ cmd: 'script', oprn, header: { Z: 0, _code: 0 }, body });
+}
+
+// A sandbox gateway with a session logged in on it (see scriptedLogin):
+// `answers` ({oprn: body}) are scripted first, so that no request of the
+// tests waits for an answer that never comes; `addon` is the module whose
+// CoreSdk is made (the shipped one unless given). Resolves to {sandbox, sdk}.
+async function startScriptedSession(clientText, { parties, series, answers = {}, addon } = {}) {
+  const sandbox = await startSandbox();
+  for (const [oprn, body] of Object.entries(answers)) await script(sandbox, oprn, body);
+  const sdk = await scriptedLogin(sandbox, clientText, parties, series, addon);
+  return { sandbox, sdk };
+}
+
+// Logs the session out and stops the sandbox (either may be missing when
+// the start failed).
+async function endScriptedSession(sandbox, sdk) {
+  if (sdk) {
+    sdk.logout();
+    sdk.shutdown();
+  }
+  if (sandbox) await sandbox.stop();
 }
 
 // Today's date in the host's time zone, "%Y%m%d".
@@ -124,5 +147,6 @@ function assertKeyOrder(object, ordered) {
 
 module.exports = {
   CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, LOGIN_PARTY, FUTOPT_PARTY, ORDER_RESULT_KEYS, splitFrame, verifiedBody,
-  unsignedBody, sentFrames, scriptedLogin, script, localToday, assertKeyOrder,
+  unsignedBody, sentFrames, scriptedLogin, startScriptedSession, endScriptedSession, script,
+  localToday, assertKeyOrder,
 };
