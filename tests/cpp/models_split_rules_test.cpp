@@ -1,8 +1,10 @@
 // Which optional members each slicing method of a time-slice split needs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "zelan/models/split_rules.h"
 
@@ -50,6 +52,24 @@ TEST(SplitRules, EachMethodByPresenceOfEndTimeAndTotal) {
       const auto* inner = status.error().get<OrderCheckError>();
       ASSERT_NE(inner, nullptr);
       EXPECT_EQ(inner->kind, OrderCheckError::Kind::ParamError);
+    }
+  }
+}
+
+// The interval travels as a 32-bit number: beyond that range the split is
+// refused, whatever the method, before its members are looked at.
+TEST(SplitRules, AnIntervalBeyondThirtyTwoBitsIsRefused) {
+  for (const auto& [interval, ok] : {std::pair<std::int64_t, bool>{2147483647, true},
+                                     {2147483648, false},
+                                     {-2147483649LL, false},
+                                     {0, true}}) {
+    SplitDescription split;
+    split.method = T::Type1;
+    split.interval = interval;
+    const Status status = check_required(split);
+    EXPECT_EQ(status.ok(), ok) << interval;
+    if (!status.ok()) {
+      EXPECT_EQ(status.error().display(), "Parameter interval error, please check document");
     }
   }
 }

@@ -307,6 +307,9 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
     /`"full"` does not match any variant of enum `StopSign`/);
   assert.throws(() => stock.timeSliceOrder(ACCOUNT, START, END, 'Full', { ...SPLIT, interval: undefined }, ORDER),
     /Missing field `interval`/);
+  // A fractional interval is refused, never cut to whole seconds.
+  assert.throws(() => stock.timeSliceOrder(ACCOUNT, START, END, 'Full', { ...SPLIT, interval: 30.5 }, ORDER),
+    /on SplitDescription\.interval/);
   assert.throws(() => stock.multiConditionStop(ACCOUNT, START, END, 'Full', [CONDITION], ORDER, CONDITION),
     /not an array/);
   assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);

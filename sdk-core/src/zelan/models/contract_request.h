@@ -127,10 +127,12 @@ constexpr auto describe(std::type_identity<ConditionContent>) {
 }
 
 // The split settings of a time-slice order. "method" is the
-// TimeSliceOrderType code; absent totals and end times are null.
+// TimeSliceOrderType code; absent totals and end times are null. The
+// interval (seconds) is read whole and travels as a 32-bit number
+// (check_required refuses one outside that range).
 struct SplitDescription {
   TimeSliceOrderType method = TimeSliceOrderType::Type1;
-  std::int32_t interval = 0;
+  std::int64_t interval = 0;
   std::int64_t singleQuantity = 0;
   std::optional<std::int64_t> totalQuantity;
   std::string startTime;

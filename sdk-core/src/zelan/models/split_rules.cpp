@@ -1,6 +1,7 @@
 #include "zelan/models/split_rules.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace zelan {
 namespace {
@@ -40,6 +41,10 @@ Status param_error(const char* name) {
 }  // namespace
 
 Status check_required(const SplitDescription& split) {
+  if (split.interval < std::numeric_limits<std::int32_t>::min() ||
+      split.interval > std::numeric_limits<std::int32_t>::max()) {
+    return param_error("interval");
+  }
   const SplitNeeds needs = needs_of(split.method);
   if (!meets(needs.end_time, split.endTime.has_value())) return param_error("end_time");
   if (!meets(needs.total_quantity, split.totalQuantity.has_value())) {

@@ -79,7 +79,7 @@ std::string to_gateway_futopt_symbol(std::string_view symbol, dates::Instant now
 }
 
 std::string to_gateway_futopt_symbol(std::string_view symbol) {
-  return to_gateway_futopt_symbol(symbol, std::chrono::system_clock::now());
+  return to_gateway_futopt_symbol(symbol, dates::now());
 }
 
 Result<std::string> convert_futopt_symbol(const SymbolMaps& maps, std::string_view symbol,
@@ -130,7 +130,7 @@ Result<std::string> convert_symbol(SdkClient& client, const std::string& symbol,
                                    std::optional<CallPut> call_put) {
   std::lock_guard lock(client.mutex);
   return convert_futopt_symbol(*client.symbol_maps, symbol, expiry, strike, call_put,
-                               std::chrono::system_clock::now());
+                               dates::now());
 }
 
 }  // namespace zelan::futopt
