@@ -18,7 +18,9 @@ const jobs = Math.max(1, Number(process.env.ZELAN_HARDENED_JOBS) || os.cpus().le
 const fuzzSeconds = Math.max(1, Number(process.env.ZELAN_FUZZ_SECONDS) || 20);
 // Sanitizer builds are compiled with light optimisation: quicker to build,
 // still quick to run.
-const sanitizerFlags = ['-DCMAKE_BUILD_TYPE=Release', '-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1'];
+// No debug information: it doubles compile and link times; reports still name
+// the functions (from the symbol tables).
+const sanitizerFlags = ['-DCMAKE_BUILD_TYPE=Release', '-DCMAKE_CXX_FLAGS_RELEASE=-O1'];
 
 function run(cmd, args, opts = {}) {
   console.log(`$ ${cmd} ${args.join(' ')}`);
