@@ -18,7 +18,7 @@ const jobs = Math.max(1, Number(process.env.ZELAN_HARDENED_JOBS) || os.cpus().le
 const fuzzSeconds = Math.max(1, Number(process.env.ZELAN_FUZZ_SECONDS) || 20);
 // Sanitizer builds are compiled with light optimisation: quicker to build,
 // still quick to run.
-// No debug information: it doubles compile and link times; reports still name
+// No debug information: it slows compiling and linking; reports still name
 // the functions (from the symbol tables).
 const sanitizerFlags = ['-DCMAKE_BUILD_TYPE=Release', '-DCMAKE_CXX_FLAGS_RELEASE=-O1'];
 
