@@ -18,20 +18,28 @@ std::string single_condition_request(const ConditionContent& content) {
   return write_json(to_json(content));
 }
 
-std::string multi_condition_request(const ConditionContent& so_p, const ConditionContent& so_c) {
+Json multi_condition_object(const ConditionContent& so_p, const ConditionContent& so_c) {
   Json obj = Json::object();
   obj["sO_P"] = to_json(so_p);
   obj["sO_C"] = to_json(so_c);
-  return write_json(obj);
+  return obj;
 }
 
-std::string time_slice_request(const SplitDescription& split, const ConditionContent& content) {
+Json time_slice_object(const SplitDescription& split, const ConditionContent& content) {
   Json pso = Json::object();
   pso["Description"] = to_json(split);
   pso["po"] = to_json(content);
   Json obj = Json::object();
   obj["pso"] = std::move(pso);
-  return write_json(obj);
+  return obj;
+}
+
+std::string multi_condition_request(const ConditionContent& so_p, const ConditionContent& so_c) {
+  return write_json(multi_condition_object(so_p, so_c));
+}
+
+std::string time_slice_request(const SplitDescription& split, const ConditionContent& content) {
+  return write_json(time_slice_object(split, content));
 }
 
 }  // namespace zelan

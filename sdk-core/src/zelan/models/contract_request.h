@@ -155,11 +155,14 @@ Json to_json(const ConditionContent& content);
 Json to_json(const OrderContent& content);
 Json to_json(const SplitDescription& split);
 
+// The "request" objects of the two nested layouts:
+// {"sO_C": so_c, "sO_P": so_p} and {"pso": {"Description": split, "po": content}}.
+Json multi_condition_object(const ConditionContent& so_p, const ConditionContent& so_c);
+Json time_slice_object(const SplitDescription& split, const ConditionContent& content);
+
 // The "request" texts of the three fixed layouts.
 std::string single_condition_request(const ConditionContent& content);
-// {"sO_C": so_c, "sO_P": so_p}
 std::string multi_condition_request(const ConditionContent& so_p, const ConditionContent& so_c);
-// {"pso": {"Description": split, "po": content}}
 std::string time_slice_request(const SplitDescription& split, const ConditionContent& content);
 
 }  // namespace zelan

@@ -1,5 +1,6 @@
 #include "zelan/zelan_sdk/condition/checks.h"
 
+#include <limits>
 #include <string>
 
 #include "zelan/zelan_sdk/stock/order_checks.h"
@@ -87,6 +88,14 @@ Result<std::string> check_end_date_window(std::string_view text, int days, std::
 Result<std::string> check_end_date_window(std::string_view text, int days,
                                           std::string_view name) {
   return check_end_date_window(text, days, name, std::chrono::system_clock::now());
+}
+
+Result<std::int32_t> within_32_bits(std::int64_t value, const char* field) {
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return OrderCheckError{OrderCheckError::Kind::ParamError, field, 0};
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace zelan::condition

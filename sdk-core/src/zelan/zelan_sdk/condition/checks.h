@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ inline constexpr std::string_view kTimeSliceWindowName = "Time Slice Order condi
 // at least one digit and at most two digits after the point; else the
 // order-check PriceFormatError carrying the text.
 Status check_condition_price(std::string_view price);
+
+// A whole number that travels as a signed 32-bit one; ParamError naming
+// `field` outside that range.
+Result<std::int32_t> within_32_bits(std::int64_t value, const char* field);
 
 // A stock order, first failing rule wins: a symbol ("stock_no" empty), a
 // quantity of at least 1, the units of its market (Common and Fixing:

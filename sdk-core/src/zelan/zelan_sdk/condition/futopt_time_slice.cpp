@@ -19,16 +19,6 @@ Status check_futopt_time_slice(const SplitDescription& split, const FutOptCondit
   return check_text_piece("startTime", split.startTime);
 }
 
-Json time_slice_request_object(const SplitDescription& converted,
-                               const ConditionContent& contract) {
-  Json pso = Json::object();
-  pso["Description"] = to_json(converted);
-  pso["po"] = to_json(contract);
-  Json request = Json::object();
-  request["pso"] = std::move(pso);
-  return request;
-}
-
 Result<ConditionOrderResult> futopt_time_slice_order(SdkClient& client, Account account,
                                                      std::string start_date, std::string end_date,
                                                      StopSign stop_sign, SplitDescription split,
@@ -50,7 +40,7 @@ Result<ConditionOrderResult> futopt_time_slice_order(SdkClient& client, Account 
                         .method = methods::kConditionSet,
                         .side = Side::FutOpt,
                         .webapi = "SplitSmartOrder"};
-  return place_through_tunnel(client, call, time_slice_request_object(converted, contract),
+  return place_through_tunnel(client, call, time_slice_object(converted, contract),
                               order.market_type);
 }
 

@@ -42,9 +42,6 @@ namespace zelan::condition {
 // The checks 2 and 3 above.
 Status check_futopt_time_slice(const SplitDescription& split, const FutOptConditionOrder& order);
 
-// The request object of a time-slice placing.
-Json time_slice_request_object(const SplitDescription& converted, const ConditionContent& contract);
-
 // The placing, in the argument order of `FutOpt.timeSliceOrder`.
 Result<ConditionOrderResult> futopt_time_slice_order(SdkClient& client, Account account,
                                                      std::string start_date, std::string end_date,

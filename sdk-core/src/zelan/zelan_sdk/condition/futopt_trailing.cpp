@@ -42,12 +42,7 @@ Result<std::int64_t> base_price_hundredths(const std::string& price) {
 }
 
 Result<std::int32_t> tick_hundredfold(std::int32_t tick_num) {
-  const std::int64_t value = std::int64_t{tick_num} * 100;
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
-    return OrderCheckError{Kind::ParamError, "tick_num", 0};
-  }
-  return static_cast<std::int32_t>(value);
+  return within_32_bits(std::int64_t{tick_num} * 100, "tick_num");
 }
 
 // The placed order as a day-market futures conditional order, for the

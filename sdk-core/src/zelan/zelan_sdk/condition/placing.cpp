@@ -89,9 +89,7 @@ Result<ConditionOrderResult> place(SdkClient& client, const Account& account,
   if (tpsl) {
     ZELAN_ASSIGN_OR_RETURN(ConditionContent child,
                            F::tpsl(basics, order, *tpsl, F::kind(order, conditions)));
-    request = Json::object();
-    request["sO_P"] = to_json(main);
-    request["sO_C"] = to_json(child);
+    request = multi_condition_object(main, child);
     webapi = "Subscribe2";
   } else {
     request = to_json(main);

@@ -32,14 +32,9 @@ Result<ConditionOrderResult> time_slice_order(SdkClient& client, const Account& 
   const ContractBasics basics{std::move(start), std::move(end), stop_sign, account, personal};
   ZELAN_ASSIGN_OR_RETURN(ConditionContent contract,
                          build_stock_time_slice_order(basics, order, converted));
-  Json pso = Json::object();
-  pso["Description"] = to_json(converted);
-  pso["po"] = to_json(contract);
-  Json request = Json::object();
-  request["pso"] = std::move(pso);
   const TunnelCall call{.tag = "condition_single", .method = methods::kConditionSet,
                         .side = Side::Stock, .webapi = "SplitSmartOrder"};
-  return place_through_tunnel(client, call, request);
+  return place_through_tunnel(client, call, time_slice_object(converted, contract));
 }
 
 }  // namespace zelan::condition

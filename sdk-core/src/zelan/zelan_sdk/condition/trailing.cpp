@@ -32,16 +32,6 @@ Status check_whole_lots(std::int64_t quantity) {
   return ok_status();
 }
 
-// A whole number within the signed 32-bit range; ParamError naming `field`
-// otherwise.
-Result<std::int32_t> within_32_bits(std::int64_t value, const char* field) {
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
-    return OrderCheckError{OrderCheckError::Kind::ParamError, field, 0};
-  }
-  return static_cast<std::int32_t>(value);
-}
-
 // The percentage times 100, refused outside the signed 32-bit range.
 Result<std::int32_t> percentage_hundredfold(std::int64_t percentage) {
   ZELAN_ASSIGN_OR_RETURN(std::int32_t narrow, within_32_bits(percentage, "percentage"));
