@@ -68,7 +68,7 @@ function loginTexts(kind, { user, key, dmaLoginText }) {
 
 // Starts the floor client, logged in (`logins`: [{id, text}]) and ready to
 // send `orderText` (an order request as the SDK sent it):
-// {rounds(count) -> Promise<samples in µs>, stop()}.
+// {rounds(count) -> Promise<samples in µs>, fills(count) -> Promise<Map>, stop()}.
 async function startFloor({ url, caFile, logins, orderText }) {
   const binary = buildFloor();
   const u = new URL(url);
@@ -125,6 +125,19 @@ async function startFloor({ url, caFile, logins, orderText }) {
       const line = await nextLine();
       if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
       return line.slice(8).split(' ').map(Number);
+    },
+    // Reads `count` fills of the sandbox's series as they come; resolves with
+    // the monotonic time of each (ns, as BigInt) by fill number.
+    async fills(count) {
+      child.stdin.write(`fills ${count}\n`);
+      const line = await nextLine();
+      if (!line.startsWith('fills ')) throw new Error(`floor client: ${line}`);
+      const times = new Map();
+      for (const pair of line.slice(6).split(' ')) {
+        const [n, ns] = pair.split(':');
+        times.set(Number(n), BigInt(ns));
+      }
+      return times;
     },
     stop,
   };

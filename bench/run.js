@@ -12,7 +12,8 @@
 //        sending the SDK's own signed request as it is, plus one signature
 //   (2)  the RSA SHA-1 signature per order, measured in-process with the same key
 //   (3a) fill latency: one fill every 500 µs, from the sandbox's send to the
-//        setOnFilled callback (the same monotonic clock in both processes)
+//        setOnFilled callback (the same monotonic clock in both processes);
+//        the floor client reads the same paced fills, for reference
 //   (3b) fill throughput: pre-built fills pushed back to back, counted in the
 //        callback, checked complete and in order
 //   (4)  idle CPU of a logged-in session against a bare `node` idling as long
@@ -262,6 +263,7 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
       r.requests = { unsigned: unsignedText, signed: signedOrderText };
       floors.dma = await startFloor({ url, caFile: sandbox.caFile, orderText: unsignedText,
         logins: loginTexts('dma', { dmaLoginText }) });
+      floors.dma.conn = (await sandbox.command({ cmd: 'connections' })).latest;
       floors.certificate = await startFloor({ url, caFile: sandbox.caFile, orderText: signedOrderText,
         logins: loginTexts('certificate', { user, key }) });
       await floors.dma.rounds(WARMUP / 2);
@@ -310,6 +312,21 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
       r.fillLatency = { intervalUs: PACED_INTERVAL_US, sent: f.sent, delivered: f.delivered, errors: f.errors,
         strays: f.strays, ...(f.latencyUs.length > 0 ? { latency: stats(f.latencyUs) } : {}) };
     });
+    if (floors.dma) {
+      await step(r, 'fill latency floor', async () => {
+        // The same paced fills read by the floor client: what the wire, TLS
+        // and a plain reader take on this machine.
+        const arrived = floors.dma.fills(PACED_FILLS);
+        const a = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: PACED_FILLS,
+          intervalUs: PACED_INTERVAL_US, conn: floors.dma.conn });
+        const times = await arrived;
+        const latency = [];
+        a.sentNs.forEach((ns, i) => {
+          if (times.has(i + 1)) latency.push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
+        });
+        if (r.fillLatency && latency.length > 0) r.fillLatency.floor = stats(latency);
+      });
+    }
     await step(r, 'fill throughput', async () => {
       // Enough fills for at least a second of delivery.
       let n = FILLS;
@@ -399,6 +416,7 @@ function print(r) {
     rows.push([`(3a) fill latency, 1 every ${f.intervalUs} µs`, f.latency
       ? `p50 ${us(f.latency.p50)}   p99 ${us(f.latency.p99)}   max ${us(f.latency.max)}   (${count(f.delivered)} of ${count(f.sent)} delivered)`
       : `none of ${count(f.sent)} delivered`]);
+    if (f.floor) rows.push(['     floor: C++ client reading them', `p50 ${us(f.floor.p50)}   p99 ${us(f.floor.p99)}   max ${us(f.floor.max)}   (${count(f.floor.n)})`]);
   }
   if (r.fillThroughput) {
     const f = r.fillThroughput;
