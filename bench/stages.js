@@ -33,7 +33,10 @@ function breakdown(rows, order) {
   const steps = new Map();
   const totals = [];
   const unknown = new Set();
-  for (const row of rows) {
+  for (const given of rows) {
+    // Times as Numbers (a BigInt is taken too).
+    const row = {};
+    for (const [name, t] of Object.entries(given)) row[name] = typeof t === 'bigint' ? Number(t) : t;
     for (const name of Object.keys(row)) if (!order.includes(name)) unknown.add(name);
     const marked = order.filter((name) => typeof row[name] === 'number' && Number.isFinite(row[name]));
     for (let i = 1; i < marked.length; i++) {
