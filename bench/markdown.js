@@ -39,8 +39,8 @@ const rows = [
   ['(4) idle CPU, logged in', r.idle ? `${r.idle.sdk.percentOfCore.toFixed(3)} % of a core` : pending,
     r.idle ? `bare node ${r.idle.bareNode.percentOfCore.toFixed(3)} %` : '', '', 'within 0.5 % of a core', verdict('(4)')],
   ...Object.entries(r.memory || {}).map(([kind, m]) => [`(5) ${kind}: anonymous memory, 1,000 → ${count(m.orders)} orders`,
-    `${mib(m.after1000.anon ?? m.after1000.rss)} → ${mib(m.afterAll.anon ?? m.afterAll.rss)} (${mb(m.growth)})`, '', '', '< 5 MB',
-    verdict(`(5) ${kind}`)]),
+    `${mib(m.after1000.anon ?? m.after1000.rss)} → ${mib(m.afterAll.anon ?? m.afterAll.rss)}; less the young generation`
+      + ` (${mib(m.after1000.young)} → ${mib(m.afterAll.young)}): ${mb(m.growth)}`, '', '', '< 5 MB', verdict(`(5) ${kind}`)]),
 ];
 const m = r.machine;
 const lines = [

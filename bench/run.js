@@ -17,7 +17,8 @@
 //   (3b) fill throughput: pre-built fills pushed back to back, counted in the
 //        callback, checked complete and in order
 //   (4)  idle CPU of a logged-in session against a bare `node` idling as long
-//   (5)  anonymous memory after 1,000 and after 20,000 orders, each login kind
+//   (5)  anonymous memory after 1,000 and after 20,000 orders, each login kind,
+//        less V8's young generation (empty after a full collection)
 // `npm run bench -- --stages` (or BENCH_STAGES=1) adds a pass with the test
 // build of the addon that records the time of each stage of an order and of
 // a fill and prints the median of each step. BENCH_PERF=1 adds a `perf`
@@ -295,12 +296,17 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
           m = await workers[login].run('memory');
         }
         if (!m.after1000) throw new Error('no figure after 1,000 orders');
-        // Growth is judged on the anonymous memory where it is known: code
-        // pages the JIT brings in are no growth of what the program holds.
+        // Growth is judged on the anonymous memory where it is known (code
+        // pages the JIT brings in are no growth of what the program holds),
+        // less V8's young generation, which a full collection leaves empty
+        // and whose size the node flags set.
         const anon = m.after1000.anon !== null && m.now.anon !== null;
-        r.memory[kind] = { after1000: m.after1000, afterAll: m.now, orders: m.orders,
-          judged: anon ? 'anonymous memory' : 'RSS',
-          growth: anon ? m.now.anon - m.after1000.anon : m.now.rss - m.after1000.rss };
+        const anonGrowth = anon ? m.now.anon - m.after1000.anon : null;
+        const youngGrowth = m.now.young - m.after1000.young;
+        r.memory[kind] = { after1000: m.after1000, after10000: m.after10000, afterAll: m.now, orders: m.orders,
+          judged: anon ? 'anonymous memory less the young generation' : 'RSS less the young generation',
+          anonGrowth, youngGrowth,
+          growth: (anon ? anonGrowth : m.now.rss - m.after1000.rss) - youngGrowth };
       });
     }
 
@@ -382,7 +388,7 @@ function verdicts(r) {
       pass: r.idle.differencePercent <= GOAL.idlePercent });
   }
   for (const [kind, m] of Object.entries(r.memory || {})) {
-    out.push({ target: `(5) ${kind}: ${m.judged} growth < 5 MB from 1,000 to ${count(MEMORY_ORDERS)} orders`,
+    out.push({ target: `(5) ${kind}: growth of the ${m.judged} < 5 MB from 1,000 to ${count(MEMORY_ORDERS)} orders`,
       value: `${mb(m.growth)} at ${count(m.orders)} orders`, pass: m.growth < GOAL.memoryBytes && m.orders >= MEMORY_ORDERS });
   }
   return out;
@@ -430,9 +436,14 @@ function print(r) {
     rows.push(['     bare node, same time', `${((i.bareNode.userUs + i.bareNode.systemUs) / 1000).toFixed(1)} ms = ${i.bareNode.percentOfCore.toFixed(3)} % of a core`]);
   }
   for (const [kind, x] of Object.entries(r.memory || {})) {
-    const after = (k) => `${mib(x.after1000[k])} / ${mib(x.afterAll[k])}`;
-    rows.push([`(5)  ${kind}: RSS after 1,000 / ${count(x.orders)} orders`, `${after('rss')}`]);
-    if (x.judged === 'anonymous memory') rows.push(['     of which anonymous (heap, stacks)', `${after('anon')}   growth ${mb(x.growth)}`]);
+    const readings = [x.after1000, x.after10000, x.afterAll].filter(Boolean);
+    const after = (k) => readings.map((y) => mib(y[k])).join(' / ');
+    const at = x.after10000 ? `1,000 / 10,000 / ${count(x.orders)}` : `1,000 / ${count(x.orders)}`;
+    rows.push([`(5)  ${kind}: RSS after ${at} orders`, `${after('rss')}`]);
+    if (x.anonGrowth !== null) rows.push(['     of which anonymous (heap, stacks)', `${after('anon')}   growth ${mb(x.anonGrowth)}`]);
+    rows.push(['     of which V8\'s young generation', `${after('young')}   growth ${mb(x.youngGrowth)}`]);
+    rows.push(['     V8 heap in use', `${after('heapUsed')}`]);
+    rows.push(['     growth less the young generation', mb(x.growth)]);
   }
   for (const e of r.errors) rows.push(['not measured', e]);
   lines.push(table(rows), '', 'targets:');

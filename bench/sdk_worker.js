@@ -14,6 +14,7 @@
 // with `what` one of idle, paced-fills, pushed-fills, orders, memory, end.
 const fs = require('fs');
 const path = require('path');
+const v8 = require('v8');
 
 const env = process.env;
 
@@ -83,10 +84,17 @@ function stageHooks(zelan) {
 // program holds. It first lets the process settle for a second, so that the
 // SDK's background work (the log writer above all) has caught up: what is
 // measured is what the program keeps, not what is in flight.
+// With it, the part of the anonymous memory that is V8's young generation
+// (`young`): empty after a full collection, but its pages stay, and V8 grows
+// it in a step (here from 16 to 32 MiB) some thousand orders in; its size is
+// set by the node flags, not by what the program holds.
 async function memoryAfterGc() {
   await sleep(1000);
   if (global.gc) global.gc();
-  const { rss, heapTotal, external } = process.memoryUsage();
+  const { rss, heapTotal, heapUsed, external } = process.memoryUsage();
+  const young = v8.getHeapSpaceStatistics()
+    .filter((space) => space.space_name === 'new_space' || space.space_name === 'new_large_object_space')
+    .reduce((sum, space) => sum + space.physical_space_size, 0);
   let anon = null;
   try {
     const m = /^RssAnon:\s+(\d+) kB/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
@@ -94,7 +102,7 @@ async function memoryAfterGc() {
   } catch (_) {
     // not Linux: RSS alone
   }
-  return { rss, anon, heapTotal, external };
+  return { rss, anon, young, heapTotal, heapUsed, external };
 }
 
 // Waits until `done()` holds; gives up after `quietMs` without progress
@@ -248,7 +256,7 @@ async function main() {
 
     // `count` orders one after another: the time of each in µs (and the
     // stage times of each when recording). The memory after the first 1,000
-    // orders of the session is taken on the way.
+    // and 10,000 orders of the session is taken on the way.
     async orders({ count }) {
       const samples = new Float64Array(count);
       const stageRows = hooks ? [] : null;
@@ -266,6 +274,7 @@ async function main() {
           if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
           placedSoFar += 1;
           if (placedSoFar === 1000) memory.after1000 = await memoryAfterGc();
+          if (placedSoFar === 10000) memory.after10000 = await memoryAfterGc();
           // Let the event loop turn now and then, as a program's would.
           if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
         }
@@ -275,7 +284,8 @@ async function main() {
       return { samples: Array.from(samples), placed: placedSoFar, stages: stageRows || undefined };
     },
 
-    // The memory after 1,000 orders and now, with the orders placed so far.
+    // The memory after 1,000 and 10,000 orders and now, with the orders
+    // placed so far.
     async memory() {
       return { ...memory, now: await memoryAfterGc(), orders: placedSoFar };
     },
