@@ -77,6 +77,14 @@ function stageHooks(zelan) {
   return testing;
 }
 
+// The stage times taken since the last take, as Numbers (they cross to the
+// parent as JSON).
+function takeStages(hooks) {
+  const out = {};
+  for (const [name, t] of Object.entries(hooks.takeStageTimes() || {})) out[name] = Number(t);
+  return out;
+}
+
 // The resident set after a full collection, and its anonymous part where the
 // system tells it (Linux: RssAnon). The anonymous part is the process's own
 // heap and stacks; the rest is mostly code pages of node and the addon, which
@@ -195,7 +203,7 @@ async function main() {
         }
         arrived[n] = now;
         delivered += 1;
-        if (stages) stages[n] = { ...hooks.takeStageTimes(), fill_callback: Number(now) };
+        if (stages) stages[n] = { ...takeStages(hooks), fill_callback: Number(now) };
       };
       try {
         const answer = await sandbox({ cmd: 'gateway_fills', mode: 'paced', count, intervalUs, conn });
@@ -270,7 +278,7 @@ async function main() {
           const placed = sdk.stock.placeOrder(account, order);
           const ended = process.hrtime.bigint();
           samples[i] = Number(ended - started) / 1e3;
-          if (stageRows) stageRows.push({ js_call: Number(started), ...hooks.takeStageTimes(), js_return: Number(ended) });
+          if (stageRows) stageRows.push({ js_call: Number(started), ...takeStages(hooks), js_return: Number(ended) });
           if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
           placedSoFar += 1;
           if (placedSoFar === 1000) memory.after1000 = await memoryAfterGc();
