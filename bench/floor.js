@@ -112,6 +112,8 @@ async function startFloor({ url, caFile, logins, orderText }) {
 
   try {
     const ready = await nextLine();
+    // The config holds the login texts: gone once the client has read it.
+    fs.rmSync(dir, { recursive: true, force: true });
     const m = /^ready (\S+) (\S+)$/.exec(ready);
     if (!m) throw new Error(`floor client: ${ready}`);
     child.stdin.write(`body ${order.body}\n`);
