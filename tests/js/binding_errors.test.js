@@ -71,6 +71,33 @@ test('an exception thrown by a callback reaches uncaughtException', WATCHDOG, ()
   assert.doesNotMatch(r.stderr, /DeprecationWarning|DEP0168/);
 });
 
+test('a callback that throws in the middle of a burst loses none of the deliveries after it', WATCHDOG, () => {
+  const helpers = JSON.stringify(path.join(__dirname, 'helpers.js'));
+  const r = spawnSync(process.execPath, ['-e', `
+    const { testing, testSdk, blockFor } = require(${helpers});
+    const sdk = testSdk();
+    const seen = [];
+    const caught = [];
+    process.on('uncaughtException', (err) => caught.push(err.message));
+    sdk.setOnFilled((err, value) => {
+      seen.push(value);
+      if (value === 'f-3' || value === 'f-7') throw new Error('broke at ' + value);
+    });
+    testing.injectTexts(sdk, 2, 'f-', 10);
+    blockFor(300);  // the ten pile up and are delivered together
+    const check = setInterval(() => {
+      if (seen.length < 10) return;
+      clearInterval(check);
+      console.log(JSON.stringify({ seen, caught }));
+      sdk.shutdown();
+    }, 10);
+  `], { timeout: 15000, encoding: 'utf8' });
+  assert.strictEqual(r.status, 0, r.stderr);
+  const { seen, caught } = JSON.parse(r.stdout);
+  assert.deepStrictEqual(seen, Array.from({ length: 10 }, (_, i) => `f-${i}`));
+  assert.deepStrictEqual(caught, ['broke at f-3', 'broke at f-7']);
+});
+
 test('without an uncaughtException handler, a throwing callback ends the process', WATCHDOG, () => {
   const helpers = JSON.stringify(path.join(__dirname, 'helpers.js'));
   const r = spawnSync(process.execPath, ['-e', `

@@ -163,3 +163,18 @@ test('a full futures/options order result keeps its 39 keys in table order', WAT
   const onlyErrMsg = testing.roundTrip('FutOptOrderResult', { ...full, details: [{ modifiedTime: 'm', errMsg: 'x' }] });
   assert.deepStrictEqual(onlyErrMsg.details, [{ modifiedTime: 'm', errMsg: 'x' }]);
 });
+
+test('objects made property by property are the same as those of the record makers', WATCHDOG, () => {
+  const cases = [['OrderResult', MINIMAL], ['OrderResult', FULL], ['FutOptOrderResult', FUTOPT_MINIMAL],
+    ['FilledData', FILL], ['FilledData', { ...FILL, userDef: undefined }]];
+  const make = () => cases.map(([r, v]) => { const o = testing.roundTrip(r, v); return [Object.keys(o), o]; });
+  const made = make();
+  testing.recordMakers(false);
+  try {
+    assert.deepStrictEqual(make(), made);
+  } finally {
+    testing.recordMakers(true);
+  }
+  assert.ok(!('userDef' in made[4][1]));
+  assert.deepStrictEqual(made[1][1], { ...FULL });
+});

@@ -1,10 +1,13 @@
 #include "lib/class_registry.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
 
 namespace zelan::js {
 
@@ -84,6 +87,8 @@ struct ModuleState {
   std::deque<ConstructorData> constructor_data;  // stable addresses
   std::deque<MethodInfo> methods;                 // stable addresses
   std::unordered_map<const std::string*, napi_ref> keys;
+  // nullptr: this environment compiles no JavaScript from text.
+  std::unordered_map<const std::vector<std::string>*, napi_ref> makers;
 };
 
 ModuleState* module_state(napi_env env) {
@@ -95,6 +100,9 @@ ModuleState* module_state(napi_env env) {
 void delete_module_state(napi_env env, void* data, void* /*hint*/) {
   std::unique_ptr<ModuleState> owned(static_cast<ModuleState*>(data));
   for (const auto& [name, ref] : owned->keys) napi_delete_reference(env, ref);
+  for (const auto& [names, ref] : owned->makers) {
+    if (ref != nullptr) napi_delete_reference(env, ref);
+  }
 }
 
 }  // namespace
@@ -269,6 +277,66 @@ napi_value property_key(napi_env env, const std::string& name) {
     state->keys.emplace(&name, ref);
   }
   return key;
+}
+
+namespace {
+
+// The source of a record maker: the names are written as JSON strings, so no
+// name can change what the function does.
+std::string record_maker_source(const std::vector<std::string>& names) {
+  std::string params;
+  std::string body;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string arg = "v" + std::to_string(i);
+    if (i > 0) params += ",";
+    params += arg;
+    body += "if(" + arg + "!==undefined)o[" + nlohmann::json(names[i]).dump() + "]=" + arg + ";";
+  }
+  return "(function(" + params + "){\"use strict\";const o={};" + body + "return o;})";
+}
+
+napi_value compile_record_maker(napi_env env, const std::vector<std::string>& names) {
+  const std::string source = record_maker_source(names);
+  napi_value text = nullptr;
+  napi_value maker = nullptr;
+  napi_valuetype type = napi_undefined;
+  if (napi_create_string_utf8(env, source.data(), source.size(), &text) != napi_ok ||
+      napi_run_script(env, text, &maker) != napi_ok || napi_typeof(env, maker, &type) != napi_ok ||
+      type != napi_function) {
+    bool pending = false;
+    if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+      napi_value ignored = nullptr;
+      napi_get_and_clear_last_exception(env, &ignored);
+    }
+    return nullptr;
+  }
+  return maker;
+}
+
+}  // namespace
+
+namespace {
+std::atomic<bool> g_record_makers{true};
+}  // namespace
+
+void set_record_makers_enabled(bool enabled) { g_record_makers.store(enabled); }
+
+napi_value record_maker(napi_env env, const std::vector<std::string>& names) {
+  if (!g_record_makers.load(std::memory_order_relaxed)) return nullptr;
+  ModuleState* state = module_state(env);
+  if (state == nullptr) return nullptr;
+  if (auto it = state->makers.find(&names); it != state->makers.end()) {
+    napi_value maker = nullptr;
+    if (it->second == nullptr || napi_get_reference_value(env, it->second, &maker) != napi_ok) {
+      return nullptr;
+    }
+    return maker;
+  }
+  napi_value maker = compile_record_maker(env, names);
+  napi_ref ref = nullptr;
+  if (maker != nullptr && napi_create_reference(env, maker, 1, &ref) != napi_ok) ref = nullptr;
+  state->makers.emplace(&names, ref);
+  return ref != nullptr ? maker : nullptr;
 }
 
 }  // namespace zelan::js

@@ -86,4 +86,15 @@ std::vector<std::string> registered_class_names();
 // kept. nullptr when N-API refuses.
 napi_value property_key(napi_env env, const std::string& name);
 
+// A JavaScript function of the environment that makes a plain object with
+// the properties `names` (which must live as long as the process), in that
+// order, from its arguments in the same order, leaving out each argument
+// that is undefined. Made once per environment; nullptr where JavaScript
+// cannot be compiled from text (the caller then sets the properties one by
+// one).
+napi_value record_maker(napi_env env, const std::vector<std::string>& names);
+
+// Tests: with false, `record_maker` gives nullptr everywhere.
+void set_record_makers_enabled(bool enabled);
+
 }  // namespace zelan::js

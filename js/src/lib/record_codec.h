@@ -224,22 +224,41 @@ bool read_field(napi_env env, napi_value object, R& out, const F& f, std::size_t
   return true;
 }
 
+// The JavaScript value of one field; nullptr for an absent optional field
+// (left out of the object).
+template <class R, class F>
+Conv<napi_value> field_value(napi_env env, const R& rec, const F& f) {
+  using M = typename F::Member;
+  const M& member = rec.*(f.member);
+  if constexpr (IsOptional<M>::value) {
+    if (!member.has_value()) {
+      if (f.js_null) return make_null(env);
+      return static_cast<napi_value>(nullptr);
+    }
+    return JsCodec<typename IsOptional<M>::inner>::write(env, *member);
+  } else {
+    return JsCodec<M>::write(env, member);
+  }
+}
+
+// The property names of the JavaScript form, in property order.
+template <JsRecord R>
+const std::vector<std::string>& js_property_order() {
+  static const auto names = [] {
+    std::vector<std::string> out;
+    for_each_js_field<R>([&](const auto&, std::size_t index) {
+      out.push_back(js_names<R>()[index]);
+      return true;
+    });
+    return out;
+  }();
+  return names;
+}
+
 template <class R, class F>
 bool write_field(napi_env env, napi_value object, const R& rec, const F& f, std::size_t index,
                  std::optional<BindingError>& failure) {
-  using M = typename F::Member;
-  const M& member = rec.*(f.member);
-  Conv<napi_value> value = [&]() -> Conv<napi_value> {
-    if constexpr (IsOptional<M>::value) {
-      if (!member.has_value()) {
-        if (f.js_null) return make_null(env);
-        return static_cast<napi_value>(nullptr);
-      }
-      return JsCodec<typename IsOptional<M>::inner>::write(env, *member);
-    } else {
-      return JsCodec<M>::write(env, member);
-    }
-  }();
+  Conv<napi_value> value = field_value(env, rec, f);
   if (!value.ok()) {
     failure = std::move(value).error();
     return false;
@@ -269,8 +288,33 @@ Conv<R> read_record(napi_env env, napi_value object) {
   return out;
 }
 
+// The object is made by the environment's record maker for R (see
+// `record_maker`) from the field values in property order; property by
+// property where the environment has no maker.
 template <JsRecord R>
 Conv<napi_value> write_record(napi_env env, const R& rec) {
+  const std::vector<std::string>& order = detail::js_property_order<R>();
+  if (napi_value maker = record_maker(env, order); maker != nullptr) {
+    std::array<napi_value, req::field_count<R>> values{};
+    std::optional<BindingError> failure;
+    std::size_t count = 0;
+    napi_value undefined = nullptr;
+    napi_get_undefined(env, &undefined);
+    detail::for_each_js_field<R>([&](const auto& f, std::size_t) {
+      Conv<napi_value> value = detail::field_value(env, rec, f);
+      if (!value.ok()) {
+        failure = std::move(value).error();
+        return false;
+      }
+      values[count++] = value.value() != nullptr ? value.value() : undefined;
+      return true;
+    });
+    if (failure) return std::move(*failure);
+    napi_value object = nullptr;
+    const napi_status status = napi_call_function(env, undefined, maker, count, values.data(), &object);
+    if (status != napi_ok) return make_napi_error(status, "Failed to create napi object");
+    return object;
+  }
   auto object = make_object(env);
   if (!object.ok()) return object;
   std::optional<BindingError> failure;

@@ -15,6 +15,7 @@
 #include "callback/channel_source.h"
 #include "callback/callback_messages.h"
 #include "lib/binding_error.h"
+#include "lib/class_registry.h"
 #include "lib/core_sdk.h"
 #include "lib/js_account.h"
 #include "lib/js_result.h"
@@ -278,6 +279,16 @@ napi_value stage_times(napi_env env, napi_callback_info info) {
   });
 }
 
+// recordMakers(on): records made by their compiled maker functions (true,
+// the default) or property by property.
+napi_value record_makers(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 1);
+    set_record_makers_enabled(take(read_bool(env, call.at(0))));
+    return take(make_undefined(env));
+  });
+}
+
 // takeStageTimes(): {stage name: nanoseconds} of the stages recorded since
 // the last take (the clock of process.hrtime); clears them.
 napi_value take_stage_times(napi_env env, napi_callback_info info) {
@@ -315,6 +326,7 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"jsResult", nullptr, js_result, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"pinClock", nullptr, pin_clock, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"stageTimes", nullptr, stage_times, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"recordMakers", nullptr, record_makers, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"takeStageTimes", nullptr, take_stage_times, nullptr, nullptr, nullptr, napi_default,
        nullptr},
   };
