@@ -200,10 +200,6 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   EXPECT_EQ(formatted, 0);
   ZELAN_INFO("client", "login {} ok\nnext", "A1");
   ZELAN_INFO("notify", "[notify] body={}", R"({"auin":"pw"})");
-  // A message made later, by the writer: in its place among the records,
-  // masked like the others; below the level it is never made.
-  log::write_later(Level::Info, "notify", [] { return std::string(R"([notify filled] body={"auin":"pw"})"); });
-  log::write_later(Level::Trace, "notify", [&] { ++formatted; return std::string("never"); });
   ZELAN_DEBUG("sdk_core::zelan::ws_connector", "send {}", R"({"auin":"pw"})");
   ZELAN_WARN("Notify", "case differs");
 
@@ -214,11 +210,8 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
 
   EXPECT_NE(client.find(" INFO] login A1 ok\nnext\n"), std::string::npos) << client;
   EXPECT_EQ(client.find("notify"), std::string::npos);
-  const std::vector<std::string> notify_lines = lines_of(notify);
-  ASSERT_EQ(notify_lines.size(), 2u) << notify;
-  EXPECT_NE(notify_lines[0].find(" INFO] [notify] body={\"auin\":\"***\"}"), std::string::npos);
-  EXPECT_NE(notify_lines[1].find(" INFO] [notify filled] body={\"auin\":\"***\"}"), std::string::npos);
-  EXPECT_EQ(formatted, 0);
+  EXPECT_NE(notify.find(" INFO] [notify] body={\"auin\":\"***\"}\n"), std::string::npos) << notify;
+  EXPECT_EQ(lines_of(notify).size(), 1u);
 
   std::vector<std::string> decoded;
   for (const std::string& line : program) {

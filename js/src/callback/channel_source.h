@@ -3,6 +3,11 @@
 // there) and turns each into a `Delivery`. A message that converts to
 // nothing is skipped.
 //
+// Right after a receive that delivered something, the next one busy-waits up
+// to `kBurstSpin` before it sleeps: during a burst of reports the senders then
+// find the thread awake and no report pays a wake-up; once the burst is over
+// (or when nothing came) the thread sleeps, so an idle session burns nothing.
+//
 // Thread rules: `receive` on the callback thread only.
 #pragma once
 
@@ -24,9 +29,12 @@ class ChannelSource : public CallbackSource {
   ChannelSource(Receiver<T> receiver, Convert convert)
       : receiver_(std::move(receiver)), convert_(std::move(convert)) {}
 
+  static constexpr std::chrono::microseconds kBurstSpin{50};
+
   Received receive(std::chrono::milliseconds timeout, std::size_t max) override {
     Received out;
-    auto received = receiver_.receive_until(std::chrono::steady_clock::now() + timeout);
+    auto received = receiver_.receive_until(std::chrono::steady_clock::now() + timeout,
+                                            in_burst_ ? kBurstSpin : std::chrono::microseconds(0));
     for (std::size_t taken = 0;;) {
       if (received.status == RecvStatus::Disconnected) {
         out.status = Status::Disconnected;
@@ -40,12 +48,14 @@ class ChannelSource : public CallbackSource {
       received = receiver_.try_receive();
     }
     out.status = out.deliveries.empty() ? Status::Empty : Status::Message;
+    in_burst_ = !out.deliveries.empty();
     return out;
   }
 
  private:
   Receiver<T> receiver_;
   Convert convert_;
+  bool in_burst_ = false;
 };
 
 }  // namespace zelan::js

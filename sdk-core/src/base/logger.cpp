@@ -51,7 +51,6 @@ struct Pending {
   std::string message;
   std::chrono::system_clock::time_point when;
   std::optional<LocalTime> local;
-  std::function<std::string()> make;  // when set, makes the message
 };
 
 constexpr std::size_t kWakeBacklog = 256;
@@ -133,7 +132,7 @@ class Logger {
 
   void write_record(const Pending& record) {
     const LocalTime now = record.local ? *record.local : to_local_time(record.when);
-    const std::string message = mask_secrets(record.make ? record.make() : record.message);
+    const std::string message = mask_secrets(record.message);
     const std::string date = date_digits(now);
     for (Output& out : outputs_) {
       if (!out.takes(record.target)) continue;
@@ -207,14 +206,6 @@ void write(Level level, std::string_view target, std::string_view message) {
   if (logger == nullptr) return;
   logger->enqueue(Pending{level, std::string(target), std::string(message),
                           std::chrono::system_clock::now(), std::nullopt});
-}
-
-void write_later(Level level, std::string_view target, std::function<std::string()> make) {
-  if (!enabled(level)) return;
-  Logger* logger = g_logger.load(std::memory_order_acquire);
-  if (logger == nullptr) return;
-  logger->enqueue(Pending{level, std::string(target), std::string(),
-                          std::chrono::system_clock::now(), std::nullopt, std::move(make)});
 }
 
 void flush() {

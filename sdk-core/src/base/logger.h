@@ -10,7 +10,6 @@
 // Thread rules: every function may be called from any thread.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,11 +48,6 @@ bool enabled(Level level);
 
 // Writes one record (already formatted).
 void write(Level level, std::string_view target, std::string_view message);
-
-// As `write`, with the message made by `make` on the background writer (or
-// on the caller when there is none): for messages costly to format. The
-// record is stamped now.
-void write_later(Level level, std::string_view target, std::function<std::string()> make);
 
 // As `write`, stamped (and filed by date) as if written at `t`. For tests.
 void write_at(Level level, std::string_view target, std::string_view message, const LocalTime& t);

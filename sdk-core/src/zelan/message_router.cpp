@@ -1,7 +1,6 @@
 #include "zelan/message_router.h"
 
 #include <limits>
-#include <memory>
 
 #include <fmt/format.h>
 
@@ -150,16 +149,12 @@ const ReportRoute* report_route(Kind kind) {
   return nullptr;
 }
 
-void post_report(RouterSinks& sinks, const ReportRoute& route, Json body, std::string_view text) {
+void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body, std::string_view text) {
   const bool fill = route.callback == CallbackMessage::Kind::StockFilled ||
                     route.callback == CallbackMessage::Kind::FutOptFilled;
   if (fill) stages::mark_frame_read_as(stages::Stage::FillFrameRead);
-  // The body's text is made by the log writer, off the routing thread.
-  auto shared = std::make_shared<const Json>(std::move(body));
-  log::write_later(log::Level::Info, kNotify, [line = route.notify_line, shared] {
-    return fmt::format("{}{}", line, body_text(*shared));
-  });
-  auto message = report_callback(route.callback, *shared);
+  ZELAN_INFO(kNotify, "{}{}", route.notify_line, body_text(body));
+  auto message = report_callback(route.callback, body);
   if (!message.ok()) {
     ZELAN_ERROR(kTarget, "Report could not be read: {} for message: {}",
                 message.error().display(), text);
@@ -218,7 +213,7 @@ void route_text(RouterSinks& sinks, std::string_view text) {
   }
   auto& message = std::get<IncomingMessage>(classified);
   if (const ReportRoute* report = report_route(message.kind)) {
-    post_report(sinks, *report, std::move(message.body), text);
+    post_report(sinks, *report, message.body, text);
     return;
   }
   switch (message.kind) {
