@@ -202,9 +202,14 @@ void write_at(Level level, std::string_view target, std::string_view message, co
 
 void write(Level level, std::string_view target, std::string_view message) {
   if (!enabled(level)) return;  // before the clock is read
+  write_owned(level, target, std::string(message));
+}
+
+void write_owned(Level level, std::string_view target, std::string&& message) {
+  if (!enabled(level)) return;  // before the clock is read
   Logger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr) return;
-  logger->enqueue(Pending{level, std::string(target), std::string(message),
+  logger->enqueue(Pending{level, std::string(target), std::move(message),
                           std::chrono::system_clock::now(), std::nullopt});
 }
 

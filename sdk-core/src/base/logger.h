@@ -48,6 +48,8 @@ bool enabled(Level level);
 
 // Writes one record (already formatted).
 void write(Level level, std::string_view target, std::string_view message);
+// The same, taking the message over instead of copying it.
+void write_owned(Level level, std::string_view target, std::string&& message);
 
 // As `write`, stamped (and filed by date) as if written at `t`. For tests.
 void write_at(Level level, std::string_view target, std::string_view message, const LocalTime& t);
@@ -75,7 +77,7 @@ std::string program_line(Level level, std::string_view target, std::string_view 
 #define ZELAN_LOG(level, target, ...)                                           \
   do {                                                                          \
     if (::zelan::log::enabled(level))                                           \
-      ::zelan::log::write(level, target, ::fmt::format(__VA_ARGS__));           \
+      ::zelan::log::write_owned(level, target, ::fmt::format(__VA_ARGS__));     \
   } while (0)
 #define ZELAN_ERROR(target, ...) ZELAN_LOG(::zelan::log::Level::Error, target, __VA_ARGS__)
 #define ZELAN_WARN(target, ...) ZELAN_LOG(::zelan::log::Level::Warn, target, __VA_ARGS__)

@@ -245,7 +245,7 @@ namespace {
 // routes it.
 void route_received_text(RouterSinks& sinks, std::string_view text) {
   if (log::enabled(log::Level::Debug))
-    log::write(log::Level::Debug, kTarget, fmt::format("[ws response body]{}", text));
+    log::write_owned(log::Level::Debug, kTarget, fmt::format("[ws response body]{}", text));
   route_text(sinks, text);
 }
 

@@ -139,7 +139,7 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
   }
   const std::string frame = request_frame(header, request.body);
   if (log::enabled(log::Level::Debug))
-    log::write(log::Level::Debug, kTarget,
+    log::write_owned(log::Level::Debug, kTarget,
                fmt::format("[method call] = {}", frame));
   PendingReply pending = registry_->register_call(request_id, generation);
   if (Status sent = connection_->send_message(frame); !sent.ok()) {
