@@ -235,9 +235,11 @@ Conv<napi_value> make_array(napi_env env, std::size_t length) {
   return out;
 }
 
-Conv<Property> get_property(napi_env env, napi_value object, const char* name) {
-  napi_value value = nullptr;
-  napi_status status = napi_get_named_property(env, object, name, &value);
+namespace {
+
+// The outcome of a property read that ended with `status`.
+Conv<Property> read_property(napi_env env, napi_status status, napi_value value,
+                             std::string_view name) {
   if (status != napi_ok) {
     return make_napi_error(status, fmt::format("Failed to get property with field `{}`", name));
   }
@@ -247,16 +249,18 @@ Conv<Property> get_property(napi_env env, napi_value object, const char* name) {
   return Property{type != napi_undefined, value};
 }
 
+}  // namespace
+
+Conv<Property> get_property(napi_env env, napi_value object, const char* name) {
+  napi_value value = nullptr;
+  const napi_status status = napi_get_named_property(env, object, name, &value);
+  return read_property(env, status, value, name);
+}
+
 Conv<Property> get_property(napi_env env, napi_value object, napi_value key, std::string_view name) {
   napi_value value = nullptr;
-  napi_status status = napi_get_property(env, object, key, &value);
-  if (status != napi_ok) {
-    return make_napi_error(status, fmt::format("Failed to get property with field `{}`", name));
-  }
-  napi_valuetype type = napi_undefined;
-  status = napi_typeof(env, value, &type);
-  if (status != napi_ok) return make_napi_error(status, "");
-  return Property{type != napi_undefined, value};
+  const napi_status status = napi_get_property(env, object, key, &value);
+  return read_property(env, status, value, name);
 }
 
 Conv<Unit> set_property(napi_env env, napi_value object, napi_value key, std::string_view name,
