@@ -30,8 +30,9 @@ void callback_loop(const std::shared_ptr<CallbackRuntime>& runtime) {
     }
     if (!received.deliveries.empty()) {
       stages::mark(stages::Stage::FillDequeued);
-      runtime->table.dispatch(std::move(received.deliveries));
+      // Marked before the call: the JavaScript thread may run it at once.
       stages::mark(stages::Stage::FillTsfnCalled);
+      runtime->table.dispatch(std::move(received.deliveries));
     }
     if (received.status == CallbackSource::Status::Disconnected) {
       ZELAN_INFO(kTarget, "====callback channel disconnected====");
