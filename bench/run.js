@@ -299,10 +299,12 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
         // Growth is judged on the anonymous memory where it is known (code
         // pages the JIT brings in are no growth of what the program holds),
         // less V8's young generation, which a full collection leaves empty
-        // and whose size the node flags set.
+        // and whose size the node flags set. A young generation that V8 has
+        // shrunk since keeps its pages in the anonymous memory: only its
+        // growth is taken off.
         const anon = m.after1000.anon !== null && m.now.anon !== null;
         const anonGrowth = anon ? m.now.anon - m.after1000.anon : null;
-        const youngGrowth = m.now.young - m.after1000.young;
+        const youngGrowth = Math.max(0, m.now.young - m.after1000.young);
         r.memory[kind] = { after1000: m.after1000, after10000: m.after10000, afterAll: m.now, orders: m.orders,
           judged: anon ? 'anonymous memory less the young generation' : 'RSS less the young generation',
           anonGrowth, youngGrowth,

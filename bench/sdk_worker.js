@@ -96,6 +96,15 @@ function takeStages(hooks) {
 // (`young`): empty after a full collection, but its pages stay, and V8 grows
 // it in a step (here from 16 to 32 MiB) some thousand orders in; its size is
 // set by the node flags, not by what the program holds.
+// Runs the young generation through its full size once (short-lived garbage
+// of several times its largest size), so that V8 has grown it and its pages
+// are in before the first reading, not some thousand orders later.
+function fillYoungGeneration() {
+  let keep = null;
+  for (let i = 0; i < 4000000; i++) keep = { i, next: keep && i % 64 !== 0 ? keep : null };
+  return keep === null;
+}
+
 async function memoryAfterGc() {
   await sleep(1000);
   if (global.gc) global.gc();
@@ -281,7 +290,10 @@ async function main() {
           if (stageRows) stageRows.push({ js_call: Number(started), ...takeStages(hooks), js_return: Number(ended) });
           if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
           placedSoFar += 1;
-          if (placedSoFar === 1000) memory.after1000 = await memoryAfterGc();
+          if (placedSoFar === 1000) {
+            fillYoungGeneration();
+            memory.after1000 = await memoryAfterGc();
+          }
           if (placedSoFar === 10000) memory.after10000 = await memoryAfterGc();
           // Let the event loop turn now and then, as a program's would.
           if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
