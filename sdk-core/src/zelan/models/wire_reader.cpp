@@ -2,6 +2,7 @@
 
 #include "zelan/models/wire_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -194,7 +195,26 @@ Result<std::optional<Json>> read_opt_raw(const Json& value) {
 
 namespace detail {
 
+FieldIndex make_field_index(const RecordOps& ops) {
+  FieldIndex index;
+  index.table = ops.table;
+  for (std::size_t i = 0; i < ops.count; ++i) {
+    const ErasedField f = ops.info(ops.table, i);
+    index.keys.emplace_back(f.key, i);
+    for (std::string_view alias : f.aliases) index.keys.emplace_back(alias, i);
+  }
+  // A key given twice keeps its first field, as the scan below does.
+  std::stable_sort(index.keys.begin(), index.keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return index;
+}
+
 std::size_t find_field(const RecordOps& ops, std::string_view key) {
+  if (const FieldIndex* index = ops.index != nullptr ? ops.index(ops) : nullptr) {
+    auto it = std::lower_bound(index->keys.begin(), index->keys.end(), key,
+                               [](const auto& entry, std::string_view k) { return entry.first < k; });
+    return it != index->keys.end() && it->first == key ? it->second : kNoField;
+  }
   for (std::size_t i = 0; i < ops.count; ++i) {
     const ErasedField f = ops.info(ops.table, i);
     if (f.key == key) return i;

@@ -212,12 +212,24 @@ struct ErasedField {
   Presence presence;
   std::span<const std::string_view> aliases;
 };
+// The keys and alternative keys of a table in byte order, each with its
+// field's index: what `find_field` searches.
+struct FieldIndex {
+  const void* table = nullptr;
+  std::vector<std::pair<std::string_view, std::size_t>> keys;
+};
+struct RecordOps;
+FieldIndex make_field_index(const RecordOps& ops);
+
 struct RecordOps {
   std::string_view name;
   std::size_t count;
   const void* table;
   ErasedField (*info)(const void* table, std::size_t index);
   Status (*read)(const void* table, std::size_t index, void* record, const Json& value);
+  // The table's index, made once; nullptr for another table of the same
+  // record type (which `find_field` then scans).
+  const FieldIndex* (*index)(const RecordOps& ops) = nullptr;
 };
 Status read_record_into(const Json& value, const RecordOps& ops, void* record);
 
@@ -232,6 +244,11 @@ RecordOps ops_of(const RecordSpec<Rec>& spec) {
       [](const void* table, std::size_t i, void* record, const Json& value) {
         const auto& f = static_cast<const RecordSpec<Rec>*>(table)->fields[i];
         return f.read(*static_cast<Rec*>(record), value);
+      },
+      [](const RecordOps& ops) -> const FieldIndex* {
+        // Made from the first table met; records have one table each.
+        static const FieldIndex index = make_field_index(ops);
+        return index.table == ops.table ? &index : nullptr;
       }};
 }
 
