@@ -1,11 +1,13 @@
 'use strict';
 // The floor of the order round trip: bench/floor/floor_client.cpp, a minimal
 // C++ WebSocket client over TLS, built here from the project's sources (build
-// directory build-bench, CMake option ZELAN_BUILD_BENCH_FLOOR). It logs in by
-// hand and then sends the same signed stock order request to the same sandbox
-// gateway, one at a time, timing each request until its reply has arrived and
-// been parsed. The body is signed once: the floor leaves out the per-order
-// signature, which is measured on its own.
+// directory build-bench, CMake option ZELAN_BUILD_BENCH_FLOOR). It logs in
+// with the login texts it is given (its own session on the same sandbox
+// gateway) and then sends the very request the SDK sent for an order, byte
+// for byte but for the request identifier, one at a time, timing each until
+// its reply has arrived and been parsed. A signed body is sent as it is,
+// signature included: the floor leaves out the per-order signing, which is
+// measured on its own.
 const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -17,31 +19,63 @@ const wire = require('./wire');
 const BUILD_DIR = path.join(ROOT, 'build-bench');
 const BINARY = path.join(BUILD_DIR, 'zelan_bench_floor');
 
-// Configures build-bench once and brings the floor client up to date.
+// Configures build-bench once and brings the floor client up to date (once
+// per run).
+let built = false;
 function buildFloor() {
+  if (built) return BINARY;
   if (!fs.existsSync(path.join(BUILD_DIR, 'CMakeCache.txt'))) {
     run('cmake', ['-S', ROOT, '-B', BUILD_DIR, '-DCMAKE_BUILD_TYPE=Release', '-DZELAN_BUILD_TESTS=OFF',
       '-DZELAN_BUILD_BENCH_FLOOR=ON'], { stdio: ['ignore', 'ignore', 'inherit'] });
   }
   run('cmake', ['--build', BUILD_DIR, '--target', 'zelan_bench_floor', '--parallel', String(jobs())],
     { stdio: ['ignore', 'ignore', 'inherit'] });
+  built = true;
   return BINARY;
 }
 
-// Starts the floor client, logged in and ready for orders:
-// {rounds(count) -> Promise<samples in µs>, stop()}.
-async function startFloor({ url, caFile, user, key, order }) {
+// Splits a request text into what goes before its request identifier, the
+// identifier, and what follows it, for the floor to put its own in between.
+function splitRequest(text) {
+  const headerEnd = text.indexOf('}') + 1;
+  const header = JSON.parse(text.slice(0, headerEnd));
+  const field = `"_requestID":${JSON.stringify(header._requestID)}`;
+  const at = text.indexOf(field);
+  if (typeof header._requestID !== 'string' || at < 0 || at + field.length > headerEnd) {
+    throw new Error(`no request identifier of text in ${text.slice(0, headerEnd)}`);
+  }
+  const valueAt = at + field.length - JSON.stringify(header._requestID).length + 1;
+  return {
+    prefix: text.slice(0, valueAt),
+    id: header._requestID,
+    suffix: text.slice(valueAt + header._requestID.length, headerEnd),
+    body: text.slice(headerEnd),
+  };
+}
+
+// The login texts of the floor's own session: [{id, text}]. A DMA login
+// replays the SDK's own login request; a certificate login is written here.
+function loginTexts(kind, { user, key, dmaLoginText }) {
+  if (kind === 'dma') {
+    const { id } = splitRequest(dmaLoginText);
+    return [{ id, text: dmaLoginText }];
+  }
+  return [
+    { id: 'L1', text: wire.frame({ _oprn: 'AthMFAAUTHN', _requestID: 'L1' }, wire.loginPhaseOne(user, 'bench-floor')) },
+    { id: 'L2', text: wire.frame({ _oprn: 'AthMFAAUTHN', _requestID: 'L2' }, wire.loginPhaseTwo(user, key)) },
+  ];
+}
+
+// Starts the floor client, logged in (`logins`: [{id, text}]) and ready to
+// send `orderText` (an order request as the SDK sent it):
+// {rounds(count) -> Promise<samples in µs>, fills(count) -> Promise<Map>, stop()}.
+async function startFloor({ url, caFile, logins, orderText }) {
   const binary = buildFloor();
   const u = new URL(url);
-  const header = JSON.stringify({ _intf: 'ICPXBF', _oprn: 'SetXBFTXOrd', _requestID: '@ID@' });
-  const [headerPrefix, headerSuffix] = header.split('@ID@');
+  const order = splitRequest(orderText);
   const config = {
-    host: u.hostname, port: u.port || '443', path: u.pathname, caFile,
-    logins: [
-      { id: 'L1', text: wire.frame({ _oprn: 'AthMFAAUTHN', _requestID: 'L1' }, wire.loginPhaseOne(user, 'bench-floor')) },
-      { id: 'L2', text: wire.frame({ _oprn: 'AthMFAAUTHN', _requestID: 'L2' }, wire.loginPhaseTwo(user, key)) },
-    ],
-    headerPrefix, headerSuffix,
+    host: u.hostname, port: u.port || '443', path: u.pathname, caFile, logins,
+    headerPrefix: order.prefix, headerSuffix: order.suffix,
   };
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-floor-'));
   const configFile = path.join(dir, 'config.json');
@@ -78,11 +112,11 @@ async function startFloor({ url, caFile, user, key, order }) {
 
   try {
     const ready = await nextLine();
+    // The config holds the login texts: gone once the client has read it.
+    fs.rmSync(dir, { recursive: true, force: true });
     const m = /^ready (\S+) (\S+)$/.exec(ready);
     if (!m) throw new Error(`floor client: ${ready}`);
-    const account = { branchNo: m[1].replace(/"/g, ''), account: m[2] };
-    const body = wire.signBody(wire.stockOrderBody(account, order), key, user.serial);
-    child.stdin.write(`body ${JSON.stringify(Object.fromEntries(Object.entries(body).sort()))}\n`);
+    child.stdin.write(`body ${order.body}\n`);
   } catch (e) {
     stop();
     throw e;
@@ -94,8 +128,21 @@ async function startFloor({ url, caFile, user, key, order }) {
       if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
       return line.slice(8).split(' ').map(Number);
     },
+    // Reads `count` fills of the sandbox's series as they come; resolves with
+    // the monotonic time of each (ns, as BigInt) by fill number.
+    async fills(count) {
+      child.stdin.write(`fills ${count}\n`);
+      const line = await nextLine();
+      if (!line.startsWith('fills ')) throw new Error(`floor client: ${line}`);
+      const times = new Map();
+      for (const pair of line.slice(6).split(' ')) {
+        const [n, ns] = pair.split(':');
+        times.set(Number(n), BigInt(ns));
+      }
+      return times;
+    },
     stop,
   };
 }
 
-module.exports = { startFloor, buildFloor };
+module.exports = { startFloor, buildFloor, loginTexts, splitRequest };

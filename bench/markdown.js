@@ -1,47 +1,66 @@
 #!/usr/bin/env node
 'use strict';
-// Prints the figures of bench-results.json as the README's markdown table.
+// Prints the figures of bench-results.json as the README's markdown tables.
 //   node bench/markdown.js [bench-results.json]
 const fs = require('fs');
 const path = require('path');
 
 const file = process.argv[2] || path.join(__dirname, '..', 'bench-results.json');
 const r = JSON.parse(fs.readFileSync(file, 'utf8'));
-const us = (v) => `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} µs`;
+const us = (v) => (v === undefined || v === null ? '-' : `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} µs`);
 const mib = (b) => `${(b / 1048576).toFixed(1)} MiB`;
-const rt = (s) => `p50 ${us(s.p50)}, p99 ${us(s.p99)}, mean ${us(s.mean)} (n ${s.n.toLocaleString('en')})`;
+const mb = (b) => `${(b / 1e6).toFixed(2)} MB`;
+const count = (n) => Math.round(n).toLocaleString('en');
 const pending = 'not measured';
+// The verdict of the target whose text starts with `prefix`.
 const verdict = (prefix) => {
   const v = (r.verdicts || []).find((x) => x.target.startsWith(prefix));
-  return v ? (v.pass ? 'met' : '**not met**') : pending;
+  return v ? (v.pass ? 'PASS' : '**FAIL**') : pending;
 };
 
+const o = r.orders || {};
+const orderRow = (kind, label, goal) => {
+  const x = o[kind];
+  if (!x) return [label, pending, pending, '', goal, verdict(kind === 'signed' ? '(1b)' : '(1a)')];
+  const floor = kind === 'signed' ? `${us(x.medianP50.floor)} + signature ${us(r.signature.p50)}` : us(x.medianP50.floor);
+  const floorSum = kind === 'signed' ? x.medianP50.floor + r.signature.p50 : x.medianP50.floor;
+  return [label, `${us(x.medianP50.sdk)} (p99 ${us(x.sdk.p99)})`, floor, (x.medianP50.sdk / floorSum).toFixed(2), goal,
+    verdict(kind === 'signed' ? '(1b)' : '(1a)')];
+};
+const fl = r.fillLatency;
+const ft = r.fillThroughput;
 const rows = [
-  ['Order round trip, `Stock.placeOrder`', r.roundTrip.sdk ? rt(r.roundTrip.sdk) : pending, ''],
-  ['Floor: C++ WebSocket client over TLS, request/reply', r.roundTrip.floor ? rt(r.roundTrip.floor) : pending, ''],
-  ['Median of the rounds\' p50', r.roundTrip.medianP50
-    ? `placeOrder ${us(r.roundTrip.medianP50.sdk)}, floor ${us(r.roundTrip.medianP50.floor)} (${r.roundTrip.rounds.length} interleaved rounds)` : pending, ''],
-  ['Ratio placeOrder / floor', r.roundTrip.ratio ? `p50 ${r.roundTrip.ratio.p50.toFixed(2)}, p99 ${r.roundTrip.ratio.p99.toFixed(2)}` : pending,
-    `median p50 within 1.5 × floor + one signature: ${verdict('round trip')}`],
-  ['RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}, mean ${us(r.signature.mean)}`
-    + (r.signature.shareOfRoundTrip ? ` (${(100 * r.signature.shareOfRoundTrip).toFixed(0)} % of the round trip)` : ''), ''],
-  ['Fills pushed back to back / delivered', r.fills ? `${r.fills.pushed.toLocaleString('en')} / ${r.fills.delivered.toLocaleString('en')}, ${Math.round(r.fills.ratePerSecond).toLocaleString('en')} per s` : pending,
-    `all delivered: ${verdict('all ')}`],
-  ['Idle CPU, logged in', r.idle ? `${r.idle.cpuMs.toFixed(1)} ms in ${(r.idle.wallMs / 1000).toFixed(0)} s (${r.idle.percentOfCore.toFixed(3)} % of one core)` : pending,
-    `under 1 %: ${verdict('idle')}`],
-  [`RSS after 1,000 / ${r.memory ? r.memory.orders.toLocaleString('en') : 'all'} orders`, r.memory ? `${mib(r.memory.after1000.rss)} / ${mib(r.memory.afterAll.rss)}`
-    + (r.memory.judged === 'anonymous memory'
-      ? `; anonymous ${mib(r.memory.after1000.anon)} / ${mib(r.memory.afterAll.anon)} (growth ${mib(r.memory.growth)})`
-      : ` (growth ${mib(r.memory.growth)})`) : pending,
-    `no growth: ${verdict('no memory')}`],
+  orderRow('unsigned', '(1a) `placeOrder`, `dmaLogin` (unsigned), p50', '≤ 1.3'),
+  orderRow('signed', '(1b) `placeOrder`, `login` (signed), p50', '≤ 1.2'),
+  ['(3a) fill to JS callback, 1 every 500 µs, p50 / p99', fl && fl.latency ? `${us(fl.latency.p50)} / ${us(fl.latency.p99)}` : pending,
+    fl && fl.floor ? `${us(fl.floor.p50)} / ${us(fl.floor.p99)}` : '', '', 'p50 ≤ 50 µs, p99 ≤ 1 ms', verdict('(3a)')],
+  ['(3b) pre-built fills to JS callback', ft ? `${count(ft.ratePerSecond)} /s, ${count(ft.delivered)} of ${count(ft.pushed)}` : pending,
+    ft ? `sandbox wrote ${count(ft.pushed / (ft.pushMs / 1000))} /s` : '', '', '≥ 300,000 /s, none lost, in order', verdict('(3b)')],
+  ['(4) idle CPU, logged in', r.idle ? `${r.idle.sdk.percentOfCore.toFixed(3)} % of a core` : pending,
+    r.idle ? `bare node ${r.idle.bareNode.percentOfCore.toFixed(3)} %` : '', '', 'within 0.5 % of a core', verdict('(4)')],
+  ...Object.entries(r.memory || {}).map(([kind, m]) => [`(5) ${kind}: anonymous memory, 1,000 → ${count(m.orders)} orders`,
+    `${mib(m.after1000.anon ?? m.after1000.rss)} → ${mib(m.afterAll.anon ?? m.afterAll.rss)}; less the young generation`
+      + ` (${mib(m.after1000.young)} → ${mib(m.afterAll.young)}): ${mb(m.growth)}`, '', '', '< 5 MB', verdict(`(5) ${kind}`)]),
 ];
 const m = r.machine;
 const lines = [
   `Measured ${r.date.slice(0, 10)} on ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}`
-    + ` (a shared machine: load average ${m.loadAverage.join(', ')} at the start).`,
+    + ` (a shared machine: load average ${m.loadAverage.join(', ')} at the start). RSA SHA-1 signature p50 ${us(r.signature.p50)}.`,
   '',
-  '| measure | figure | target |',
-  '|---|---|---|',
+  '| figure | zelan_js | floor | ratio | goal | verdict |',
+  '|---|---|---|---|---|---|',
   ...rows.map((row) => `| ${row.join(' | ')} |`),
 ];
+// The stages pass, when the run made one.
+const s = r.stages;
+if (s && !s.skipped) {
+  const steps = (b) => new Map((b ? b.steps : []).map((x) => [`${x.from} → ${x.to}`, x.medianUs]));
+  const u = steps(s.unsigned);
+  const g = steps(s.signed);
+  const f = steps(s.fills);
+  lines.push('', '| order step | unsigned | signed |', '|---|---|---|');
+  for (const key of [...new Set([...u.keys(), ...g.keys()])]) lines.push(`| ${key} | ${us(u.get(key))} | ${us(g.get(key))} |`);
+  lines.push('', '| fill step | median |', '|---|---|');
+  for (const [key, v] of f) lines.push(`| ${key} | ${us(v)} |`);
+}
 process.stdout.write(`${lines.join('\n')}\n`);

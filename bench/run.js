@@ -1,19 +1,31 @@
 #!/usr/bin/env node
 'use strict';
-// `npm run bench`: measures the order road against its floor, with the local
-// sandbox gateway, and prints a table; the same figures go to
-// bench-results.json at the top of the repository.
-//   (1) order round trip: Stock.placeOrder (signed, certificate login) against
-//       a minimal C++ WebSocket client doing the same request/reply over TLS
-//       (the floor, bench/floor/floor_client.cpp), in interleaved rounds; the
-//       verdict compares the medians over the rounds of each round's p50
-//   (2) the RSA SHA-1 signature per order, measured in-process with the same key
-//   (3) event delivery: 100,000 fills pushed back to back, counted in the callback
-//   (4) idle cost: CPU time of a logged-in CoreSdk over 10 idle seconds
-//   (5) memory: RSS (and its anonymous part) after 1,000 and after 20,000 orders
+// `npm run bench`: measures the order road and the delivery of fills against
+// their floors, with the local sandbox gateway, prints a table with verdicts,
+// and writes the same figures to bench-results.json at the top of the
+// repository.
+//   (1a) Stock.placeOrder after dmaLogin (unsigned) against the floor, a
+//        minimal C++ WebSocket client over TLS (bench/floor/floor_client.cpp)
+//        logged in by the same DMA login and sending the SDK's own order
+//        request; interleaved rounds, medians over the rounds of each round's p50
+//   (1b) Stock.placeOrder after login (certificate, signed) against the floor
+//        sending the SDK's own signed request as it is, plus one signature
+//   (2)  the RSA SHA-1 signature per order, measured in-process with the same key
+//   (3a) fill latency: one fill every 500 µs, from the sandbox's send to the
+//        setOnFilled callback (the same monotonic clock in both processes);
+//        the floor client reads the same paced fills, for reference
+//   (3b) fill throughput: pre-built fills pushed back to back, counted in the
+//        callback, checked complete and in order
+//   (4)  idle CPU of a logged-in session against a bare `node` idling as long
+//   (5)  anonymous memory after 1,000 and after 20,000 orders, each login kind,
+//        less V8's young generation (empty after a full collection)
+// `npm run bench -- --stages` (or BENCH_STAGES=1) adds a pass with the test
+// build of the addon that records the time of each stage of an order and of
+// a fill and prints the median of each step. BENCH_PERF=1 adds a `perf`
+// profile of an order and fill run.
 // Environment knobs (for quick runs): BENCH_ROUNDS, BENCH_ROUND_ORDERS,
-// BENCH_FILLS, BENCH_IDLE_MS.
-const { fork } = require('child_process');
+// BENCH_FILLS, BENCH_PACED_FILLS, BENCH_IDLE_MS, BENCH_MEMORY_ORDERS.
+const { fork, spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -21,20 +33,33 @@ const { performance } = require('perf_hooks');
 const { startSandbox } = require('../tools/sandbox/client');
 const { ensureUser, userPrivateKey } = require('../tools/sandbox/user_cert');
 const { signedText } = require('../tools/sandbox/gateway_script');
-const { startFloor } = require('./floor');
+const { startFloor, loginTexts } = require('./floor');
+const stagesPass = require('./stages');
+const profile = require('./perf');
 const wire = require('./wire');
 
 const ROOT = path.join(__dirname, '..');
 const OUT = path.join(ROOT, 'bench-results.json');
-// Rounds of orders, each run by the floor and then by placeOrder; the
-// warm-up round of each is not counted.
+// Rounds of orders, each run by each floor and each worker in turn; the
+// warm-up is not counted.
 const ROUNDS = Number(process.env.BENCH_ROUNDS || 9);
 const ROUND_ORDERS = Number(process.env.BENCH_ROUND_ORDERS || 2000);
 const WARMUP = 1000;
 const SIGNATURES = 2000;
-const FILLS = Number(process.env.BENCH_FILLS || 100000);
+const FILLS = Number(process.env.BENCH_FILLS || 1000000);
+const PACED_FILLS = Number(process.env.BENCH_PACED_FILLS || 2000);
+const PACED_INTERVAL_US = 500;
 const IDLE_MS = Number(process.env.BENCH_IDLE_MS || 10000);
+const MEMORY_ORDERS = Number(process.env.BENCH_MEMORY_ORDERS || 20000);
+const STAGES = process.argv.includes('--stages') || process.env.BENCH_STAGES === '1';
+const PERF = process.env.BENCH_PERF === '1';
 const ORDER = { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 };
+
+// The goals.
+const GOAL = {
+  unsignedRatio: 1.3, signedRatio: 1.2, fillP50Us: 50, fillP99Us: 1000, fillsPerSecond: 300000,
+  fillSpanMs: 1000, idlePercent: 0.5, memoryBytes: 5e6,
+};
 
 // ---------------------------------------------------------------- statistics
 
@@ -53,11 +78,13 @@ function median(values) {
 
 const us = (v) => (v === undefined || v === null ? '-' : `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} µs`);
 const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
+const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
+const count = (n) => Math.round(n).toLocaleString('en');
 
 // ---------------------------------------------------------------- measurements
 
 // (2) The signature of the order body the SDK sends, with the user's key.
-function measureSigning(user, key) {
+function measureSigning(key) {
   const body = wire.stockOrderBody({ branchNo: '6460', account: '0012345' }, ORDER);
   const { text } = signedText(body);
   for (let i = 0; i < 100; i++) wire.sign(key, text);
@@ -70,69 +97,104 @@ function measureSigning(user, key) {
   return stats(samples);
 }
 
-// (1, 3, 4, 5) The CoreSdk figures, from bench/sdk_worker.js in its own
-// process: {ordersReady, orders(count) -> samples, endOrders(), done}.
-function startWorker(sandbox, env) {
-  // The SDK writes its log files under ./log: give it a scratch folder, so
-  // that the run's hundreds of megabytes of log do not pile up in the tree.
-  const cwd = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-bench-'));
-  const child = fork(path.join(__dirname, 'sdk_worker.js'), [], {
-    // The young generation at a fixed size: V8 otherwise grows it in steps of
-    // several MiB at moments that vary from run to run, which the memory row
-    // would read as growth of what the program holds.
-    cwd, env, execArgv: ['--expose-gc', '--min-semi-space-size=16', '--max-semi-space-size=16'],
-    stdio: ['ignore', 'inherit', 'inherit', 'ipc'],
+// (4) The CPU time of a bare `node` idling `ms` milliseconds (after the same
+// half second of settling the worker takes).
+function bareNodeIdle(ms) {
+  const script = `setTimeout(() => { const c0 = process.cpuUsage(); const t0 = process.hrtime.bigint();
+    setTimeout(() => { const c = process.cpuUsage(c0);
+      process.stdout.write(JSON.stringify({ ms: Number(process.hrtime.bigint() - t0) / 1e6, userUs: c.user, systemUs: c.system }));
+    }, ${ms}); }, 500);`;
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.execPath, ['-e', script], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.on('error', reject);
+    child.on('exit', (code) => {
+      try {
+        resolve(JSON.parse(out));
+      } catch (e) {
+        reject(new Error(`the bare node idle run ended (${code}) without figures`));
+      }
+    });
   });
-  child.on('exit', () => fs.rmSync(cwd, { recursive: true, force: true }));
-  let outcome = null;
-  let pending = null;  // the round in progress: {resolve, reject}
+}
+
+// A CoreSdk worker (bench/sdk_worker.js) in its own process, logged in by
+// `login` ("dma" or "certificate"): {ready, run(what, args), end()}.
+// `addon` and `stages`: the stages pass's test build and its recording;
+// `perfFile`: run under `perf record` into this file.
+function startWorker(sandbox, baseEnv, { login, addon, stages, perfFile }) {
+  // The SDK writes its log files under ./log (and a DMA login reads
+  // ./dma_setting.json): a scratch folder of its own.
+  const cwd = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-bench-'));
+  const env = { ...baseEnv, BENCH_LOGIN: login };
+  if (addon) env.BENCH_ADDON = addon;
+  if (stages) env.BENCH_STAGES = '1';
+  // The young generation at a fixed size: V8 otherwise grows it in steps of
+  // several MiB at moments that vary from run to run, which the memory row
+  // would read as growth of what the program holds.
+  const nodeArgs = ['--expose-gc', '--min-semi-space-size=16', '--max-semi-space-size=16'];
+  const options = { cwd, env, execArgv: nodeArgs, stdio: ['ignore', 'inherit', 'inherit', 'ipc'] };
+  if (perfFile) Object.assign(options, profile.forkOptions(perfFile, nodeArgs));
+  const child = fork(path.join(__dirname, 'sdk_worker.js'), [], options);
+  const name = `the ${login} worker`;
+  let failure = null;
+  let nextId = 1;
+  const running = new Map();
   let onReady;
-  const ordersReady = new Promise((resolve) => { onReady = resolve; });
+  let onFailed;
+  const ready = new Promise((resolve, reject) => { onReady = resolve; onFailed = reject; });
   const watchdog = setTimeout(() => {
-    outcome = outcome || { error: 'the CoreSdk run did not finish within 300 s' };
+    failure = failure || `${name} did not finish within 900 s`;
     child.kill('SIGKILL');
-  }, 300000);
+  }, 900000);
   child.on('message', async (msg) => {
     if (msg.type === 'ask') {
       try {
         const result = await sandbox.command(msg.cmd);
-        child.send({ type: 'answer', id: msg.id, ok: true, result });
+        if (child.connected) child.send({ type: 'answer', id: msg.id, ok: true, result });
       } catch (e) {
-        child.send({ type: 'answer', id: msg.id, ok: false, error: e.message });
+        if (child.connected) child.send({ type: 'answer', id: msg.id, ok: false, error: e.message });
       }
-    } else if (msg.type === 'orders-ready') {
-      onReady(true);
-    } else if (msg.type === 'orders-done' && pending) {
-      const p = pending;
-      pending = null;
-      p.resolve(msg.samples);
-    } else if (msg.type === 'result') {
-      outcome = { result: msg.result };
+    } else if (msg.type === 'ready') {
+      onReady(msg);
+    } else if (msg.type === 'done' && running.has(msg.id)) {
+      const r = running.get(msg.id);
+      running.delete(msg.id);
+      if (msg.ok) r.resolve(msg.result);
+      else r.reject(new Error(`${name}: ${msg.error}`));
     } else if (msg.type === 'error') {
-      outcome = { error: msg.message };
+      failure = `${name}: ${msg.message}`;
     }
   });
-  const done = new Promise((resolve) => {
+  const exited = new Promise((resolve) => {
     child.on('exit', (code, signal) => {
       clearTimeout(watchdog);
-      onReady(false);
-      const o = outcome || { error: `the CoreSdk run ended (${signal || code}) without a result` };
-      if (pending) pending.reject(new Error(o.error || 'the CoreSdk run ended during a round'));
-      resolve(o);
+      fs.rmSync(cwd, { recursive: true, force: true });
+      const why = failure || `${name} ended (${signal || code})`;
+      onFailed(new Error(why));
+      for (const r of running.values()) r.reject(new Error(why));
+      running.clear();
+      resolve();
     });
   });
   return {
-    ordersReady,
-    orders(count) {
+    ready,
+    run(what, args) {
       return new Promise((resolve, reject) => {
-        pending = { resolve, reject };
-        child.send({ type: 'orders', count });
+        if (!child.connected) {
+          reject(new Error(failure || `${name} has ended`));
+          return;
+        }
+        const id = nextId++;
+        running.set(id, { resolve, reject });
+        child.send({ type: 'run', id, what, args });
       });
     },
-    endOrders() {
-      if (child.connected) child.send({ type: 'orders-end' });
+    async end() {
+      if (child.connected) await this.run('end').catch(() => {});
+      await exited;
     },
-    done,
   };
 }
 
@@ -148,69 +210,246 @@ function machine() {
   };
 }
 
+// Runs fn; a failure is noted under `name` and the run goes on.
+async function step(r, name, fn) {
+  try {
+    return await fn();
+  } catch (e) {
+    r.errors.push(`${name}: ${e.message}`);
+    return undefined;
+  }
+}
+
+// (1a, 1b) One login kind's order figures from its rounds.
+function orderFigures(rounds, sdkSamples, floorSamples) {
+  return {
+    sdk: stats(sdkSamples),
+    floor: stats(floorSamples),
+    rounds,
+    medianP50: { sdk: median(rounds.map((x) => x.sdk)), floor: median(rounds.map((x) => x.floor)) },
+  };
+}
+
+// ---------------------------------------------------------------- the main pass
+
+async function mainPass(r, sandbox, baseEnv, url, user, key) {
+  const workers = {};
+  const floors = {};
+  try {
+    // One worker at a time, so that each knows its connection.
+    for (const login of ['certificate', 'dma']) {
+      const w = startWorker(sandbox, baseEnv, { login });
+      workers[login] = w;
+      await w.ready;
+    }
+    const cert = workers.certificate;
+
+    process.stdout.write('measuring idle CPU...\n');
+    await step(r, 'idle', async () => {
+      const [sdk, bare] = await Promise.all([cert.run('idle', { ms: IDLE_MS }), bareNodeIdle(IDLE_MS)]);
+      const percent = (x) => (100 * (x.userUs + x.systemUs) / 1000) / x.ms;
+      r.idle = { sdk: { ...sdk, percentOfCore: percent(sdk) }, bareNode: { ...bare, percentOfCore: percent(bare) } };
+      r.idle.differencePercent = r.idle.sdk.percentOfCore - r.idle.bareNode.percentOfCore;
+    });
+
+    process.stdout.write('measuring the order round trips against the floor (about a minute)...\n');
+    await step(r, 'orders', async () => {
+      // The warm-up of each worker; then the floors send the SDK's own requests.
+      await workers.dma.run('orders', { count: WARMUP });
+      const unsignedText = (await sandbox.command({ cmd: 'gateway_last_request', oprn: 'SetXBFTXOrd' })).text;
+      const dmaLoginText = (await sandbox.command({ cmd: 'gateway_last_request', oprn: 'AthPWDAUTHN' })).text;
+      await cert.run('orders', { count: WARMUP });
+      const signedOrderText = (await sandbox.command({ cmd: 'gateway_last_request', oprn: 'SetXBFTXOrd' })).text;
+      if (!unsignedText || !signedOrderText || !dmaLoginText) throw new Error('the sandbox kept no request of the SDK');
+      r.requests = { unsigned: unsignedText, signed: signedOrderText };
+      floors.dma = await startFloor({ url, caFile: sandbox.caFile, orderText: unsignedText,
+        logins: loginTexts('dma', { dmaLoginText }) });
+      floors.dma.conn = (await sandbox.command({ cmd: 'connections' })).latest;
+      floors.certificate = await startFloor({ url, caFile: sandbox.caFile, orderText: signedOrderText,
+        logins: loginTexts('certificate', { user, key }) });
+      await floors.dma.rounds(WARMUP / 2);
+      await floors.certificate.rounds(WARMUP / 2);
+
+      const sides = { unsigned: ['dma', floors.dma], signed: ['certificate', floors.certificate] };
+      const collected = { unsigned: { rounds: [], sdk: [], floor: [] }, signed: { rounds: [], sdk: [], floor: [] } };
+      for (let i = 0; i < ROUNDS; i++) {
+        for (const [kind, [login, floor]] of Object.entries(sides)) {
+          const f = await floor.rounds(ROUND_ORDERS);
+          const k = (await workers[login].run('orders', { count: ROUND_ORDERS })).samples;
+          const c = collected[kind];
+          c.floor.push(...f);
+          c.sdk.push(...k);
+          c.rounds.push({ floor: stats(f).p50, sdk: stats(k).p50 });
+        }
+      }
+      r.orders = {};
+      for (const [kind, c] of Object.entries(collected)) r.orders[kind] = orderFigures(c.rounds, c.sdk, c.floor);
+    });
+
+    process.stdout.write(`measuring memory up to ${count(MEMORY_ORDERS)} orders...\n`);
+    r.memory = {};
+    for (const [kind, login] of [['unsigned', 'dma'], ['signed', 'certificate']]) {
+      await step(r, `memory (${kind})`, async () => {
+        let m = await workers[login].run('memory');
+        if (m.orders < MEMORY_ORDERS) {
+          await workers[login].run('orders', { count: MEMORY_ORDERS - m.orders });
+          m = await workers[login].run('memory');
+        }
+        if (!m.after1000) throw new Error('no figure after 1,000 orders');
+        // Growth is judged on the anonymous memory where it is known (code
+        // pages the JIT brings in are no growth of what the program holds),
+        // less V8's young generation, which a full collection leaves empty
+        // and whose size the node flags set.
+        const anon = m.after1000.anon !== null && m.now.anon !== null;
+        const anonGrowth = anon ? m.now.anon - m.after1000.anon : null;
+        const youngGrowth = m.now.young - m.after1000.young;
+        r.memory[kind] = { after1000: m.after1000, after10000: m.after10000, afterAll: m.now, orders: m.orders,
+          judged: anon ? 'anonymous memory less the young generation' : 'RSS less the young generation',
+          anonGrowth, youngGrowth,
+          growth: (anon ? anonGrowth : m.now.rss - m.after1000.rss) - youngGrowth };
+      });
+    }
+
+    // The fills last: a million of them leave the allocator's pools larger,
+    // which the memory figures above are not to see.
+    process.stdout.write('measuring fill latency and throughput...\n');
+    await step(r, 'fill latency', async () => {
+      const f = await cert.run('paced-fills', { count: PACED_FILLS, intervalUs: PACED_INTERVAL_US });
+      r.fillLatency = { intervalUs: PACED_INTERVAL_US, sent: f.sent, delivered: f.delivered, errors: f.errors,
+        strays: f.strays, ...(f.latencyUs.length > 0 ? { latency: stats(f.latencyUs) } : {}) };
+    });
+    if (floors.dma) {
+      await step(r, 'fill latency floor', async () => {
+        // The same paced fills read by the floor client: what the wire, TLS
+        // and a plain reader take on this machine.
+        const arrived = floors.dma.fills(PACED_FILLS);
+        const a = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: PACED_FILLS,
+          intervalUs: PACED_INTERVAL_US, conn: floors.dma.conn });
+        const times = await arrived;
+        const latency = [];
+        a.sentNs.forEach((ns, i) => {
+          if (times.has(i + 1)) latency.push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
+        });
+        if (r.fillLatency && latency.length > 0) r.fillLatency.floor = stats(latency);
+      });
+    }
+    await step(r, 'fill throughput', async () => {
+      // Enough fills for at least a second of delivery.
+      let n = FILLS;
+      for (;;) {
+        const f = await cert.run('pushed-fills', { count: n });
+        r.fillThroughput = { ...f };
+        if (f.spanMs >= GOAL.fillSpanMs || f.delivered !== n || n >= 8 * FILLS) break;
+        n *= 2;
+      }
+    });
+  } finally {
+    for (const f of Object.values(floors)) f.stop();
+    await Promise.all(Object.values(workers).map((w) => w.end()));
+  }
+}
+
 // ---------------------------------------------------------------- report
 
 function verdicts(r) {
   const out = [];
-  if (r.roundTrip.sdk) {
-    // Medians over the rounds of each round's p50: one disturbed round (the
-    // machine is shared) moves neither side.
-    const m = r.roundTrip.medianP50;
-    const limit = 1.5 * m.floor + r.signature.p50;
-    out.push({ target: `round trip p50 ≤ 1.5 × floor p50 + one signature (medians of ${r.roundTrip.rounds.length} rounds)`,
-      value: `${us(m.sdk)} ≤ ${us(limit)}`, pass: m.sdk <= limit });
+  const o = r.orders || {};
+  if (o.unsigned) {
+    const m = o.unsigned.medianP50;
+    const ratio = m.sdk / m.floor;
+    out.push({ target: `(1a) unsigned placeOrder p50 ≤ ${GOAL.unsignedRatio} × floor p50`,
+      value: `${us(m.sdk)} / ${us(m.floor)} = ${ratio.toFixed(2)}`, pass: ratio <= GOAL.unsignedRatio });
   }
-  if (r.fills) {
-    out.push({ target: `all ${FILLS.toLocaleString('en')} fills delivered`,
-      value: `${r.fills.delivered.toLocaleString('en')} delivered`, pass: r.fills.delivered === FILLS && r.fills.distinct === FILLS });
+  if (o.signed) {
+    const m = o.signed.medianP50;
+    const ratio = m.sdk / (m.floor + r.signature.p50);
+    out.push({ target: `(1b) signed placeOrder p50 ≤ ${GOAL.signedRatio} × (floor p50 + one signature p50)`,
+      value: `${us(m.sdk)} / (${us(m.floor)} + ${us(r.signature.p50)}) = ${ratio.toFixed(2)}`, pass: ratio <= GOAL.signedRatio });
+  }
+  const fl = r.fillLatency;
+  if (fl) {
+    const l = fl.latency;
+    const complete = fl.delivered === fl.sent && fl.sent === PACED_FILLS;
+    out.push({ target: `(3a) fill latency p50 ≤ ${GOAL.fillP50Us} µs and p99 ≤ ${GOAL.fillP99Us} µs, all delivered`,
+      value: l ? `p50 ${us(l.p50)}, p99 ${us(l.p99)}, ${count(fl.delivered)} of ${count(fl.sent)}` : 'none delivered',
+      pass: !!l && complete && l.p50 <= GOAL.fillP50Us && l.p99 <= GOAL.fillP99Us });
+  }
+  const ft = r.fillThroughput;
+  if (ft) {
+    const whole = ft.delivered === ft.pushed && ft.distinct === ft.pushed && ft.inOrder && ft.errors === 0;
+    out.push({ target: `(3b) ≥ ${count(GOAL.fillsPerSecond)} fills/s to the callback over ≥ 1 s, none lost, in order`,
+      value: `${count(ft.ratePerSecond)} /s over ${(ft.spanMs / 1000).toFixed(2)} s, ${count(ft.delivered)} of ${count(ft.pushed)}`
+        + ` (${count(ft.distinct)} distinct, ${ft.inOrder ? 'in order' : 'OUT OF ORDER'})`,
+      pass: whole && ft.ratePerSecond >= GOAL.fillsPerSecond && ft.spanMs >= GOAL.fillSpanMs });
   }
   if (r.idle) {
-    out.push({ target: 'idle CPU < 1% of one core', value: `${r.idle.percentOfCore.toFixed(3)} %`, pass: r.idle.percentOfCore < 1 });
+    out.push({ target: `(4) idle CPU within ${GOAL.idlePercent} % of a core of a bare node`,
+      value: `${r.idle.sdk.percentOfCore.toFixed(3)} % - ${r.idle.bareNode.percentOfCore.toFixed(3)} % = ${r.idle.differencePercent.toFixed(3)} %`,
+      pass: r.idle.differencePercent <= GOAL.idlePercent });
   }
-  if (r.memory) {
-    out.push({ target: `no memory growth (≤ 4 MiB of ${r.memory.judged} from 1,000 to the last order)`,
-      value: mib(r.memory.growth), pass: r.memory.growth <= 4 * 1048576 });
+  for (const [kind, m] of Object.entries(r.memory || {})) {
+    out.push({ target: `(5) ${kind}: growth of the ${m.judged} < 5 MB from 1,000 to ${count(MEMORY_ORDERS)} orders`,
+      value: `${mb(m.growth)} at ${count(m.orders)} orders`, pass: m.growth < GOAL.memoryBytes && m.orders >= MEMORY_ORDERS });
   }
   return out;
 }
 
 function table(rows) {
-  const widths = [0, 1].map((i) => Math.max(...rows.map((row) => row[i].length)));
-  return rows.map((row) => `  ${row[0].padEnd(widths[0])}  ${row[1]}`).join('\n');
+  const width = Math.max(...rows.map((row) => row[0].length));
+  return rows.map((row) => `  ${row[0].padEnd(width)}  ${row[1]}`).join('\n');
 }
 
 function print(r) {
   const m = r.machine;
   const lines = [`zelan_js bench, ${r.date}`, `machine: ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}, load ${m.loadAverage.join(' ')}`, ''];
   const rows = [];
-  const rt = (s) => `p50 ${us(s.p50)}   p99 ${us(s.p99)}   mean ${us(s.mean)}   (n ${s.n.toLocaleString('en')})`;
-  if (r.roundTrip.sdk) rows.push(['(1) Stock.placeOrder round trip', rt(r.roundTrip.sdk)]);
-  if (r.roundTrip.floor) rows.push(['    floor: C++ client request/reply', rt(r.roundTrip.floor)]);
-  if (r.roundTrip.sdk) {
-    const perRound = r.roundTrip.rounds.map((x) => `${x.sdk.toFixed(0)}/${x.floor.toFixed(0)}`).join(' ');
-    rows.push(['    p50 of each round, placeOrder/floor', `${perRound} µs`]);
-    rows.push(['    median of the rounds\' p50', `placeOrder ${us(r.roundTrip.medianP50.sdk)}   floor ${us(r.roundTrip.medianP50.floor)}`]);
-    rows.push(['    ratio placeOrder / floor', `p50 ${r.roundTrip.ratio.p50.toFixed(2)}   p99 ${r.roundTrip.ratio.p99.toFixed(2)}   mean ${r.roundTrip.ratio.mean.toFixed(2)}`]);
-    rows.push(['    placeOrder minus floor minus signature', `p50 ${us(r.roundTrip.overheadP50)}`]);
+  const rt = (s) => `p50 ${us(s.p50)}   p99 ${us(s.p99)}   mean ${us(s.mean)}   (n ${count(s.n)})`;
+  const o = r.orders || {};
+  for (const [kind, label] of [['unsigned', '(1a) placeOrder, dmaLogin (unsigned)'], ['signed', '(1b) placeOrder, login (signed)']]) {
+    const x = o[kind];
+    if (!x) continue;
+    rows.push([label, rt(x.sdk)]);
+    rows.push(['     floor: C++ client, same request', rt(x.floor)]);
+    rows.push(['     p50 of each round, placeOrder/floor', `${x.rounds.map((y) => `${y.sdk.toFixed(0)}/${y.floor.toFixed(0)}`).join(' ')} µs`]);
+    const floorSide = kind === 'signed' ? x.medianP50.floor + r.signature.p50 : x.medianP50.floor;
+    rows.push(['     medians of the rounds\' p50', `placeOrder ${us(x.medianP50.sdk)}   floor ${us(x.medianP50.floor)}`
+      + `${kind === 'signed' ? ` + signature ${us(r.signature.p50)}` : ''}   ratio ${(x.medianP50.sdk / floorSide).toFixed(2)}`]);
+    rows.push(['     ours (placeOrder minus floor' + (kind === 'signed' ? ' minus signature)' : ')'), us(x.medianP50.sdk - floorSide)]);
   }
-  rows.push(['(2) RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (${r.signature.shareOfRoundTrip !== undefined ? `${(100 * r.signature.shareOfRoundTrip).toFixed(0)} % of the placeOrder p50` : 'in-process'})`]);
-  if (r.fills) {
-    rows.push(['(3) fills pushed / delivered to JS', `${r.fills.pushed.toLocaleString('en')} / ${r.fills.delivered.toLocaleString('en')} (${r.fills.distinct.toLocaleString('en')} distinct)   ${Math.round(r.fills.ratePerSecond).toLocaleString('en')} per s`]);
+  rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
+  if (r.fillLatency) {
+    const f = r.fillLatency;
+    rows.push([`(3a) fill latency, 1 every ${f.intervalUs} µs`, f.latency
+      ? `p50 ${us(f.latency.p50)}   p99 ${us(f.latency.p99)}   max ${us(f.latency.max)}   (${count(f.delivered)} of ${count(f.sent)} delivered)`
+      : `none of ${count(f.sent)} delivered`]);
+    if (f.floor) rows.push(['     floor: C++ client reading them', `p50 ${us(f.floor.p50)}   p99 ${us(f.floor.p99)}   max ${us(f.floor.max)}   (${count(f.floor.n)})`]);
+  }
+  if (r.fillThroughput) {
+    const f = r.fillThroughput;
+    rows.push(['(3b) pre-built fills pushed / delivered', `${count(f.pushed)} / ${count(f.delivered)} (${count(f.distinct)} distinct, `
+      + `${f.inOrder ? 'in order' : 'out of order'})   ${count(f.ratePerSecond)} per s over ${(f.spanMs / 1000).toFixed(2)} s`]);
+    rows.push(['     the sandbox wrote them in', `${(f.pushMs / 1000).toFixed(2)} s (${count(f.pushed / (f.pushMs / 1000))} per s)`]);
   }
   if (r.idle) {
-    rows.push([`(4) idle CPU, logged in, ${(r.idle.wallMs / 1000).toFixed(0)} s`, `${(r.idle.cpuMs).toFixed(1)} ms CPU = ${r.idle.percentOfCore.toFixed(3)} % of one core`]);
+    const i = r.idle;
+    rows.push([`(4)  idle CPU over ${(i.sdk.ms / 1000).toFixed(0)} s, logged in`, `${((i.sdk.userUs + i.sdk.systemUs) / 1000).toFixed(1)} ms = ${i.sdk.percentOfCore.toFixed(3)} % of a core`]);
+    rows.push(['     bare node, same time', `${((i.bareNode.userUs + i.bareNode.systemUs) / 1000).toFixed(1)} ms = ${i.bareNode.percentOfCore.toFixed(3)} % of a core`]);
   }
-  if (r.memory) {
-    const m = r.memory;
-    const after = (k) => `${mib(m.after1000[k])} / ${mib(m.afterAll[k])} after ${m.orders.toLocaleString('en')}`;
-    rows.push(['(5) RSS after 1,000 / all orders', `${after('rss')}   growth ${mib(m.afterAll.rss - m.after1000.rss)}`]);
-    if (m.judged === 'anonymous memory') {
-      rows.push(['    of which anonymous (heap, stacks)', `${after('anon')}   growth ${mib(m.growth)}`]);
-    }
+  for (const [kind, x] of Object.entries(r.memory || {})) {
+    const readings = [x.after1000, x.after10000, x.afterAll].filter(Boolean);
+    const after = (k) => readings.map((y) => mib(y[k])).join(' / ');
+    const at = x.after10000 ? `1,000 / 10,000 / ${count(x.orders)}` : `1,000 / ${count(x.orders)}`;
+    rows.push([`(5)  ${kind}: RSS after ${at} orders`, `${after('rss')}`]);
+    if (x.anonGrowth !== null) rows.push(['     of which anonymous (heap, stacks)', `${after('anon')}   growth ${mb(x.anonGrowth)}`]);
+    rows.push(['     of which V8\'s young generation', `${after('young')}   growth ${mb(x.youngGrowth)}`]);
+    rows.push(['     V8 heap in use', `${after('heapUsed')}`]);
+    rows.push(['     growth less the young generation', mb(x.growth)]);
   }
-  if (r.sdkError) rows.push(['not measured', r.sdkError]);
+  for (const e of r.errors) rows.push(['not measured', e]);
   lines.push(table(rows), '', 'targets:');
   for (const v of r.verdicts) lines.push(`  ${v.pass ? 'PASS' : 'FAIL'}  ${v.target}: ${v.value}`);
+  if (r.stages) lines.push('', stagesPass.format(r.stages));
+  if (r.profile) lines.push('', profile.format(r.profile));
   process.stdout.write(`${lines.join('\n')}\n\nwritten to ${path.relative(process.cwd(), OUT) || OUT}\n`);
 }
 
@@ -221,18 +460,11 @@ async function main() {
   const user = ensureUser();
   const key = userPrivateKey(user);
   const sandbox = await startSandbox({ args: ['--gateway'] });
-  const r = { date: new Date().toISOString(), machine: machine(), roundTrip: {} };
+  const r = { date: new Date().toISOString(), machine: machine(), errors: [] };
   try {
     await sandbox.command({ cmd: 'gateway_set', pushes: false });
     const url = `wss://localhost:${sandbox.wssPort}/TASP/XCPXWS`;
-
-    process.stdout.write('measuring the signature...\n');
-    r.signature = measureSigning(user, key);
-    process.stdout.write('building the floor client...\n');
-    const floor = await startFloor({ url, caFile: sandbox.caFile, user, key, order: ORDER });
-
-    process.stdout.write('measuring CoreSdk and the floor (about a minute)...\n\n');
-    const env = {
+    const baseEnv = {
       ...process.env,
       SSL_CERT_FILE: sandbox.caFile,
       ZELAN_GATEWAY_URL: url,
@@ -240,69 +472,26 @@ async function main() {
       ZELAN_PASSWORD: user.password,
       ZELAN_CERT_PATH: user.certPath,
       ZELAN_CERT_PASS: user.certPass,
-      BENCH_FILLS: String(FILLS),
-      BENCH_IDLE_MS: String(IDLE_MS),
     };
-    const sdkRun = startWorker(sandbox, env);
-    const floorSamples = [];
-    const sdkSamples = [];
-    const rounds = [];
-    try {
-      if (await sdkRun.ordersReady) {
-        // Warm-up of both, then the rounds: the floor's, then placeOrder's.
-        await floor.rounds(Math.max(1, WARMUP / 2));
-        await sdkRun.orders(WARMUP);
-        for (let i = 0; i < ROUNDS; i++) {
-          const f = await floor.rounds(ROUND_ORDERS);
-          const k = await sdkRun.orders(ROUND_ORDERS);
-          floorSamples.push(...f);
-          sdkSamples.push(...k);
-          rounds.push({ floor: stats(f).p50, sdk: stats(k).p50 });
-        }
-      }
-    } catch (e) {
-      r.sdkError = `orders: ${e.message}`;
-    } finally {
-      sdkRun.endOrders();
-      floor.stop();
+
+    process.stdout.write('measuring the signature...\n');
+    r.signature = measureSigning(key);
+    process.stdout.write('building the floor client...\n');
+    require('./floor').buildFloor();
+
+    await step(r, 'main pass', () => mainPass(r, sandbox, baseEnv, url, user, key));
+    if (STAGES) {
+      process.stdout.write('the stages pass...\n');
+      await step(r, 'stages', async () => {
+        r.stages = await stagesPass.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts), pacedFills: PACED_FILLS,
+          intervalUs: PACED_INTERVAL_US });
+      });
     }
-    const worker = await sdkRun.done;
-    if (floorSamples.length > 0) r.roundTrip.floor = stats(floorSamples);
-    if (rounds.length > 0) {
-      r.roundTrip.rounds = rounds;
-      r.roundTrip.medianP50 = { sdk: median(rounds.map((x) => x.sdk)), floor: median(rounds.map((x) => x.floor)) };
-    }
-    if (worker.error) {
-      r.sdkError = worker.error;
-    } else {
-      const w = worker.result;
-      if (sdkSamples.length > 0 && r.roundTrip.medianP50) {
-        const sdk = stats(sdkSamples);
-        const fl = r.roundTrip.floor;
-        const m = r.roundTrip.medianP50;
-        r.roundTrip.sdk = sdk;
-        r.roundTrip.ratio = { p50: m.sdk / m.floor, p99: sdk.p99 / fl.p99, mean: sdk.mean / fl.mean };
-        r.roundTrip.overheadP50 = m.sdk - m.floor - r.signature.p50;
-        r.signature.shareOfRoundTrip = r.signature.p50 / m.sdk;
-      }
-      if (w.idle) {
-        const cpuMs = (w.idle.userUs + w.idle.systemUs) / 1000;
-        r.idle = { cpuMs, wallMs: w.idle.ms, percentOfCore: (100 * cpuMs) / w.idle.ms };
-      }
-      if (w.fills) {
-        const span = (w.fills.lastMs || 0) / 1000;
-        r.fills = { ...w.fills, ratePerSecond: span > 0 ? w.fills.delivered / span : 0 };
-      }
-      if (w.memory && w.memory.after1000) {
-        // Growth is judged on the anonymous memory where it is known: code
-        // pages the JIT brings in are no growth of what the program holds.
-        const m = w.memory;
-        const anon = m.after1000.anon !== null && m.afterAll.anon !== null;
-        r.memory = { ...m, judged: anon ? 'anonymous memory' : 'RSS',
-          growth: anon ? m.afterAll.anon - m.after1000.anon : m.afterAll.rss - m.after1000.rss };
-      }
-      const failed = Object.entries(w.errors || {});
-      if (failed.length > 0) r.sdkError = [r.sdkError, ...failed.map(([name, text]) => `${name}: ${text}`)].filter(Boolean).join('; ');
+    if (PERF) {
+      process.stdout.write('the perf profile...\n');
+      await step(r, 'perf', async () => {
+        r.profile = await profile.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts) });
+      });
     }
   } finally {
     await sandbox.stop();
@@ -312,7 +501,7 @@ async function main() {
   fs.writeFileSync(OUT, `${JSON.stringify(r, null, 2)}\n`);
   print(r);
   // A run that could not measure everything did not finish its job.
-  if (r.sdkError) process.exitCode = 1;
+  if (r.errors.length > 0) process.exitCode = 1;
 }
 
 main().catch((e) => {

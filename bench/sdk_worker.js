@@ -1,25 +1,25 @@
 'use strict';
 // The CoreSdk half of the benchmark, run by bench/run.js in its own process
 // (forked with an IPC channel and --expose-gc) so that its CPU time and memory
-// are the SDK's alone. Settings come in the environment; sandbox commands go
-// through the parent; the result goes back as one {type: "result"} message.
+// are the SDK's alone. Settings come in the environment:
+//   BENCH_LOGIN    "dma" (dmaLogin: unsigned orders) or "certificate" (login:
+//                  signed orders)
+//   BENCH_ADDON    an addon file to load instead of the package's (the stages
+//                  pass loads the test build, which has the stage hooks)
+//   BENCH_STAGES   "1": record the stage times of every order and fill
+// and the gateway's address and the test user in ZELAN_*. Sandbox commands go
+// through the parent. After logging in the worker sends {type: "ready",
+// conn, stages}; then it runs the parent's jobs one at a time:
+//   {type: "run", id, what, args} -> {type: "done", id, ok, result | error}
+// with `what` one of idle, paced-fills, pushed-fills, orders, memory, end.
 const fs = require('fs');
-const { performance } = require('perf_hooks');
+const path = require('path');
+const v8 = require('v8');
 
 const env = process.env;
-const IDLE_MS = Number(env.BENCH_IDLE_MS || 10000);
-const FILL_COUNT = Number(env.BENCH_FILLS || 100000);
 
 let nextAsk = 1;
 const asked = new Map();
-process.on('message', (msg) => {
-  if (msg && msg.type === 'answer' && asked.has(msg.id)) {
-    const { resolve, reject } = asked.get(msg.id);
-    asked.delete(msg.id);
-    if (msg.ok) resolve(msg.result);
-    else reject(new Error(msg.error));
-  }
-});
 
 // One sandbox command, through the parent.
 function sandbox(cmd) {
@@ -30,21 +30,79 @@ function sandbox(cmd) {
   });
 }
 
+// The parent's messages: answers to sandbox commands, and jobs, run one at a
+// time in the order asked once `runJobs` has given the jobs.
+let jobs = null;
+let queue = Promise.resolve();
+const waitingJobs = [];
+function runJob(msg) {
+  queue = queue.then(async () => {
+    const job = jobs[msg.what];
+    try {
+      if (!job) throw new Error(`unknown job ${msg.what}`);
+      const result = await job(msg.args || {});
+      process.send({ type: 'done', id: msg.id, ok: true, result });
+    } catch (e) {
+      process.send({ type: 'done', id: msg.id, ok: false, error: e.message });
+    }
+    if (msg.what === 'end') process.exit(0);
+  });
+}
+function runJobs(given) {
+  jobs = given;
+  for (const msg of waitingJobs.splice(0)) runJob(msg);
+}
+process.on('message', (msg) => {
+  if (!msg) return;
+  if (msg.type === 'answer' && asked.has(msg.id)) {
+    const { resolve, reject } = asked.get(msg.id);
+    asked.delete(msg.id);
+    if (msg.ok) resolve(msg.result);
+    else reject(new Error(msg.error));
+  } else if (msg.type === 'run') {
+    if (jobs) runJob(msg);
+    else waitingJobs.push(msg);
+  }
+});
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The stage hooks of the test build: {stageTimes(on), takeStageTimes()}, or
+// null (the shipped addon, or a test build without them).
+function stageHooks(zelan) {
+  const testing = zelan[Symbol.for('zelan_js.testing')];
+  if (!testing || typeof testing.stageTimes !== 'function' || typeof testing.takeStageTimes !== 'function') {
+    return null;
+  }
+  return testing;
+}
+
+// The stage times taken since the last take, as Numbers (they cross to the
+// parent as JSON).
+function takeStages(hooks) {
+  const out = {};
+  for (const [name, t] of Object.entries(hooks.takeStageTimes() || {})) out[name] = Number(t);
+  return out;
+}
 
 // The resident set after a full collection, and its anonymous part where the
 // system tells it (Linux: RssAnon). The anonymous part is the process's own
 // heap and stacks; the rest is mostly code pages of node and the addon, which
-// come in as the JIT first runs new paths (a step of a few MiB some thousand
-// orders in) and are no growth of what the program holds.
-// It first lets the process settle for a second, so that the SDK's
-// background work (the log writer above all, which after a burst of orders
-// holds their records until written) has caught up: what is measured is what
-// the program keeps, not what is in flight.
+// come in as the JIT first runs new paths and are no growth of what the
+// program holds. It first lets the process settle for a second, so that the
+// SDK's background work (the log writer above all) has caught up: what is
+// measured is what the program keeps, not what is in flight.
+// With it, the part of the anonymous memory that is V8's young generation
+// (`young`): empty after a full collection, but its pages stay, and V8 grows
+// it in a step (here from 16 to 32 MiB) some thousand orders in; its size is
+// set by the node flags, not by what the program holds.
 async function memoryAfterGc() {
   await sleep(1000);
   if (global.gc) global.gc();
-  const { rss, heapTotal, external } = process.memoryUsage();
+  const { rss, heapTotal, heapUsed, external } = process.memoryUsage();
+  const young = v8.getHeapSpaceStatistics()
+    .filter((space) => space.space_name === 'new_space' || space.space_name === 'new_large_object_space')
+    .reduce((sum, space) => sum + space.physical_space_size, 0);
   let anon = null;
   try {
     const m = /^RssAnon:\s+(\d+) kB/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
@@ -52,123 +110,205 @@ async function memoryAfterGc() {
   } catch (_) {
     // not Linux: RSS alone
   }
-  return { rss, anon, heapTotal, external };
+  return { rss, anon, young, heapTotal, heapUsed, external };
 }
 
-async function main() {
-  const { CoreSdk } = require('..');
-  if (typeof CoreSdk !== 'function') throw new Error('the addon has no CoreSdk class yet');
-  const result = {};
-
-  const sdk = new CoreSdk('bench', undefined, undefined, env.ZELAN_GATEWAY_URL);
-  const fills = { count: 0, errors: 0, first: 0, last: 0, ids: new Set() };
-  sdk.innerSetOnEvent(() => {});
-  sdk.setOnFilled((err, fill) => {
-    const now = performance.now();
-    if (err) {
-      fills.errors += 1;
+// Waits until `done()` holds; gives up after `quietMs` without progress
+// (`progress()` unchanged).
+async function settle(done, progress, quietMs = 3000) {
+  let seen = progress();
+  let changed = Date.now();
+  while (!done()) {
+    await sleep(20);
+    const now = progress();
+    if (now !== seen) {
+      seen = now;
+      changed = Date.now();
+    } else if (Date.now() - changed > quietMs) {
       return;
     }
-    if (fills.count === 0) fills.first = now;
-    fills.count += 1;
-    fills.last = now;
-    fills.ids.add(fill.filledNo);
+  }
+}
+
+// The number of a fill of the sandbox's series ("B00000012" -> 12), or 0.
+const fillNumber = (fill) => (fill && typeof fill.filledNo === 'string' ? Number(fill.filledNo.slice(1)) || 0 : 0);
+
+async function main() {
+  if (env.BENCH_LOGIN === 'dma') fs.writeFileSync(path.join(process.cwd(), 'dma_setting.json'), '{}');
+  const zelan = env.BENCH_ADDON ? require(env.BENCH_ADDON) : require('..');
+  const { CoreSdk } = zelan;
+  if (typeof CoreSdk !== 'function') throw new Error('the addon has no CoreSdk class yet');
+  const hooks = env.BENCH_STAGES === '1' ? stageHooks(zelan) : null;
+
+  const sdk = new CoreSdk('bench', undefined, undefined, env.ZELAN_GATEWAY_URL);
+  // The fill callback hands each fill to the measurement in progress.
+  let onFill = null;
+  sdk.innerSetOnEvent(() => {});
+  sdk.setOnFilled((err, fill) => {
+    const now = process.hrtime.bigint();
+    if (onFill) onFill(err, fill, now);
   });
 
-  const login = sdk.login(env.ZELAN_PERSONAL_ID, env.ZELAN_PASSWORD, env.ZELAN_CERT_PATH, env.ZELAN_CERT_PASS);
-  if (!login.isSuccess) throw new Error(`login failed: ${login.message}`);
+  const login = env.BENCH_LOGIN === 'dma'
+    ? sdk.dmaLogin(env.ZELAN_PERSONAL_ID, env.ZELAN_PASSWORD)
+    : sdk.login(env.ZELAN_PERSONAL_ID, env.ZELAN_PASSWORD, env.ZELAN_CERT_PATH, env.ZELAN_CERT_PASS);
+  if (!login.isSuccess) throw new Error(`${env.BENCH_LOGIN} login failed: ${login.message}`);
   const account = login.data.find((a) => a.accountType === 'stock');
+  if (!account) throw new Error('the login gave no stock account');
+  // This session's connection: the newest one, as the parent starts one
+  // worker at a time.
+  const { latest: conn } = await sandbox({ cmd: 'connections' });
   const order = {
     buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000,
     marketType: 'Common', priceType: 'Limit', timeInForce: 'ROD', orderType: 'Stock',
   };
 
-  // Each measurement runs on its own: one that fails is reported and the
-  // others still run.
-  const errors = {};
-  const measure = async (name, fn) => {
-    try {
-      await fn();
-    } catch (e) {
-      errors[name] = e.message;
-    }
+  let placedSoFar = 0;
+  const memory = {};
+
+  const given = {
+    // CPU time of the logged-in session over `ms` idle milliseconds.
+    async idle({ ms }) {
+      await sleep(500);
+      const cpu0 = process.cpuUsage();
+      const t0 = process.hrtime.bigint();
+      await sleep(ms);
+      const cpu = process.cpuUsage(cpu0);
+      return { ms: Number(process.hrtime.bigint() - t0) / 1e6, userUs: cpu.user, systemUs: cpu.system };
+    },
+
+    // One fill every `intervalUs`: the latency of each, from the sandbox's
+    // send time to the callback's first statement (the same monotonic clock
+    // in both processes), in µs by fill number; with the stage times of each
+    // fill when recording.
+    async 'paced-fills'({ count, intervalUs }) {
+      const arrived = new Array(count + 1);
+      const stages = hooks ? new Array(count + 1) : null;
+      let delivered = 0;
+      let errors = 0;
+      let strays = 0;
+      if (hooks) {
+        hooks.stageTimes(true);
+        hooks.takeStageTimes();
+      }
+      onFill = (err, fill, now) => {
+        if (err) {
+          errors += 1;
+          return;
+        }
+        const n = fillNumber(fill);
+        if (n < 1 || n > count || arrived[n] !== undefined) {
+          strays += 1;
+          return;
+        }
+        arrived[n] = now;
+        delivered += 1;
+        if (stages) stages[n] = { ...takeStages(hooks), fill_callback: Number(now) };
+      };
+      try {
+        const answer = await sandbox({ cmd: 'gateway_fills', mode: 'paced', count, intervalUs, conn });
+        await settle(() => delivered === count, () => delivered);
+        const latencyUs = [];
+        const stageRows = [];
+        for (let n = 1; n <= answer.sentNs.length; n++) {
+          if (arrived[n] === undefined) continue;
+          latencyUs.push(Number(arrived[n] - BigInt(answer.sentNs[n - 1])) / 1e3);
+          if (stages) stageRows.push({ fill_sent: Number(answer.sentNs[n - 1]), ...stages[n] });
+        }
+        return { sent: answer.sent, delivered, errors, strays, latencyUs, stages: stages ? stageRows : undefined };
+      } finally {
+        onFill = null;
+        if (hooks) hooks.stageTimes(false);
+      }
+    },
+
+    // `count` pre-built fills pushed back to back: how many reach the
+    // callback, whether in order and each once, and how fast.
+    async 'pushed-fills'({ count }) {
+      const seen = new Uint8Array(count + 1);
+      let delivered = 0;
+      let distinct = 0;
+      let inOrder = true;
+      let previous = 0;
+      let errors = 0;
+      let first = 0n;
+      let last = 0n;
+      onFill = (err, fill, now) => {
+        if (err) {
+          errors += 1;
+          return;
+        }
+        if (delivered === 0) first = now;
+        last = now;
+        delivered += 1;
+        const n = fillNumber(fill);
+        if (n <= previous) inOrder = false;
+        previous = n;
+        if (n >= 1 && n <= count && seen[n] === 0) {
+          seen[n] = 1;
+          distinct += 1;
+        }
+      };
+      try {
+        const answer = await sandbox({ cmd: 'gateway_fills', mode: 'push', count, conn });
+        await settle(() => delivered >= count, () => delivered);
+        const spanMs = Number(last - first) / 1e6;
+        return {
+          pushed: answer.sent, pushMs: answer.ms, frameBytes: answer.frameBytes, delivered, distinct, inOrder,
+          errors, spanMs, ratePerSecond: spanMs > 0 ? (delivered - 1) / (spanMs / 1000) : 0,
+        };
+      } finally {
+        onFill = null;
+      }
+    },
+
+    // `count` orders one after another: the time of each in µs (and the
+    // stage times of each when recording). The memory after the first 1,000
+    // and 10,000 orders of the session is taken on the way.
+    async orders({ count }) {
+      const samples = new Float64Array(count);
+      const stageRows = hooks ? [] : null;
+      if (hooks) {
+        hooks.stageTimes(true);
+        hooks.takeStageTimes();
+      }
+      try {
+        for (let i = 0; i < count; i++) {
+          const started = process.hrtime.bigint();
+          const placed = sdk.stock.placeOrder(account, order);
+          const ended = process.hrtime.bigint();
+          samples[i] = Number(ended - started) / 1e3;
+          if (stageRows) stageRows.push({ js_call: Number(started), ...takeStages(hooks), js_return: Number(ended) });
+          if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
+          placedSoFar += 1;
+          if (placedSoFar === 1000) memory.after1000 = await memoryAfterGc();
+          if (placedSoFar === 10000) memory.after10000 = await memoryAfterGc();
+          // Let the event loop turn now and then, as a program's would.
+          if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
+        }
+      } finally {
+        if (hooks) hooks.stageTimes(false);
+      }
+      return { samples: Array.from(samples), placed: placedSoFar, stages: stageRows || undefined };
+    },
+
+    // The memory after 1,000 and 10,000 orders and now, with the orders
+    // placed so far.
+    async memory() {
+      return { ...memory, now: await memoryAfterGc(), orders: placedSoFar };
+    },
+
+    async end() {
+      sdk.logout();
+      sdk.shutdown();
+      return {};
+    },
   };
 
-  // (4) idle cost: a logged-in CoreSdk with nothing to do.
-  await measure('idle', async () => {
-    await sleep(500);
-    const cpu0 = process.cpuUsage();
-    const t0 = performance.now();
-    await sleep(IDLE_MS);
-    const cpu = process.cpuUsage(cpu0);
-    result.idle = { ms: performance.now() - t0, userUs: cpu.user, systemUs: cpu.system };
-  });
-
-  // (3) event delivery: the sandbox pushes fills back to back.
-  await measure('fills', async () => {
-    const started = performance.now();
-    const burst = await sandbox({ cmd: 'gateway_fills', count: FILL_COUNT });
-    let seen = -1;
-    let changed = performance.now();
-    while (fills.count < FILL_COUNT) {
-      await sleep(50);
-      if (fills.count !== seen) {
-        seen = fills.count;
-        changed = performance.now();
-      } else if (performance.now() - changed > 3000) {
-        break;  // no progress for 3 s: the rest is not coming
-      }
-    }
-    result.fills = {
-      pushed: burst.sent, pushMs: burst.ms, delivered: fills.count, distinct: fills.ids.size,
-      errors: fills.errors, firstMs: fills.first - started, lastMs: fills.last - started,
-    };
-  });
-
-  // (1) and (5): order round trips, in rounds that the parent interleaves
-  // with the floor's: {type: 'orders', count} runs `count` orders and answers
-  // {type: 'orders-done', samples}; {type: 'orders-end'} ends them. RSS after
-  // the first 1,000 orders and at the end.
-  await measure('orders', async () => {
-    const memory = { start: await memoryAfterGc() };
-    let placedSoFar = 0;
-    const runOrders = async (count) => {
-      const samples = new Float64Array(count);
-      for (let i = 0; i < count; i++) {
-        const started = process.hrtime.bigint();
-        const placed = sdk.stock.placeOrder(account, order);
-        samples[i] = Number(process.hrtime.bigint() - started) / 1e3;
-        if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
-        placedSoFar += 1;
-        if (placedSoFar === 1000) memory.after1000 = await memoryAfterGc();
-        // Let the event loop turn now and then, as a program's would.
-        if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
-      }
-      return Array.from(samples);
-    };
-    await new Promise((resolve, reject) => {
-      process.on('message', (msg) => {
-        if (msg && msg.type === 'orders') {
-          runOrders(msg.count).then((samples) => process.send({ type: 'orders-done', samples }), reject);
-        } else if (msg && msg.type === 'orders-end') {
-          resolve();
-        }
-      });
-      process.send({ type: 'orders-ready' });
-    });
-    memory.afterAll = await memoryAfterGc();
-    memory.orders = placedSoFar;
-    result.memory = memory;
-  });
-  result.errors = errors;
-
-  sdk.logout();
-  sdk.shutdown();
-  return result;
+  runJobs(given);
+  process.send({ type: 'ready', conn, stages: hooks !== null });
 }
 
-main().then((result) => {
-  process.send({ type: 'result', result }, () => process.exit(0));
-}, (e) => {
+main().catch((e) => {
   process.send({ type: 'error', message: e.message }, () => process.exit(1));
 });

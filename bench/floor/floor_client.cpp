@@ -11,9 +11,13 @@
 // the login frames to send first, and the order request's header as a prefix
 // and a suffix, between which the request identifier goes. After the logins
 // it writes "ready <branch> <account>" (the first stock account of the last
-// login reply) or "error <text>". Commands on standard input, one per line:
+// login reply) or "error <text>". The request's body comes as it is to be
+// sent (a signed one with its signature). Commands on standard input, one per line:
 //   body <text>  the order request's body (signed already)
 //   run <n>      send n orders one after another; answers "samples <µs> ..."
+//   fills <n>    read n pushed fills of the sandbox's series; answers
+//                "fills <number>:<ns> ..." with the monotonic time (ns) at
+//                which each was read whole (the floor of the fill latency)
 //   quit         close and exit
 #include <netdb.h>
 #include <netinet/in.h>
@@ -22,6 +26,7 @@
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -120,6 +125,13 @@ class TlsLink {
       if (n <= 0) throw Failure(openssl_error("write"));
       done += static_cast<size_t>(n);
     }
+  }
+
+  // Reads give up after `seconds` without data (0: wait for ever).
+  void set_read_timeout(int seconds) {
+    timeval tv{};
+    tv.tv_sec = seconds;
+    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
 
   // Appends what one read brings to `buffer`.
@@ -268,6 +280,19 @@ std::string failure_of(const Reply& reply) {
   return bad_code || bad_erro ? status->value("cause", std::string("failure")) : "";
 }
 
+// The number of a fill of the sandbox's series ("fxse" "B00000012" -> "12"),
+// or "0".
+std::string fill_number(const std::string& text) {
+  const std::string key = "\"fxse\":\"B";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "0";
+  size_t i = at + key.size();
+  while (i < text.size() && text[i] == '0') ++i;
+  size_t end = i;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end > i ? text.substr(i, end - i) : "0";
+}
+
 // Sends a text and returns the reply that carries its request identifier.
 Reply call(WsClient& ws, const std::string& text, const std::string& id) {
   ws.send(0x1, text);
@@ -313,6 +338,21 @@ int run(const Json& config) {
     long count = 0;
     command >> verb >> count;
     if (verb == "quit") break;
+    if (verb == "fills" && count > 0) {
+      link.set_read_timeout(10);
+      std::string out = "fills";
+      for (long i = 0; i < count; ++i) {
+        const std::string text = ws.receive_text();
+        const auto read_at = std::chrono::steady_clock::now().time_since_epoch();
+        out += ' ';
+        out += fill_number(text);
+        out += ':';
+        out += std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(read_at).count());
+      }
+      link.set_read_timeout(0);
+      std::cout << out << std::endl;
+      continue;
+    }
     if (verb != "run" || count <= 0 || body.empty()) throw Failure("unexpected command: " + line);
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(count));

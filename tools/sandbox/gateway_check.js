@@ -179,6 +179,38 @@ async function main() {
         assert.strictEqual(fill.body.fxse, `B${String(i).padStart(8, '0')}`);
       }
     });
+    await check('pre-built pushed frames, many to a write, arrive whole and in order', async () => {
+      const count = 10000;
+      const answer = await sandbox.command({ cmd: 'gateway_fills', mode: 'push', count, chunkBytes: 65536 });
+      assert.strictEqual(answer.sent, count);
+      assert.ok(answer.frameBytes * count > 10 * 65536, 'the series spans many writes');
+      for (let i = 1; i <= count; i++) {
+        const fill = await c.topic('XBFTXFIL');
+        assert.strictEqual(fill.body.fxse, `B${String(i).padStart(8, '0')}`);
+        assert.strictEqual(fill.body.txse, '99999999');
+      }
+    });
+    await check('paced fills arrive in order with the send time of each', async () => {
+      const answer = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 50, intervalUs: 200 });
+      assert.strictEqual(answer.sent, 50);
+      const sent = answer.sentNs.map(BigInt);
+      assert.strictEqual(sent.length, 50);
+      for (let i = 1; i < sent.length; i++) assert.ok(sent[i] > sent[i - 1], 'send times ascend');
+      const now = process.hrtime.bigint();  // the same monotonic clock in both processes
+      assert.ok(sent[49] <= now, 'send times are on this process\'s monotonic clock');
+      for (let i = 1; i <= 50; i++) {
+        assert.strictEqual((await c.topic('XBFTXFIL')).body.fxse, `B${String(i).padStart(8, '0')}`);
+      }
+      await assert.rejects(sandbox.command({ cmd: 'gateway_fills', mode: 'other', count: 1 }), /unknown/);
+    });
+    await check('the last request of an operation is kept byte for byte', async () => {
+      const text = wire.frame({ _oprn: 'SetXBFTXOrd', _intf: 'ICPXBF', _requestID: 'last' },
+        wire.signBody(wire.stockOrderBody(account, { ...order, userDef: '最後' }), key, user.serial));
+      c.ws.send(text);
+      await c.take((m) => m.header._requestID === 'last', 'the reply');
+      assert.strictEqual((await sandbox.command({ cmd: 'gateway_last_request', oprn: 'SetXBFTXOrd' })).text, text);
+      assert.strictEqual((await sandbox.command({ cmd: 'gateway_last_request', oprn: 'NoSuchOprn' })).text, null);
+    });
     c.ws.terminate();
 
     const k = await open(url, sandbox.caFile);

@@ -335,10 +335,12 @@ function createGateway(options = {}) {
 
   // ------------------------------------------------------------ entry points
 
-  // Answers one request; returns false for a method this gateway does not
-  // offer after answering it with a failure status.
-  function handle(ws, header, body) {
+  // Answers one request (`text`: the request as received); returns false for
+  // a method this gateway does not offer after answering it with a failure
+  // status.
+  function handle(ws, header, body, text) {
     const oprn = header._oprn;
+    if (typeof oprn === 'string' && text !== undefined) lastRequests.set(oprn, text);
     let answer = null;
     if (typeof body !== 'object' || body === null || Array.isArray(body)) {
       answer = failure(oprn, '請求格式錯誤');
@@ -361,23 +363,28 @@ function createGateway(options = {}) {
     return offered;
   }
 
+  // The fill pushed as the N-th of a series: a distinct "fxse" per number
+  // ("B" and eight digits, ascending), the rest the same for all.
+  function seriesFill(n, date, clock) {
+    return {
+      date, comp: STOCK_ACCOUNT.comp, sett: STOCK_ACCOUNT.ptid, comm: 'B0001', symb: '2330',
+      losh: 1, txtr: 0, txse: '99999999', fxse: `B${String(n).padStart(8, '0')}`,
+      agpr: 580, agsh: 1, fxpr: 580, fxtm: clock, clor: null, domn: 1,
+    };
+  }
+  const fillHead = () => JSON.stringify({ _c: 'notify', _t: topic('XBFTXFIL'), U: user.personalId });
+
   // Pushes `count` distinct stock fills to one connection as fast as the
-  // socket takes them; resolves when all were handed to the socket.
+  // socket takes them, one ws.send each; resolves when all were handed to the
+  // socket.
   async function burstFills(ws, count) {
-    const head = JSON.stringify({ _c: 'notify', _t: topic('XBFTXFIL'), U: user.personalId });
+    const head = fillHead();
     const { date, clock } = gatewayClock();
     const started = process.hrtime.bigint();
     let sent = 0;
     while (sent < count && ws.readyState === ws.OPEN) {
       const end = Math.min(count, sent + 256);
-      for (; sent < end; sent++) {
-        const fill = {
-          date, comp: STOCK_ACCOUNT.comp, sett: STOCK_ACCOUNT.ptid, comm: 'B0001', symb: '2330',
-          losh: 1, txtr: 0, txse: '99999999', fxse: `B${String(sent + 1).padStart(8, '0')}`,
-          agpr: 580, agsh: 1, fxpr: 580, fxtm: clock, clor: null, domn: 1,
-        };
-        ws.send(head + JSON.stringify(fill));
-      }
+      for (; sent < end; sent++) ws.send(head + JSON.stringify(seriesFill(sent + 1, date, clock)));
       if (ws.bufferedAmount > 4 * 1024 * 1024) {
         await new Promise((resolve) => ws._socket.once('drain', resolve));
       } else {
@@ -386,6 +393,105 @@ function createGateway(options = {}) {
     }
     return { sent, ms: Number(process.hrtime.bigint() - started) / 1e6 };
   }
+
+  // Writes one chunk to the connection's socket; resolves once the socket
+  // wants more (at once, or on 'drain'), or when the connection ends.
+  function writeChunk(socket, chunk) {
+    if (socket.destroyed) return Promise.resolve(false);
+    if (socket.write(chunk)) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const done = (ok) => () => {
+        socket.off('drain', onDrain);
+        socket.off('close', onClose);
+        resolve(ok);
+      };
+      const onDrain = done(true);
+      const onClose = done(false);
+      socket.once('drain', onDrain);
+      socket.once('close', onClose);
+    });
+  }
+
+  // `times` copies of `bytes` back to back (doubling copies: Buffer.fill
+  // with a pattern goes byte by byte).
+  function repeated(bytes, times) {
+    const out = Buffer.allocUnsafe(bytes.length * times);
+    let filled = bytes.copy(out, 0);
+    while (filled < out.length) filled += out.copy(out, filled, 0, Math.min(filled, out.length - filled));
+    return out;
+  }
+
+  // Pushes `count` fills as pre-built frames: the texts of the series (all of
+  // one length, the number in a fixed-width field) and their unmasked server
+  // Text frames are built first, packed back to back in chunks of about
+  // `chunkBytes`, and then written straight to the socket, so that the rate
+  // is the client's and not this process's.
+  async function pushFills(ws, count, chunkBytes) {
+    const { date, clock } = gatewayClock();
+    const template = Buffer.from(fillHead() + JSON.stringify(seriesFill(0, date, clock)), 'utf8');
+    const digits = template.indexOf('"B00000000"') + 2;  // the eight digits of "fxse"
+    const length = template.length;
+    const header = length < 126 ? Buffer.from([0x81, length])
+      : Buffer.from([0x81, 126, length >> 8, length & 0xff]);
+    const frame = Buffer.concat([header, template]);
+    const at = header.length + digits;
+    const perChunk = Math.max(1, Math.floor(chunkBytes / frame.length));
+    const chunks = [];
+    for (let first = 1; first <= count; first += perChunk) {
+      const n = Math.min(perChunk, count - first + 1);
+      const chunk = repeated(frame, n);
+      for (let i = 0; i < n; i++) {
+        let number = first + i;
+        for (let d = at + i * frame.length + 7; number > 0; d--, number = Math.trunc(number / 10)) {
+          chunk[d] = 48 + (number % 10);
+        }
+      }
+      chunks.push(chunk);
+    }
+    const started = process.hrtime.bigint();
+    let sent = 0;
+    for (const chunk of chunks) {
+      if (!(await writeChunk(ws._socket, chunk))) break;
+      sent += chunk.length / frame.length;
+    }
+    return { sent, ms: Number(process.hrtime.bigint() - started) / 1e6, frameBytes: frame.length };
+  }
+
+  // Pushes `count` fills one every `intervalUs` microseconds, spinning on the
+  // event loop between them (so the socket's writes complete meanwhile);
+  // answers the send time of each, in nanoseconds of the monotonic clock
+  // (process.hrtime.bigint()) taken just before its frame was written.
+  function pacedFills(ws, count, intervalUs) {
+    const head = fillHead();
+    const { date, clock } = gatewayClock();
+    const texts = [];
+    for (let n = 1; n <= count; n++) texts.push(head + JSON.stringify(seriesFill(n, date, clock)));
+    if (typeof ws._socket.setNoDelay === 'function') ws._socket.setNoDelay(true);
+    const step = BigInt(Math.round(intervalUs * 1000));
+    const sentNs = [];
+    return new Promise((resolve) => {
+      let next = process.hrtime.bigint();
+      const spin = () => {
+        while (sentNs.length < count && ws.readyState === ws.OPEN) {
+          const now = process.hrtime.bigint();
+          if (now < next) {
+            // Let the event loop turn while waiting: the writes' completions
+            // run there.
+            setImmediate(spin);
+            return;
+          }
+          sentNs.push(String(process.hrtime.bigint()));
+          ws.send(texts[sentNs.length - 1]);
+          next += step;
+        }
+        resolve({ sent: sentNs.length, sentNs });
+      };
+      spin();
+    });
+  }
+
+  // The exact text of the last request received, by "_oprn".
+  const lastRequests = new Map();
 
   // Commands added to the sandbox's command line protocol in gateway mode.
   const commands = {
@@ -399,8 +505,24 @@ function createGateway(options = {}) {
       for (const key of Object.keys(settings)) if (key in cmd) settings[key] = cmd[key];
       return { settings };
     },
-    // {"cmd":"gateway_fills","count":N,"conn":n}: N fills pushed back to back.
-    gateway_fills: (cmd, client) => burstFills(client(cmd), cmd.count ?? 1),
+    // {"cmd":"gateway_fills","count":N,"conn":n,"mode":m}: N fills with distinct,
+    // ascending "fxse" (B00000001, ...). Modes:
+    //   (none)   back to back, one ws.send each -> {sent, ms}
+    //   "push"   pre-built frames written straight to the socket in chunks of
+    //            about "chunkBytes" (default 2 MiB) -> {sent, ms, frameBytes}
+    //   "paced"  one every "intervalUs" µs (default 500) -> {sent, sentNs: [
+    //            send time of each in ns of the monotonic clock, as text]}
+    gateway_fills: (cmd, client) => {
+      const ws = client(cmd);
+      const count = cmd.count ?? 1;
+      if (cmd.mode === 'push') return pushFills(ws, count, cmd.chunkBytes ?? 2 * 1024 * 1024);
+      if (cmd.mode === 'paced') return pacedFills(ws, count, cmd.intervalUs ?? 500);
+      if (cmd.mode !== undefined) throw new Error(`unknown gateway_fills mode ${cmd.mode}`);
+      return burstFills(ws, count);
+    },
+    // {"cmd":"gateway_last_request","oprn":"X"} -> {"text": the exact text
+    // (header and body) of the last X request received, or null}.
+    gateway_last_request: (cmd) => ({ text: lastRequests.get(cmd.oprn) ?? null }),
   };
 
   return { handle, commands, user, settings };

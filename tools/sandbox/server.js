@@ -89,7 +89,7 @@ function answerRequest(ws, text) {
   if (!parts || typeof parts.header !== 'object' || parts.header === null) return;
   const script = state.scripts.get(parts.header._oprn);
   if (!script && gateway) {
-    gateway.handle(ws, parts.header, parts.body);
+    gateway.handle(ws, parts.header, parts.body, text);
     return;
   }
   if (!script || script.noReply) return;
@@ -280,7 +280,8 @@ const COMMANDS = {
   connections: () => ({ open: [...state.clients.keys()], latest: state.latest }),
 };
 
-// Gateway mode: the gateway's own commands (gateway_user, gateway_set, gateway_fills).
+// Gateway mode: the gateway's own commands (gateway_user, gateway_set, gateway_fills,
+// gateway_last_request).
 if (gateway) {
   for (const [name, fn] of Object.entries(gateway.commands)) COMMANDS[name] = (cmd) => fn(cmd, client);
 }

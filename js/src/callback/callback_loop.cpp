@@ -1,6 +1,7 @@
 #include "callback/callback_loop.h"
 
 #include "base/logger.h"
+#include "base/stage_clock.h"
 #include "base/thread.h"
 
 namespace zelan::js {
@@ -25,15 +26,18 @@ void callback_loop(const std::shared_ptr<CallbackRuntime>& runtime) {
     {
       std::lock_guard lock(runtime->source_mutex);
       if (!runtime->source) break;
-      received = runtime->source->receive(kCallbackReceiveWait);
+      received = runtime->source->receive(kCallbackReceiveWait, kCallbackBatch);
     }
-    if (received.status == CallbackSource::Status::Empty) continue;
+    if (!received.deliveries.empty()) {
+      stages::mark(stages::Stage::FillDequeued);
+      runtime->table.dispatch(std::move(received.deliveries));
+      stages::mark(stages::Stage::FillTsfnCalled);
+    }
     if (received.status == CallbackSource::Status::Disconnected) {
       ZELAN_INFO(kTarget, "====callback channel disconnected====");
       mark_finished(*runtime);
       return;
     }
-    if (received.delivery) runtime->table.dispatch(std::move(*received.delivery));
   }
   ZELAN_INFO(kTarget, "====stop callback loop====");
   mark_finished(*runtime);

@@ -1,6 +1,9 @@
-// The callback thread: takes each message off the callback channel, turns it
-// into a `Delivery` and queues a call of the callback registered for its
-// kind, without ever blocking on JavaScript.
+// The callback thread: takes the messages off the callback channel, turns
+// each into a `Delivery` and queues the calls of the callbacks registered for
+// their kinds, without ever blocking on JavaScript. What has piled up on the
+// channel is taken at once (up to `kCallbackBatch` messages) and queued as
+// one call per run of messages for the same callback, which the JavaScript
+// thread delivers one by one, in order.
 //
 // `CallbackRuntime` is what a CoreSdk and its callback thread share (by
 // shared_ptr): the callback table, the stop flag and the receiving end of
@@ -20,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "callback/callback_table.h"
 #include "callback/delivery.h"
@@ -32,11 +36,12 @@ class CallbackSource {
   enum class Status { Message, Empty, Disconnected };
   struct Received {
     Status status = Status::Empty;
-    std::optional<Delivery> delivery;  // set with Status::Message
+    std::vector<Delivery> deliveries;  // with Status::Message, in channel order
   };
   virtual ~CallbackSource() = default;
-  // Waits at most `timeout` for the next message.
-  virtual Received receive(std::chrono::milliseconds timeout) = 0;
+  // Waits at most `timeout` for the next message, then takes what else is
+  // already there, up to `max` messages in all.
+  virtual Received receive(std::chrono::milliseconds timeout, std::size_t max) = 0;
 };
 
 struct CallbackRuntime {
@@ -52,6 +57,7 @@ struct CallbackRuntime {
 };
 
 inline constexpr std::chrono::milliseconds kCallbackReceiveWait{100};
+inline constexpr std::size_t kCallbackBatch = 1024;
 
 // Starts the detached callback thread ("zelan_event_listener", 2 MiB stack).
 // Returns false when the thread could not be started.

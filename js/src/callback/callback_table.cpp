@@ -20,12 +20,17 @@ void CallbackTable::clear() {
   }
 }
 
-bool CallbackTable::dispatch(Delivery delivery) {
+void CallbackTable::dispatch(std::vector<Delivery> deliveries) {
   std::lock_guard lock(mutex_);
-  const auto& handle = slots_[static_cast<std::size_t>(delivery.slot)];
-  if (!handle) return false;
-  handle->call(std::move(delivery.build));
-  return true;
+  for (std::size_t i = 0; i < deliveries.size();) {
+    const CallbackSlot slot = deliveries[i].slot;
+    std::vector<ArgsBuilder> run;
+    for (; i < deliveries.size() && deliveries[i].slot == slot; ++i) {
+      run.push_back(std::move(deliveries[i].build));
+    }
+    const auto& handle = slots_[static_cast<std::size_t>(slot)];
+    if (handle) handle->call(std::move(run));
+  }
 }
 
 Conv<Unit> CallbackTable::set_referenced(napi_env env, bool referenced) {

@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "callback/delivery.h"
 #include "callback/tsfn_handle.h"
@@ -29,9 +30,10 @@ class CallbackTable {
   void set(CallbackSlot slot, std::shared_ptr<TsfnHandle> handle);
   // Empties every slot; the taken handles are released.
   void clear();
-  // Queues one call of the slot's callback; a message for an empty slot is
-  // dropped. Returns whether a callback was there.
-  bool dispatch(Delivery delivery);
+  // Queues the calls of the deliveries' callbacks, in order: one queued call
+  // per run of deliveries for the same slot. A delivery for an empty slot is
+  // dropped.
+  void dispatch(std::vector<Delivery> deliveries);
   // Walks the slots in order 0..6 and (un)references every stored function,
   // skipping empty slots and aborted functions. The first N-API failure ends
   // the walk and is returned (its status, empty message).

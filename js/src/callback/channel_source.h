@@ -1,6 +1,7 @@
-// The callback thread's view of a callback channel: receives a message of
-// type T with a deadline and turns it into a `Delivery`. A message that
-// converts to nothing is skipped.
+// The callback thread's view of a callback channel: receives messages of
+// type T (the first with a deadline, the rest as far as they are already
+// there) and turns each into a `Delivery`. A message that converts to
+// nothing is skipped.
 //
 // Thread rules: `receive` on the callback thread only.
 #pragma once
@@ -23,17 +24,23 @@ class ChannelSource : public CallbackSource {
   ChannelSource(Receiver<T> receiver, Convert convert)
       : receiver_(std::move(receiver)), convert_(std::move(convert)) {}
 
-  Received receive(std::chrono::milliseconds timeout) override {
+  Received receive(std::chrono::milliseconds timeout, std::size_t max) override {
+    Received out;
     auto received = receiver_.receive_until(std::chrono::steady_clock::now() + timeout);
-    switch (received.status) {
-      case RecvStatus::Ok: {
-        auto delivery = convert_(std::move(*received.value));
-        if (!delivery) return Received{Status::Empty, std::nullopt};
-        return Received{Status::Message, std::move(delivery)};
+    for (std::size_t taken = 0;;) {
+      if (received.status == RecvStatus::Disconnected) {
+        out.status = Status::Disconnected;
+        return out;
       }
-      case RecvStatus::Disconnected: return Received{Status::Disconnected, std::nullopt};
-      default: return Received{Status::Empty, std::nullopt};
+      if (received.status != RecvStatus::Ok) break;
+      if (auto delivery = convert_(std::move(*received.value))) {
+        out.deliveries.push_back(std::move(*delivery));
+      }
+      if (++taken >= max) break;
+      received = receiver_.try_receive();
     }
+    out.status = out.deliveries.empty() ? Status::Empty : Status::Message;
+    return out;
   }
 
  private:

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "base/stage_clock.h"
+
 namespace zelan::js {
 
 namespace {
@@ -32,23 +34,41 @@ void raise_pending_as_uncaught(napi_env env) {
   if (napi_get_and_clear_last_exception(env, &error) == napi_ok) napi_fatal_exception(env, error);
 }
 
-// Runs on the JavaScript thread for each queued call; with no environment or
-// function (the function is being torn down) only frees the builder.
-void call_js(napi_env env, napi_value function, void* /*context*/, void* data) {
-  std::unique_ptr<ArgsBuilder> build(static_cast<ArgsBuilder*>(data));
-  if (env == nullptr || function == nullptr || !build || !*build) return;
-  auto args = (*build)(env);
+// One call of the function with the arguments `build` makes; a failure to
+// make them is thrown as an uncaught exception instead.
+void call_once(napi_env env, napi_value function, napi_value receiver, const ArgsBuilder& build) {
+  if (!build) return;
+  auto args = build(env);
   if (!args.ok()) {
     throw_binding_error(env, args.error());
     raise_pending_as_uncaught(env);
     return;
   }
+  napi_value ignored = nullptr;
+  napi_call_function(env, receiver, function, args.value().size(), args.value().data(), &ignored);
+  raise_pending_as_uncaught(env);
+}
+
+// Runs on the JavaScript thread for each queued call: calls the function once
+// per builder, in order, each in a handle scope of its own. With no
+// environment or function (the function is being torn down) only frees the
+// builders.
+void call_js(napi_env env, napi_value function, void* /*context*/, void* data) {
+  stages::mark(stages::Stage::FillJsStart);
+  std::unique_ptr<std::vector<ArgsBuilder>> builds(static_cast<std::vector<ArgsBuilder>*>(data));
+  if (env == nullptr || function == nullptr || !builds) return;
   napi_value undefined = nullptr;
   napi_get_undefined(env, &undefined);
-  napi_value ignored = nullptr;
-  napi_call_function(env, undefined, function, args.value().size(), args.value().data(),
-                     &ignored);
-  raise_pending_as_uncaught(env);
+  if (builds->size() == 1) {
+    call_once(env, function, undefined, builds->front());
+    return;
+  }
+  for (const ArgsBuilder& build : *builds) {
+    napi_handle_scope scope = nullptr;
+    const bool scoped = napi_open_handle_scope(env, &scope) == napi_ok;
+    call_once(env, function, undefined, build);
+    if (scoped) napi_close_handle_scope(env, scope);
+  }
 }
 
 }  // namespace
@@ -83,10 +103,10 @@ TsfnHandle::~TsfnHandle() {
   if (function != nullptr) napi_release_threadsafe_function(function, napi_tsfn_release);
 }
 
-void TsfnHandle::call(ArgsBuilder build) {
+void TsfnHandle::call(std::vector<ArgsBuilder> builds) {
   std::shared_lock lock(state_->mutex);
-  if (state_->aborted || state_->function == nullptr) return;
-  auto data = std::make_unique<ArgsBuilder>(std::move(build));
+  if (state_->aborted || state_->function == nullptr || builds.empty()) return;
+  auto data = std::make_unique<std::vector<ArgsBuilder>>(std::move(builds));
   if (napi_call_threadsafe_function(state_->function, data.get(), napi_tsfn_nonblocking) ==
       napi_ok) {
     data.release();  // freed by call_js

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <shared_mutex>
+#include <vector>
 
 #include "callback/delivery.h"
 #include "lib/binding_error.h"
@@ -37,9 +38,10 @@ class TsfnHandle {
   TsfnHandle(const TsfnHandle&) = delete;
   TsfnHandle& operator=(const TsfnHandle&) = delete;
 
-  // Queues one call without blocking; the builder is dropped when the
-  // function is aborted or refuses the call.
-  void call(ArgsBuilder build);
+  // Queues one call without blocking, which calls the function once per
+  // builder, in order; the builders are dropped when the function is aborted
+  // or refuses the call.
+  void call(std::vector<ArgsBuilder> builds);
 
   // Keeps (true) or stops keeping (false) the Node.js event loop alive.
   // Skips an aborted function and one already in the asked state.

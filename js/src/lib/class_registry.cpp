@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 
@@ -76,11 +77,13 @@ napi_value checked_constructor(napi_env env, napi_callback_info info) {
   return constructor.callback(env, info);
 }
 
-// Per-environment state: the stored class constructors.
+// Per-environment state: the stored class constructors and the property
+// keys of the record codec.
 struct ModuleState {
   std::map<std::string, napi_ref, std::less<>> constructors;
   std::deque<ConstructorData> constructor_data;  // stable addresses
   std::deque<MethodInfo> methods;                 // stable addresses
+  std::unordered_map<const std::string*, napi_ref> keys;
 };
 
 ModuleState* module_state(napi_env env) {
@@ -89,8 +92,9 @@ ModuleState* module_state(napi_env env) {
   return static_cast<ModuleState*>(data);
 }
 
-void delete_module_state(napi_env /*env*/, void* data, void* /*hint*/) {
+void delete_module_state(napi_env env, void* data, void* /*hint*/) {
   std::unique_ptr<ModuleState> owned(static_cast<ModuleState*>(data));
+  for (const auto& [name, ref] : owned->keys) napi_delete_reference(env, ref);
 }
 
 }  // namespace
@@ -249,6 +253,22 @@ napi_ref stored_constructor(napi_env env, std::string_view js_name) {
   if (state == nullptr) return nullptr;
   auto it = state->constructors.find(js_name);
   return it == state->constructors.end() ? nullptr : it->second;
+}
+
+napi_value property_key(napi_env env, const std::string& name) {
+  ModuleState* state = module_state(env);
+  napi_value key = nullptr;
+  if (state != nullptr) {
+    if (auto it = state->keys.find(&name); it != state->keys.end()) {
+      if (napi_get_reference_value(env, it->second, &key) == napi_ok && key != nullptr) return key;
+    }
+  }
+  if (napi_create_string_utf8(env, name.data(), name.size(), &key) != napi_ok) return nullptr;
+  napi_ref ref = nullptr;
+  if (state != nullptr && napi_create_reference(env, key, 1, &ref) == napi_ok) {
+    state->keys.emplace(&name, ref);
+  }
+  return key;
 }
 
 }  // namespace zelan::js

@@ -81,4 +81,9 @@ napi_ref stored_constructor(napi_env env, std::string_view js_name);
 // diagnostics).
 std::vector<std::string> registered_class_names();
 
+// The JavaScript string of a property name that lives as long as the
+// process (a record description's names): made once per environment and
+// kept. nullptr when N-API refuses.
+napi_value property_key(napi_env env, const std::string& name);
+
 }  // namespace zelan::js

@@ -247,6 +247,27 @@ Conv<Property> get_property(napi_env env, napi_value object, const char* name) {
   return Property{type != napi_undefined, value};
 }
 
+Conv<Property> get_property(napi_env env, napi_value object, napi_value key, std::string_view name) {
+  napi_value value = nullptr;
+  napi_status status = napi_get_property(env, object, key, &value);
+  if (status != napi_ok) {
+    return make_napi_error(status, fmt::format("Failed to get property with field `{}`", name));
+  }
+  napi_valuetype type = napi_undefined;
+  status = napi_typeof(env, value, &type);
+  if (status != napi_ok) return make_napi_error(status, "");
+  return Property{type != napi_undefined, value};
+}
+
+Conv<Unit> set_property(napi_env env, napi_value object, napi_value key, std::string_view name,
+                        napi_value value) {
+  const napi_status status = napi_set_property(env, object, key, value);
+  if (status != napi_ok) {
+    return make_napi_error(status, fmt::format("Failed to set property with field `{}`", name));
+  }
+  return Unit{};
+}
+
 Conv<Unit> set_property(napi_env env, napi_value object, const char* name, napi_value value) {
   const napi_status status = napi_set_named_property(env, object, name, value);
   if (status != napi_ok) {

@@ -60,10 +60,14 @@ struct Property {
   napi_value value = nullptr;
 };
 Conv<Property> get_property(napi_env env, napi_value object, const char* name);
+// The same with the key as a JavaScript string (`name` for the error text).
+Conv<Property> get_property(napi_env env, napi_value object, napi_value key, std::string_view name);
 
 // Sets a named property; failure: its status and
 // "Failed to set property with field `{}`".
 Conv<Unit> set_property(napi_env env, napi_value object, const char* name, napi_value value);
+Conv<Unit> set_property(napi_env env, napi_value object, napi_value key, std::string_view name,
+                        napi_value value);
 
 // Stores an array element; failure: its status and
 // "Failed to set element with index `{}`".

@@ -39,6 +39,7 @@
 #include <utility>
 
 #include "base/result.h"
+#include "base/stage_clock.h"
 #include "lib/binding_error.h"
 #include "lib/class_registry.h"
 #include "lib/js_result.h"
@@ -149,9 +150,11 @@ napi_value bound(napi_env env, napi_callback_info info) {
   constexpr std::size_t first = takes_client ? 1 : 0;
   constexpr std::size_t count = Sig::arity - first;
   return method_frame(env, [&]() -> napi_value {
+    stages::mark(stages::Stage::Call);
     const CallArgs call = call_args(env, info, count);
     Native& native = *take(unwrap<Native>(env, call.self));
     auto args = binder::read_args<Params, first>(env, call, std::make_index_sequence<count>{});
+    stages::mark(stages::Stage::ArgsRead);
     // Keeps the client alive for the call.
     const std::shared_ptr<ClientBox> box = [&]() -> std::shared_ptr<ClientBox> {
       if constexpr (takes_client) {
@@ -176,7 +179,9 @@ napi_value bound(napi_env env, napi_callback_info info) {
     using Ret = decltype(outcome);
     if constexpr (Mode == Returns::Result) {
       using T = typename Ret::value_type;
-      return take(js_result_to_js(env, JsResult<T>::from(std::move(outcome))));
+      napi_value result = take(js_result_to_js(env, JsResult<T>::from(std::move(outcome))));
+      stages::mark(stages::Stage::JsObject);
+      return result;
     } else if constexpr (Mode == Returns::ValueOrThrow) {
       if (!outcome.ok()) fail(napi_generic_failure, outcome.error().display());
       return take(to_js(env, outcome.value()));

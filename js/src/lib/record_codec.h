@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "lib/binding_error.h"
+#include "lib/class_registry.h"
 #include "lib/js_enum.h"
 #include "lib/js_value.h"
 #include "zelan/models/request_fields.h"
@@ -193,7 +194,8 @@ bool read_field(napi_env env, napi_value object, R& out, const F& f, std::size_t
   using M = typename F::Member;
   constexpr std::string_view record = js_record_name<R>();
   const std::string& js = js_names<R>()[index];
-  auto property = get_property(env, object, js.c_str());
+  napi_value key = property_key(env, js);
+  auto property = key != nullptr ? get_property(env, object, key, js) : get_property(env, object, js.c_str());
   if (!property.ok()) {
     failure = with_field_suffix(std::move(property).error(), record, js);
     return false;
@@ -243,7 +245,10 @@ bool write_field(napi_env env, napi_value object, const R& rec, const F& f, std:
     return false;
   }
   if (value.value() == nullptr) return true;  // absent optional field: left out
-  auto set = set_property(env, object, js_names<R>()[index].c_str(), value.value());
+  const std::string& js = js_names<R>()[index];
+  napi_value key = property_key(env, js);
+  auto set = key != nullptr ? set_property(env, object, key, js, value.value())
+                            : set_property(env, object, js.c_str(), value.value());
   if (!set.ok()) {
     failure = std::move(set).error();
     return false;

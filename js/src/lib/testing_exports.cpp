@@ -11,6 +11,7 @@
 
 #include "base/channel.h"
 #include "base/dates.h"
+#include "base/stage_clock.h"
 #include "callback/channel_source.h"
 #include "callback/callback_messages.h"
 #include "lib/binding_error.h"
@@ -268,6 +269,29 @@ napi_value pin_clock(napi_env env, napi_callback_info info) {
   });
 }
 
+// stageTimes(on): switches the recording of stage times on or off.
+napi_value stage_times(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 1);
+    stages::set_recording(take(read_bool(env, call.at(0))));
+    return take(make_undefined(env));
+  });
+}
+
+// takeStageTimes(): {stage name: nanoseconds} of the stages recorded since
+// the last take (the clock of process.hrtime); clears them.
+napi_value take_stage_times(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    call_args(env, info, 0);
+    const napi_value object = take(make_object(env));
+    for (const auto& [stage, ns] : stages::take()) {
+      const std::string name(stages::stage_name(stage));
+      take(set_property(env, object, name.c_str(), take(make_f64(env, static_cast<double>(ns)))));
+    }
+    return object;
+  });
+}
+
 }  // namespace
 
 void attach_testing_exports(napi_env env, napi_value exports) {
@@ -290,6 +314,9 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"optionalArg", nullptr, optional_arg, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"jsResult", nullptr, js_result, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"pinClock", nullptr, pin_clock, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"stageTimes", nullptr, stage_times, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"takeStageTimes", nullptr, take_stage_times, nullptr, nullptr, nullptr, napi_default,
+       nullptr},
   };
   napi_value object = nullptr;
   napi_value key = nullptr;

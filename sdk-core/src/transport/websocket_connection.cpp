@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/logger.h"
+#include "base/stage_clock.h"
 #include "base/thread.h"
 #include "transport/socket_platform.h"
 #include "transport/stream_io.h"
@@ -395,6 +396,7 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler&
   switch (message.opcode) {
     case Opcode::Text:
     case Opcode::Binary: {
+      stages::note_frame_read();
       ZELAN_TRACE(kTarget, "received message = {}({} bytes)",
                   message.opcode == Opcode::Text ? "Text" : "Binary", message.payload.size());
       s.last_seen.store(now_seconds());

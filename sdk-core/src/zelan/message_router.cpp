@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "base/stage_clock.h"
 #include "zelan/models/calendar_records.h"
 #include "zelan/models/wire_reader.h"
 #include "transport/waiting_call_registry.h"
@@ -114,6 +115,8 @@ namespace {
 std::string body_text(const Json& body) { return write_json(body); }
 
 void answer_call(RouterSinks& sinks, const std::string& request_id, CallReply reply) {
+  stages::mark_frame_read_as(stages::Stage::ReplyRead);
+  stages::mark(stages::Stage::ReplyRouted);
   if (!sinks.registry.resolve_call(request_id, std::move(reply)).ok())
     ZELAN_WARN(kTarget, "The zelan caller registered a call but then closed its receiving channel");
 }
@@ -147,6 +150,9 @@ const ReportRoute* report_route(Kind kind) {
 }
 
 void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body, std::string_view text) {
+  const bool fill = route.callback == CallbackMessage::Kind::StockFilled ||
+                    route.callback == CallbackMessage::Kind::FutOptFilled;
+  if (fill) stages::mark_frame_read_as(stages::Stage::FillFrameRead);
   ZELAN_INFO(kNotify, "{}{}", route.notify_line, body_text(body));
   auto message = report_callback(route.callback, body);
   if (!message.ok()) {
@@ -154,6 +160,8 @@ void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body,
                 message.error().display(), text);
     return;
   }
+  if (fill) stages::mark(stages::Stage::FillRouted);
+  if (fill) stages::mark(stages::Stage::FillQueued);
   if (!sinks.callbacks.send(std::move(message).value())) ZELAN_ERROR(kTarget, "{}", route.send_error);
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "base/stage_clock.h"
 #include "base/thread.h"
 #include "cert/sign_request.h"
 #include "zelan/types.h"
@@ -131,7 +132,11 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
   const std::uint64_t generation = generation_;
   request_id = request_id_text(request_counter_.fetch_add(1));
   const Json header = request_header(method, request_id);
-  if (method.is_signed && signer_) ZELAN_RETURN_IF_ERROR(signer_(request.body));
+  stages::mark(stages::Stage::BodyMade);
+  if (method.is_signed && signer_) {
+    ZELAN_RETURN_IF_ERROR(signer_(request.body));
+    stages::mark(stages::Stage::Signed);
+  }
   const std::string frame = request_frame(header, request.body);
   if (log::enabled(log::Level::Debug))
     log::write(log::Level::Debug, kTarget,
@@ -141,6 +146,7 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
     registry_->deregister_call(request_id);
     return std::move(sent).error();
   }
+  stages::mark(stages::Stage::FrameWritten);
   return pending;
 }
 
@@ -167,6 +173,7 @@ Result<PendingReply> WsConnector::start_method_call(const GatewayMethod& method,
 
 Result<Json> await_reply(PendingReply& pending, std::chrono::nanoseconds timeout) {
   std::optional<CallReply> reply = pending.wait_for(timeout);
+  stages::mark(stages::Stage::CallerAwake);
   if (!reply) return Timeout{};
   if (!reply->ok()) return std::move(*reply).error();
   return check_response_status(std::move(*reply).value());

@@ -35,6 +35,7 @@
 #include "base/duration_text.h"
 #include "base/logger.h"
 #include "base/result.h"
+#include "base/stage_clock.h"
 #include "zelan/methods.h"
 #include "zelan/models/request_envelope.h"
 #include "zelan/models/wire_reader.h"
@@ -144,7 +145,9 @@ Result<T> await_entry(Result<PendingReply> sent, const Operation<T>& op,
   ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
              duration_text(std::chrono::steady_clock::now() - started));
   if (!reply.ok()) return std::move(reply).error();
-  return read_answer(*reply, op.reply);
+  Result<T> answer = read_answer(*reply, op.reply);
+  stages::mark(stages::Stage::ReplyParsed);
+  return answer;
 }
 
 // An order entry. `enter(client)` runs under the SdkClient mutex after the
@@ -157,6 +160,7 @@ Result<T> run_order_entry(SdkClient& client, const Operation<T>& op,
   Result<PendingReply> sent = [&]() -> Result<PendingReply> {
     std::lock_guard lock(client.mutex);
     ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
+    stages::mark(stages::Stage::Checked);
     return enter(client);
   }();
   return await_entry(std::move(sent), op, started);

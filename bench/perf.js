@@ -1,0 +1,63 @@
+'use strict';
+// BENCH_PERF=1: a sampling profile of a worker placing orders and taking
+// fills, with Linux `perf` (perf record -e cpu-clock -F 10000 around the
+// worker; node's --perf-basic-prof names the JavaScript frames). Prints the
+// top lines of `perf report --sort comm,sym`: the thread (zelan_dispatch,
+// zelan_router, ... or node for the JavaScript thread) and the function.
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const TOP = Number(process.env.BENCH_PERF_TOP || 40);
+
+// fork() options that run the worker under `perf record` into `file`.
+function forkOptions(file, nodeArgs) {
+  return {
+    execPath: 'perf',
+    execArgv: ['record', '-q', '-e', 'cpu-clock', '-F', '10000', '-o', file, '--', process.execPath,
+      '--perf-basic-prof', ...nodeArgs],
+  };
+}
+
+function report(file) {
+  const r = spawnSync('perf', ['report', '-i', file, '--sort', 'comm,sym', '--stdio'], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  if (r.error || r.status !== 0) throw new Error(`perf report: ${r.error ? r.error.message : r.stderr.trim().split('\n')[0]}`);
+  return r.stdout.split('\n').filter((line) => line.trim() !== '' && !line.startsWith('#')).slice(0, TOP);
+}
+
+// One profile per login kind: orders, and for the DMA session fills too.
+async function run({ startWorker }) {
+  const probe = spawnSync('perf', ['--version'], { encoding: 'utf8' });
+  if (probe.error || probe.status !== 0) return { skipped: 'perf is not installed' };
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-perf-'));
+  const out = { dir };
+  for (const login of ['dma', 'certificate']) {
+    const file = path.join(dir, `${login}.data`);
+    const worker = startWorker({ login, perfFile: file });
+    try {
+      await worker.ready;
+      await worker.run('orders', { count: 5000 });
+      if (login === 'dma') {
+        await worker.run('paced-fills', { count: 2000, intervalUs: 500 });
+        await worker.run('pushed-fills', { count: 300000 });
+      }
+    } finally {
+      await worker.end();
+    }
+    out[login] = { file, top: report(file) };
+  }
+  return out;
+}
+
+function format(p) {
+  if (p.skipped) return `perf profile skipped: ${p.skipped}`;
+  const lines = [];
+  for (const [login, what] of [['dma', 'unsigned orders, paced and pushed fills'], ['certificate', 'signed orders']]) {
+    if (!p[login]) continue;
+    lines.push(`perf profile, ${login} session (${what}); ${p[login].file}:`, ...p[login].top.map((l) => `  ${l}`), '');
+  }
+  return lines.join('\n');
+}
+
+module.exports = { forkOptions, run, format };
