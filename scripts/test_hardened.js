@@ -1,11 +1,12 @@
 'use strict';
 // The hardened runs of `npm test`, each in a build directory of its own:
-//   build-asan-fuzz  (clang) the whole C++ suite under AddressSanitizer and
-//                    UBSan, and the tests that share the process-wide logger
-//                    once more, repeated in one process; from the same build,
-//                    one libFuzzer target per parser, each seeded from the
-//                    test fixtures and run for a fixed time;
-//   build-tsan       the threaded tests under ThreadSanitizer.
+//   build-asan-clang  the whole C++ suite under AddressSanitizer and UBSan,
+//               (clang), and the tests that share the process-wide logger
+//               once more, repeated in one process;
+//   build-tsan  the threaded tests under ThreadSanitizer;
+//   build-fuzz  one libFuzzer target per parser (clang), each seeded from the
+//               test fixtures and run for a fixed time.
+// clang builds the sanitizer suite in about two thirds of g++'s time.
 // Builds and runs use the machine's cores (ZELAN_HARDENED_JOBS overrides);
 // the fuzz time per target is ZELAN_FUZZ_SECONDS (default 20).
 const { spawn, spawnSync } = require('child_process');
@@ -104,25 +105,24 @@ function hasClang() {
 async function main() {
   const started = Date.now();
 
-  // ------------------------------------------------ ASan + UBSan, libFuzzer
-  // One clang tree: the core is built once with the sanitizers and the
-  // fuzzers' coverage, and serves both the test suite and the fuzz targets.
   if (!hasClang()) {
     console.error('clang++ is needed for the sanitizer and fuzz builds (Debian: clang libclang-rt-dev)');
     process.exit(1);
   }
-  const asanDir = 'build-asan-fuzz';
-  configureAndBuild(asanDir, [
-    '-DZELAN_SANITIZE=ON', '-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=ON',
-    '-DCMAKE_C_COMPILER=clang', '-DCMAKE_CXX_COMPILER=clang++',
-  ]);
-  run('ctest', ['--test-dir', asanDir, '--output-on-failure', '-j', String(jobs)],
+  const clang = ['-DCMAKE_C_COMPILER=clang', '-DCMAKE_CXX_COMPILER=clang++'];
+
+  // ------------------------------------------------ ASan + UBSan
+  configureAndBuild('build-asan-clang', ['-DZELAN_SANITIZE=ON', '-DZELAN_BUILD_TESTS=ON', ...clang]);
+  run('ctest', ['--test-dir', 'build-asan-clang', '--output-on-failure', '-j', String(jobs)],
       { env: { ...process.env, ...asanEnv } });
   const repeated = await runAll(loggerTests.map((t) => ({
-    name: `${t} (repeated)`, cmd: path.join(root, asanDir, t), args: ['--gtest_repeat=2'], env: asanEnv,
+    name: `${t} (repeated)`, cmd: path.join(root, 'build-asan-clang', t), args: ['--gtest_repeat=2'], env: asanEnv,
   })));
   if (repeated.length > 0) process.exit(1);
 
+  // ------------------------------------------------ libFuzzer
+  const fuzzBuild = 'build-fuzz';
+  configureAndBuild(fuzzBuild, ['-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=OFF', ...clang]);
   const fuzzDir = path.join(root, 'tests', 'fuzz');
   const targets = fs.readdirSync(fuzzDir)
     .filter((f) => /^fuzz_.*\.cpp$/.test(f))
@@ -130,7 +130,7 @@ async function main() {
   const commands = targets.map((name) => {
     // A fresh working corpus of the committed seeds (and, for the PKCS#12
     // reader, the certificate fixtures).
-    const corpus = path.join(root, asanDir, 'corpus', name);
+    const corpus = path.join(root, fuzzBuild, 'corpus', name);
     fs.rmSync(corpus, { recursive: true, force: true });
     fs.mkdirSync(corpus, { recursive: true });
     const seedDirs = [path.join(fuzzDir, 'corpus', name)];
@@ -144,7 +144,7 @@ async function main() {
     }
     return {
       name: `${name} (${fuzzSeconds} s)`,
-      cmd: path.join(root, asanDir, name),
+      cmd: path.join(root, fuzzBuild, name),
       args: [corpus, `-max_total_time=${fuzzSeconds}`, '-timeout=10', '-rss_limit_mb=2048',
         '-max_len=65536', '-print_final_stats=1'],
       env: asanEnv,
