@@ -1,11 +1,12 @@
 'use strict';
 // The hardened runs of `npm test`, each in a build directory of its own:
-//   build-asan  the whole C++ suite under AddressSanitizer and UBSan, and the
-//               tests that share the process-wide logger once more, repeated
-//               in one process;
+//   build-asan-clang  the whole C++ suite under AddressSanitizer and UBSan,
+//               (clang), and the tests that share the process-wide logger
+//               once more, repeated in one process;
 //   build-tsan  the threaded tests under ThreadSanitizer;
 //   build-fuzz  one libFuzzer target per parser (clang), each seeded from the
 //               test fixtures and run for a fixed time.
+// clang builds the sanitizer suite in about two thirds of g++'s time.
 // Builds and runs use the machine's cores (ZELAN_HARDENED_JOBS overrides);
 // the fuzz time per target is ZELAN_FUZZ_SECONDS (default 20).
 const { spawn, spawnSync } = require('child_process');
@@ -29,8 +30,16 @@ function run(cmd, args, opts = {}) {
   if (r.status !== 0) process.exit(r.status === null ? 1 : r.status);
 }
 
+// Ninja where it is installed (less overhead per step than make); a build
+// directory keeps the generator it was first configured with.
+function generatorFlags(dir) {
+  if (fs.existsSync(path.join(root, dir, 'CMakeCache.txt'))) return [];
+  const r = spawnSync('ninja', ['--version'], { stdio: 'ignore' });
+  return !r.error && r.status === 0 ? ['-G', 'Ninja'] : [];
+}
+
 function configureAndBuild(dir, options, targets = []) {
-  run('cmake', ['-S', '.', '-B', dir, ...sanitizerFlags, ...options]);
+  run('cmake', ['-S', '.', '-B', dir, ...generatorFlags(dir), ...sanitizerFlags, ...options]);
   const targetArgs = targets.length > 0 ? ['--target', ...targets] : [];
   run('cmake', ['--build', dir, '--parallel', String(jobs), ...targetArgs]);
 }
@@ -96,32 +105,24 @@ function hasClang() {
 async function main() {
   const started = Date.now();
 
+  if (!hasClang()) {
+    console.error('clang++ is needed for the sanitizer and fuzz builds (Debian: clang libclang-rt-dev)');
+    process.exit(1);
+  }
+  const clang = ['-DCMAKE_C_COMPILER=clang', '-DCMAKE_CXX_COMPILER=clang++'];
+
   // ------------------------------------------------ ASan + UBSan
-  configureAndBuild('build-asan', ['-DZELAN_SANITIZE=ON', '-DZELAN_BUILD_TESTS=ON']);
-  run('ctest', ['--test-dir', 'build-asan', '--output-on-failure', '-j', String(jobs)],
+  configureAndBuild('build-asan-clang', ['-DZELAN_SANITIZE=ON', '-DZELAN_BUILD_TESTS=ON', ...clang]);
+  run('ctest', ['--test-dir', 'build-asan-clang', '--output-on-failure', '-j', String(jobs)],
       { env: { ...process.env, ...asanEnv } });
   const repeated = await runAll(loggerTests.map((t) => ({
-    name: `${t} (repeated)`, cmd: path.join(root, 'build-asan', t), args: ['--gtest_repeat=2'], env: asanEnv,
+    name: `${t} (repeated)`, cmd: path.join(root, 'build-asan-clang', t), args: ['--gtest_repeat=2'], env: asanEnv,
   })));
   if (repeated.length > 0) process.exit(1);
 
-  // ------------------------------------------------ TSan
-  configureAndBuild('build-tsan', ['-DZELAN_TSAN=ON', '-DZELAN_BUILD_TESTS=ON'], threadedTests);
-  const tsanEnv = { TSAN_OPTIONS: 'halt_on_error=1:second_deadlock_stack=1' };
-  const tsan = await runAll(threadedTests.map((t) => ({
-    name: `${t} (tsan)`, cmd: path.join(root, 'build-tsan', t), args: [], env: tsanEnv,
-  })));
-  if (tsan.length > 0) process.exit(1);
-
   // ------------------------------------------------ libFuzzer
-  if (!hasClang()) {
-    console.error('clang++ is needed for the fuzz targets (Debian: clang libclang-rt-dev)');
-    process.exit(1);
-  }
-  configureAndBuild('build-fuzz', [
-    '-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=OFF',
-    '-DCMAKE_C_COMPILER=clang', '-DCMAKE_CXX_COMPILER=clang++',
-  ]);
+  const fuzzBuild = 'build-fuzz';
+  configureAndBuild(fuzzBuild, ['-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=OFF', ...clang]);
   const fuzzDir = path.join(root, 'tests', 'fuzz');
   const targets = fs.readdirSync(fuzzDir)
     .filter((f) => /^fuzz_.*\.cpp$/.test(f))
@@ -129,7 +130,7 @@ async function main() {
   const commands = targets.map((name) => {
     // A fresh working corpus of the committed seeds (and, for the PKCS#12
     // reader, the certificate fixtures).
-    const corpus = path.join(root, 'build-fuzz', 'corpus', name);
+    const corpus = path.join(root, fuzzBuild, 'corpus', name);
     fs.rmSync(corpus, { recursive: true, force: true });
     fs.mkdirSync(corpus, { recursive: true });
     const seedDirs = [path.join(fuzzDir, 'corpus', name)];
@@ -143,7 +144,7 @@ async function main() {
     }
     return {
       name: `${name} (${fuzzSeconds} s)`,
-      cmd: path.join(root, 'build-fuzz', name),
+      cmd: path.join(root, fuzzBuild, name),
       args: [corpus, `-max_total_time=${fuzzSeconds}`, '-timeout=10', '-rss_limit_mb=2048',
         '-max_len=65536', '-print_final_stats=1'],
       env: asanEnv,
@@ -151,6 +152,14 @@ async function main() {
   });
   const fuzz = await runAll(commands);
   if (fuzz.length > 0) process.exit(1);
+
+  // ------------------------------------------------ TSan
+  configureAndBuild('build-tsan', ['-DZELAN_TSAN=ON', '-DZELAN_BUILD_TESTS=ON'], threadedTests);
+  const tsanEnv = { TSAN_OPTIONS: 'halt_on_error=1:second_deadlock_stack=1' };
+  const tsan = await runAll(threadedTests.map((t) => ({
+    name: `${t} (tsan)`, cmd: path.join(root, 'build-tsan', t), args: [], env: tsanEnv,
+  })));
+  if (tsan.length > 0) process.exit(1);
 
   console.log(`hardened runs passed in ${Math.round((Date.now() - started) / 1000)} s`);
 }

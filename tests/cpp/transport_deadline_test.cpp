@@ -57,8 +57,8 @@ TEST(Deadlines, SilentPeerFailsEachHandshakeWithinItsLimit) {
   };
   for (const auto& c : cases) {
     auto [channel_tx, channel_rx] = make_channel<transport::TransportMessage>();
-    auto [result, took] = timed([&] {
-      return transport::transport_connect(c.url, std::nullopt, std::move(channel_tx), 30, 2, {},
+    auto [result, took] = timed([&, &tx = channel_tx] {
+      return transport::transport_connect(c.url, std::nullopt, std::move(tx), 30, 2, {},
                                           transport::ConnectTimeouts::all(kShort));
     });
     ASSERT_FALSE(result.ok()) << c.url;
