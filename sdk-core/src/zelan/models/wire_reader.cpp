@@ -203,9 +203,9 @@ FieldIndex make_field_index(const RecordOps& ops) {
     index.keys.emplace_back(f.key, i);
     for (std::string_view alias : f.aliases) index.keys.emplace_back(alias, i);
   }
-  // A key given twice keeps its first field, as the scan below does.
-  std::stable_sort(index.keys.begin(), index.keys.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A key given twice keeps its first field, as the scan below does: equal
+  // keys stay in field order.
+  std::sort(index.keys.begin(), index.keys.end());
   return index;
 }
 
