@@ -52,6 +52,7 @@
 
 #include "base/error.h"
 #include "base/json.h"
+#include "base/no_destructor.h"
 #include "base/result.h"
 
 namespace zelan::wire {
@@ -246,9 +247,10 @@ RecordOps ops_of(const RecordSpec<Rec>& spec) {
         return f.read(*static_cast<Rec*>(record), value);
       },
       [](const RecordOps& ops) -> const FieldIndex* {
-        // Made from the first table met; records have one table each.
-        static const FieldIndex index = make_field_index(ops);
-        return index.table == ops.table ? &index : nullptr;
+        // Made from the first table met; records have one table each. Never
+        // destroyed: detached reading threads may use it during exit.
+        static const NoDestructor<FieldIndex> index(make_field_index(ops));
+        return index.get().table == ops.table ? &index.get() : nullptr;
       }};
 }
 
