@@ -25,13 +25,8 @@ namespace {
 using testing::condition_futopt_account;
 using testing::condition_stock_account;
 using testing::ConditionFixture;
+using testing::utc_date;
 using Placed = Result<ConditionOrderResult>;
-
-// A UTC date `days` from today, "%Y/%m/%d".
-std::string utc_date(int days) {
-  return dates::slashed_text(
-      dates::utc_date(std::chrono::system_clock::now() + std::chrono::days(days)));
-}
 
 std::string outcome(const Placed& placed) {
   if (!placed.ok()) return placed.error().display();

@@ -19,12 +19,7 @@ namespace {
 using testing::condition_futopt_account;
 using testing::condition_stock_account;
 using testing::ConditionFixture;
-
-// A UTC date `days` from today, "%Y/%m/%d".
-std::string utc_date(int days) {
-  return dates::slashed_text(
-      dates::utc_date(std::chrono::system_clock::now() + std::chrono::days(days)));
-}
+using testing::utc_date;
 
 ConditionOrder stock_order() {
   return ConditionOrder{BSAction::Buy, "2330", "580", 1000, ConditionMarketType::Common,

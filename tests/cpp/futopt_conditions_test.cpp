@@ -22,11 +22,7 @@ namespace {
 using testing::condition_futopt_account;
 using testing::condition_stock_account;
 using testing::ConditionFixture;
-
-std::string utc_date(int days) {
-  return dates::slashed_text(
-      dates::utc_date(std::chrono::system_clock::now() + std::chrono::days(days)));
-}
+using testing::utc_date;
 
 // An option symbol keeps its form at the gateway (its product is not in the
 // product-code table).

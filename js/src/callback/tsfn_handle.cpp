@@ -59,10 +59,6 @@ void call_js(napi_env env, napi_value function, void* /*context*/, void* data) {
   if (env == nullptr || function == nullptr || !builds) return;
   napi_value undefined = nullptr;
   napi_get_undefined(env, &undefined);
-  if (builds->size() == 1) {
-    call_once(env, function, undefined, builds->front());
-    return;
-  }
   for (const ArgsBuilder& build : *builds) {
     napi_handle_scope scope = nullptr;
     const bool scoped = napi_open_handle_scope(env, &scope) == napi_ok;

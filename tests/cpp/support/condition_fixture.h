@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/dates.h"
 #include "base/json.h"
 #include "support/fake_gateway.h"
 #include "support/order_entry.h"
@@ -21,6 +22,12 @@
 #include "zelan/zelan_sdk/sdk_client.h"
 
 namespace zelan::testing {
+
+// A UTC date `days` from today, "%Y/%m/%d".
+inline std::string utc_date(int days) {
+  return dates::slashed_text(
+      dates::utc_date(std::chrono::system_clock::now() + std::chrono::days(days)));
+}
 
 inline Account condition_stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
 inline Account condition_futopt_account() {
