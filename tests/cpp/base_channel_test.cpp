@@ -185,8 +185,9 @@ TEST(Channel, SpinningReceiveAfterATakenMessageWaitsForTheNextOne) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 25ms);
 }
 
-// The wake-up hook of a receiver without a thread of its own: called once per
-// arming, by the send (or the last sender's release) that follows it.
+// The wake-up hook of a receiver without a thread of its own: armed by a
+// take that finds nothing, called once by the send (or the last sender's
+// release) that follows.
 TEST(Channel, WakeHookFiresOncePerArmingAndOnTheLastSendersRelease) {
   auto [tx, rx] = make_channel<int>();
   int wakes = 0;
@@ -194,27 +195,24 @@ TEST(Channel, WakeHookFiresOncePerArmingAndOnTheLastSendersRelease) {
   ASSERT_TRUE(tx.send(1));
   EXPECT_EQ(wakes, 0);  // not armed yet
   std::vector<int> out;
-  auto taken = rx.take_or_arm(out, 10);
-  EXPECT_EQ(taken.status, RecvStatus::Ok);
-  EXPECT_TRUE(taken.armed);
+  // A take that finds something does not arm: the receiver comes back.
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Ok);
   ASSERT_TRUE(tx.send(2));
+  EXPECT_EQ(wakes, 0);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Ok);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);  // armed
   ASSERT_TRUE(tx.send(3));
-  EXPECT_EQ(wakes, 1);  // the second send finds it disarmed
-  // A batch that leaves messages behind does not arm: the receiver comes back.
-  taken = rx.take_or_arm(out, 1);
-  EXPECT_FALSE(taken.armed);
   ASSERT_TRUE(tx.send(4));
-  EXPECT_EQ(wakes, 1);
-  taken = rx.take_or_arm(out, 10);
-  EXPECT_TRUE(taken.armed);
+  EXPECT_EQ(wakes, 1);  // the second send finds it disarmed
+  // Batches of at most `max`, in order.
+  EXPECT_EQ(rx.take_or_arm(out, 1), RecvStatus::Ok);
+  EXPECT_EQ(rx.take_or_arm(out, 1), RecvStatus::Ok);
   EXPECT_EQ(out, (std::vector<int>{1, 2, 3, 4}));
   // Empty and armed: the release of the last sender wakes it to see the end.
-  EXPECT_EQ(rx.take_or_arm(out, 10).status, RecvStatus::Empty);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);
   tx.release();
   EXPECT_EQ(wakes, 2);
-  taken = rx.take_or_arm(out, 10);
-  EXPECT_EQ(taken.status, RecvStatus::Disconnected);
-  EXPECT_FALSE(taken.armed);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Disconnected);
 }
 
 // Senders on several threads and a receiver that only runs when woken (as an
@@ -238,7 +236,7 @@ TEST(Channel, WokenReceiverMissesNothingUnderConcurrentSenders) {
   int total = 0;
   // Arms the channel before any sender starts.
   std::vector<std::pair<int, int>> batch;
-  ASSERT_TRUE(rx.take_or_arm(batch, 16).armed);
+  ASSERT_EQ(rx.take_or_arm(batch, 16), RecvStatus::Empty);
   std::vector<std::thread> threads;
   for (int s = 0; s < kSenders; ++s) {
     threads.emplace_back([s, sender = tx]() mutable {
@@ -253,15 +251,14 @@ TEST(Channel, WokenReceiverMissesNothingUnderConcurrentSenders) {
       ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return pending_wakes > 0; })) << "a wake-up was lost";
       --pending_wakes;
     }
-    for (bool again = true; again;) {
+    for (RecvStatus taken = RecvStatus::Ok; taken == RecvStatus::Ok;) {
       batch.clear();
-      auto taken = rx.take_or_arm(batch, 16);
+      taken = rx.take_or_arm(batch, 16);
       for (auto [s, i] : batch) {
         EXPECT_EQ(i, next[s]++);
         ++total;
       }
-      done = taken.status == RecvStatus::Disconnected;
-      again = !done && !taken.armed;
+      done = taken == RecvStatus::Disconnected;
     }
   }
   for (auto& t : threads) t.join();

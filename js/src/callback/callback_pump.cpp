@@ -89,8 +89,8 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
       ZELAN_INFO(kTarget, "====callback channel disconnected====");
     return;
   }
-  // A full batch: the rest comes in the next run, after the event loop's turn.
-  if (!received.armed) wake_pump(*runtime.pump);
+  // Something came: the next run looks again, after the event loop's turn.
+  if (received.status == CallbackSource::Status::Message) wake_pump(*runtime.pump);
 }
 
 }  // namespace

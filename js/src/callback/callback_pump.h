@@ -1,15 +1,16 @@
 // Delivery of the callback channel on the JavaScript thread.
 //
 // The senders (the thread that reads the gateway, the event listener) queue
-// messages on the callback channel; the first message that finds the channel
-// drained wakes the JavaScript thread through one thread-safe function, the
-// pump. Each run of the pump takes what has piled up (up to
-// `kCallbackBatch` messages), turns each into a `Delivery` and calls the
-// callback registered for its kind, one by one, in channel order, each in a
-// handle scope of its own. When the batch was full the pump queues itself
-// again, so a flood of reports lets the event loop breathe between batches;
-// otherwise the channel is armed and the next message wakes it. Nothing
-// polls: an idle session costs nothing.
+// messages on the callback channel; a message that finds the pump asleep
+// wakes the JavaScript thread through one thread-safe function, the pump.
+// Each run of the pump takes what has piled up (up to `kCallbackBatch`
+// messages), turns each into a `Delivery` and calls the callback registered
+// for its kind, one by one, in channel order, each in a handle scope of its
+// own. A run that delivered something queues the next run itself, after the
+// event loop's turn, so during a burst the senders pay no wake-up and the
+// event loop still gets its turns; a run that finds nothing arms the channel
+// and the pump sleeps until the next message. Nothing polls: an idle session
+// costs nothing.
 //
 // `CallbackRuntime` is what a CoreSdk and its pump share: the callback table,
 // the receiving end of the channel and the pump's state. The pump does not
@@ -42,12 +43,13 @@ class CallbackSource {
   struct Received {
     Status status = Status::Empty;
     std::vector<Delivery> deliveries;  // in channel order
-    bool armed = false;  // the channel was left empty: the next message calls the wake-up
   };
   virtual ~CallbackSource() = default;
   // Sets the wake-up, called on a sending thread; once, before any `take`.
   virtual void set_wake(std::function<void()> wake) = 0;
-  // Takes up to `max` messages without waiting (see Receiver::take_or_arm).
+  // Takes up to `max` messages without waiting; Empty arms the wake-up (see
+  // Receiver::take_or_arm). A message that converts to nothing still counts
+  // as taken (Message with no delivery).
   virtual Received take(std::size_t max) = 0;
 };
 

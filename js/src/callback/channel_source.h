@@ -29,16 +29,15 @@ class ChannelSource : public CallbackSource {
   Received take(std::size_t max) override {
     Received out;
     messages_.clear();
-    const auto taken = receiver_.take_or_arm(messages_, max);
-    out.armed = taken.armed;
+    const RecvStatus taken = receiver_.take_or_arm(messages_, max);
     out.deliveries.reserve(messages_.size());
     for (T& message : messages_) {
       if (auto delivery = convert_(std::move(message))) out.deliveries.push_back(std::move(*delivery));
     }
     messages_.clear();
-    out.status = taken.status == RecvStatus::Disconnected ? Status::Disconnected
-                 : out.deliveries.empty()                 ? Status::Empty
-                                                          : Status::Message;
+    out.status = taken == RecvStatus::Disconnected ? Status::Disconnected
+                 : taken == RecvStatus::Empty      ? Status::Empty
+                                                   : Status::Message;
     return out;
   }
 

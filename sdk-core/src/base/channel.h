@@ -11,9 +11,10 @@
 //
 // A receiver that has no thread of its own to block in (an event loop) sets a
 // wake-up hook instead and takes what is queued with `take_or_arm`: when that
-// leaves the queue empty the receiver is armed, and the next send (or the
+// finds the queue empty the receiver is armed, and the next send (or the
 // release of the last sender) disarms it and calls the hook once, on the
-// sending thread, with no lock held.
+// sending thread, with no lock held. A receiver that took something comes
+// back by itself, so during a burst the senders pay no wake-up at all.
 //
 // Thread rules: each end may be used from any thread; a Receiver is used by
 // one thread at a time (keep it behind a mutex to share it). The wake-up hook
@@ -217,37 +218,28 @@ class Receiver {
     state_->wake = std::move(wake);
   }
 
-  // What one `take_or_arm` found.
-  struct Taken {
-    RecvStatus status = RecvStatus::Empty;  // Ok (something taken), Empty or Disconnected
-    bool armed = false;  // the queue was left empty: the next send calls the hook
-  };
-
   // Without waiting, moves up to `max` queued messages to the end of `out`,
-  // in order. When it leaves the queue empty while senders remain, it arms
-  // the wake-up hook; otherwise the caller comes back for the rest by itself.
-  // Disconnected once the queue is empty and every sender is gone.
-  Taken take_or_arm(std::vector<T>& out, std::size_t max) {
-    if (!state_) return {RecvStatus::Disconnected, false};
+  // in order: Ok when it took any. When it finds nothing queued it arms the
+  // wake-up hook (Empty), or tells Disconnected once every sender is gone;
+  // after Ok the caller comes back by itself.
+  RecvStatus take_or_arm(std::vector<T>& out, std::size_t max) {
+    if (!state_) return RecvStatus::Disconnected;
     std::unique_lock<std::mutex> lock(state_->mutex);
     std::size_t taken = 0;
     for (; taken < max && !state_->queue.empty(); ++taken) {
       out.push_back(std::move(state_->queue.front()));
       state_->queue.pop_front();
     }
-    Taken result{taken > 0 ? RecvStatus::Ok : RecvStatus::Empty, false};
-    if (state_->queue.empty()) {
-      if (state_->senders == 0) {
-        if (taken == 0) result.status = RecvStatus::Disconnected;
-      } else {
-        state_->maybe_ready.store(false, std::memory_order_relaxed);
-        state_->armed = static_cast<bool>(state_->wake);
-        result.armed = state_->armed;
-      }
+    if (state_->queue.empty() && state_->senders != 0)
+      state_->maybe_ready.store(false, std::memory_order_relaxed);
+    if (taken == 0) {
+      if (state_->senders == 0) return RecvStatus::Disconnected;
+      state_->armed = static_cast<bool>(state_->wake);
+      return RecvStatus::Empty;
     }
     lock.unlock();
-    if (taken > 0) state_->writable.notify_all();
-    return result;
+    state_->writable.notify_all();
+    return RecvStatus::Ok;
   }
 
   // Releases the receiving end now: later sends fail, waiting senders wake.
