@@ -47,7 +47,7 @@ test('1,000 messages sent while the JavaScript thread is blocked all arrive, in 
   sdk.innerSetOnEvent((err, value) => events.push(value[1]));
   testing.injectTexts(sdk, 2, 'fill-', 1000);
   for (let i = 0; i < 100; i += 1) testing.injectEvent(sdk, '301', `pong missed ${i}`);
-  // The callback thread hands everything to the callback queues meanwhile.
+  // Everything waits on the callback channel meanwhile.
   blockFor(500);
   assert.strictEqual(seen.length, 0, 'nothing runs while the thread is blocked');
   await until(() => seen.length === 1000 && events.length === 100, 'the burst');
