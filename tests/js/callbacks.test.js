@@ -106,6 +106,26 @@ test('shutdown empties the slots and stops the callback pump; twice is fine', WA
   assert.deepStrictEqual(seen, []);
 });
 
+test('a callback may replace callbacks or shut the session down in the middle of a burst', WATCHDOG, async () => {
+  const sdk = testSdk();
+  const first = [];
+  const second = [];
+  sdk.setOnFilled((err, v) => {
+    first.push(v);
+    if (v === 'a-2') sdk.setOnFilled((e, w) => {
+      second.push(w);
+      if (w === 'a-5') sdk.shutdown();
+    });
+  });
+  testing.injectTexts(sdk, 2, 'a-', 10);
+  await until(() => testing.callbackPumpState(sdk) === 'stopped', 'the shutdown');
+  await new Promise((r) => setTimeout(r, 50));
+  // Each delivery goes to the callback registered when its turn comes; after
+  // shutdown() nothing more is delivered.
+  assert.deepStrictEqual(first, ['a-0', 'a-1', 'a-2']);
+  assert.deepStrictEqual(second, ['a-3', 'a-4', 'a-5']);
+});
+
 test('the callback pump sees the channel end when it loses its senders', WATCHDOG, async () => {
   const sdk = testSdk();
   const seen = [];
