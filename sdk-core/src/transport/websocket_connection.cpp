@@ -11,10 +11,10 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "base/cpu_relax.h"
 #include "base/logger.h"
 #include "base/stage_clock.h"
 #include "base/thread.h"
@@ -50,8 +50,9 @@ constexpr std::size_t kReadBurst = 1u << 20;
 // a wake-up from the poll. Pings, Pongs and Close frames do not count, so an
 // idle connection sleeps all the time.
 constexpr std::chrono::nanoseconds kAwakeAfterRequest = std::chrono::microseconds(1500);
-// Pauses of the processor between two looks at the socket while awake.
-constexpr int kRelaxesPerLook = 8;
+// After a Text frame arrives (a reply or a pushed report: more tend to follow
+// in a burst), the dispatch thread stays awake this long too.
+constexpr std::chrono::nanoseconds kAwakeAfterText = std::chrono::microseconds(1000);
 // Random bytes drawn at a time for the masks of our frames (4 per frame).
 constexpr std::size_t kMaskPoolBytes = 4096;
 // The frame buffer reused from one frame to the next keeps at most this
@@ -162,10 +163,13 @@ struct ConnectionState {
   std::array<unsigned char, kMaskPoolBytes> mask_pool{};  // random bytes, each used for one mask
   std::size_t mask_pool_used = kMaskPoolBytes;           // bytes of mask_pool already taken
 
-  // When the last request (Text frame) went out, steady clock nanoseconds:
-  // the dispatch thread stays awake for kAwakeAfterRequest after it.
-  // Written by the senders, read by the dispatch thread; a hint only.
-  std::atomic<std::int64_t> request_sent_ns{std::numeric_limits<std::int64_t>::min()};
+  // Until when (steady clock nanoseconds) the dispatch thread stays awake
+  // rather than sleeping in the poll: kAwakeAfterRequest after the last Text
+  // frame sent, kAwakeAfterText after the last one received. Written by the
+  // senders (one relaxed store, no system call) and the dispatch thread;
+  // read by the dispatch thread. A hint only: a lost update costs a wake-up,
+  // nothing else.
+  std::atomic<std::int64_t> awake_until_ns{std::numeric_limits<std::int64_t>::min()};
 
   WakeSignal wake;                       // wakes the dispatch thread
   std::atomic<std::int64_t> last_seen{0};
@@ -462,6 +466,14 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
   return out;  // a long burst: let writers in, then read on
 }
 
+// Moves the end of the awake time to `until_ns` when that is later. Dispatch
+// thread only.
+void stay_awake_until(ConnectionState& s, std::int64_t until_ns) {
+  if (until_ns > s.awake_until_ns.load(std::memory_order_relaxed)) {
+    s.awake_until_ns.store(until_ns, std::memory_order_relaxed);
+  }
+}
+
 // Acts on one event; false when the loop ends.
 bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler& on_text,
                   DispatchEvent& event) {
@@ -486,6 +498,7 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler&
       ZELAN_TRACE(kTarget, "received message = {}({} bytes)",
                   message.opcode == Opcode::Text ? "Text" : "Binary", message.payload.size());
       s.last_seen.store(now_seconds());
+      stay_awake_until(s, steady_ns() + kAwakeAfterText.count());
       std::string text = message.opcode == Opcode::Text ? std::move(message.payload)
                                                         : utf8_lossy(message.payload);
       if (on_text && on_text(text)) return true;
@@ -509,19 +522,21 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler&
   return true;
 }
 
-// While a reply is due (a request went out less than kAwakeAfterRequest
-// ago), looks at the socket again and again without sleeping, until it has
+// While a reply is due or a burst may go on (see awake_until_ns), looks at
+// the socket again and again without sleeping, until it has
 // something for `what` or the wake signal is notified; absent once the time
 // is up with nothing there (the caller then sleeps in the poll). Runs on the
 // dispatch thread without any lock.
 std::optional<WaitOutcome> look_while_awake(ConnectionState& s, WaitFor what) {
   for (;;) {
-    const std::int64_t since = s.request_sent_ns.load(std::memory_order_relaxed);
-    if (since <= steady_ns() - kAwakeAfterRequest.count()) return std::nullopt;
+    const std::int64_t until = s.awake_until_ns.load(std::memory_order_relaxed);
+    if (until <= steady_ns()) return std::nullopt;
     s.stream.note_wait(false);
     const WaitOutcome outcome = check_socket(s.stream.socket(), what, &s.wake);
     if (outcome != WaitOutcome::TimedOut) return outcome;
-    for (int i = 0; i < kRelaxesPerLook; ++i) cpu_relax();
+    // Lets another thread of this core run: on a busy machine a look that
+    // kept the core would slow the very threads the reply waits for.
+    std::this_thread::yield();
   }
 }
 
@@ -688,7 +703,7 @@ Status send_message(WebSocketConnection& connection, std::string_view text) {
   s.outbox_drained.wait(lock, [&] { return s.finished || s.outbox_bytes < kOutboxLimit; });
   Status sent = write_frame_locked(s, Opcode::Text, text);
   // Its reply is due soon: the dispatch thread stays awake for it.
-  if (sent.ok()) s.request_sent_ns.store(steady_ns(), std::memory_order_relaxed);
+  if (sent.ok()) s.awake_until_ns.store(steady_ns() + kAwakeAfterRequest.count(), std::memory_order_relaxed);
   return sent;
 }
 
