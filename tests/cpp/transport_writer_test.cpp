@@ -1,14 +1,20 @@
 // The connection's writes never block its reads: over a socket pair with a
 // peer of the test's own, each I/O step is failed in turn (as Boost.Beast's
 // tests do), the socket is made to refuse data, and a peer stops reading
-// while it keeps sending to us.
+// while it keeps sending to us. Also over such a pair: the dispatch thread
+// sleeps whenever no reply is due, fresh masks, and TLS (1.2 and 1.3) with
+// records already taken from the socket when a read says "not now".
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include "support/sandbox_process.h"
 #include "transport/websocket_connection.h"
 
 namespace zelan::transport {
@@ -47,6 +54,7 @@ std::string server_frame(unsigned char opcode, std::string_view payload) {
 struct ClientFrame {
   unsigned char opcode = 0;
   std::string payload;
+  std::string mask;
 };
 
 // Takes the whole masked frames at the front of `bytes`.
@@ -70,7 +78,7 @@ std::vector<ClientFrame> take_client_frames(std::string& bytes) {
     EXPECT_TRUE(b(1) & 0x80) << "client frames are masked";
     EXPECT_TRUE(b(0) & 0x80) << "frames are whole";
     if (bytes.size() < at + 4 + length) return frames;
-    ClientFrame frame{static_cast<unsigned char>(b(0) & 0x0F), bytes.substr(at + 4, length)};
+    ClientFrame frame{static_cast<unsigned char>(b(0) & 0x0F), bytes.substr(at + 4, length), bytes.substr(at, 4)};
     for (std::size_t i = 0; i < length; ++i) frame.payload[i] = static_cast<char>(frame.payload[i] ^ bytes[at + i % 4]);
     frames.push_back(std::move(frame));
     bytes.erase(0, at + 4 + length);
@@ -172,9 +180,10 @@ Pair socket_pair() {
 // A connection over our end of a socket pair; shut down at the end of the
 // test, which waits for both of its threads to end.
 struct Opened {
-  Opened(int fd, std::shared_ptr<StreamFaults> faults, std::chrono::milliseconds write_limit) {
-    auto stream = Stream::plain(Socket(fd));
-    EXPECT_TRUE(stream.ok());
+  Opened(int fd, std::shared_ptr<StreamFaults> faults, std::chrono::milliseconds write_limit)
+      : Opened(Stream::plain(Socket(fd)), std::move(faults), write_limit) {}
+  Opened(Result<Stream> stream, std::shared_ptr<StreamFaults> faults, std::chrono::milliseconds write_limit) {
+    EXPECT_TRUE(stream.ok()) << (stream.ok() ? "" : stream.error().display());
     if (!stream.ok()) return;
     if (faults) stream.value().set_faults(std::move(faults));
     auto [tx, rx] = make_channel<TransportMessage>();
@@ -370,6 +379,216 @@ TEST(Writer, APeerThatStopsReadingWhileSendingToUs) {
     EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload.back(), static_cast<char>('a' + i % 26));
   }
   ::close(pair.theirs);
+}
+
+// ---------------------------------------------------------------- staying awake
+
+// Runs every transfer and records the dispatch thread's waits in order:
+// 'L' for a look without sleeping, 'S' for a wait that may sleep.
+class WaitLog : public StreamFaults {
+ public:
+  StreamIo transfer(bool, const std::function<StreamIo()>& real) override { return real(); }
+  void waiting(bool sleeping) override {
+    std::lock_guard lock(mutex_);
+    log_ += sleeping ? 'S' : 'L';
+    changed_.notify_all();
+  }
+  // Waits (up to 5 s) until `done(log)` holds; returns the log.
+  template <typename Done>
+  std::string until(Done done) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 5s, [&] { return done(log_); });
+    return log_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string log_;
+};
+
+// Idle, the dispatch thread sleeps; a control frame does not wake it for
+// longer than it takes to answer; after a request it may look for the reply
+// without sleeping for a while, and then it sleeps again.
+TEST(Writer, TheDispatchThreadSleepsWhenNoReplyIsDue) {
+  const Pair pair = socket_pair();
+  EchoPeer peer(pair.theirs);
+  auto log = std::make_shared<WaitLog>();
+  Opened opened(pair.ours, log, 5s);
+  ASSERT_NE(opened.connection, nullptr);
+  EXPECT_EQ(log->until([](const std::string& l) { return !l.empty(); }), "S");
+  // The peer's Ping is answered, and the thread goes back to sleep at once.
+  ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x9, "hi")));
+  EXPECT_EQ(log->until([](const std::string& l) { return l.size() >= 2; }), "SS");
+  // A request: its reply is read, then the thread ends up asleep.
+  ASSERT_TRUE(send_message(*opened.connection, "request").ok());
+  auto reply = opened.next();
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->text, "request");
+  const std::string after = log->until([](const std::string& l) { return l.size() > 2 && l.back() == 'S'; }).substr(2);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back(), 'S') << "still looking: " << after.size() << " looks";
+  // Asleep, it still hears the peer.
+  ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "pushed")));
+  auto pushed = opened.next();
+  ASSERT_TRUE(pushed.has_value());
+  EXPECT_EQ(pushed->text, "pushed");
+}
+
+// ---------------------------------------------------------------- masks
+
+// Every frame carries a mask of its own (the pool of random bytes is drawn
+// anew when used up, never reused), and the payload unmasks to what was sent.
+TEST(Writer, EveryFrameHasAFreshMask) {
+  const Pair pair = socket_pair();
+  Opened opened(pair.ours, nullptr, 5s);
+  ASSERT_NE(opened.connection, nullptr);
+  constexpr int kFrames = 3000;  // several pools' worth
+  std::vector<ClientFrame> frames;
+  std::thread reader([&] {
+    std::string bytes;
+    char buffer[65536];
+    while (frames.size() < static_cast<std::size_t>(kFrames)) {
+      pollfd p{pair.theirs, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return;
+      const auto n = ::recv(pair.theirs, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      for (auto& frame : take_client_frames(bytes)) frames.push_back(std::move(frame));
+    }
+  });
+  Joined joined{reader};
+  for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(send_message(*opened.connection, "frame " + std::to_string(i)).ok());
+  reader.join();
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames));
+  for (int i = 0; i < kFrames; ++i) {
+    const auto& frame = frames[static_cast<std::size_t>(i)];
+    ASSERT_EQ(frame.payload, "frame " + std::to_string(i));
+    if (i > 0) ASSERT_NE(frame.mask, frames[static_cast<std::size_t>(i - 1)].mask) << "frame " << i;
+  }
+  ::close(pair.theirs);
+}
+
+// ---------------------------------------------------------------- TLS
+
+struct SslCtxFree {
+  void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
+};
+struct SslFree {
+  void operator()(SSL* p) const { SSL_free(p); }
+};
+
+// The gateway's side of a TLS connection over our socket pair: the test
+// CA's "localhost" certificate, one TLS version only. Blocking.
+class TlsPeer {
+ public:
+  TlsPeer(const zelan::testing::SandboxProcess& sandbox, int fd, int version) : fd_(fd) {
+    const std::filesystem::path dir = std::filesystem::path(sandbox.ca_file()).parent_path();
+    ctx_.reset(SSL_CTX_new(TLS_server_method()));
+    SSL_CTX_set_min_proto_version(ctx_.get(), version);
+    SSL_CTX_set_max_proto_version(ctx_.get(), version);
+    EXPECT_EQ(SSL_CTX_use_certificate_chain_file(ctx_.get(), (dir / "server.pem").c_str()), 1);
+    EXPECT_EQ(SSL_CTX_use_PrivateKey_file(ctx_.get(), (dir / "server.key").c_str(), SSL_FILETYPE_PEM), 1);
+    ssl_.reset(SSL_new(ctx_.get()));
+    SSL_set_fd(ssl_.get(), fd);
+  }
+  ~TlsPeer() { ::close(fd_); }
+
+  bool accept() { return SSL_accept(ssl_.get()) == 1; }
+  int version() const { return SSL_version(ssl_.get()); }
+  bool write(std::string_view bytes) { return SSL_write(ssl_.get(), bytes.data(), static_cast<int>(bytes.size())) > 0; }
+  // Reads until one whole client frame is there.
+  std::optional<ClientFrame> read_frame() {
+    for (;;) {
+      auto frames = take_client_frames(pending_);
+      if (!frames.empty()) return frames.front();
+      char buffer[16384];
+      const int n = SSL_read(ssl_.get(), buffer, sizeof buffer);
+      if (n <= 0) return std::nullopt;
+      pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // Ends the TCP connection: the connection's threads end at once.
+  void cut() { ::shutdown(fd_, SHUT_RDWR); }
+
+ private:
+  int fd_;
+  std::unique_ptr<SSL_CTX, SslCtxFree> ctx_;
+  std::unique_ptr<SSL, SslFree> ssl_;
+  std::string pending_;
+};
+
+// Holds the first read until the test releases it (so that it finds every
+// record the peer sent by then), then answers the next read "not now"
+// without running it, as if the socket were empty.
+class HoldThenNotNow : public StreamFaults {
+ public:
+  StreamIo transfer(bool writing, const std::function<StreamIo()>& real) override {
+    if (writing) return real();
+    ++reads_;
+    if (reads_ == 1) {
+      std::unique_lock lock(mutex_);
+      released_cv_.wait_for(lock, 5s, [&] { return released_; });
+      return real();
+    }
+    if (reads_ == 2) return {StreamIo::Kind::WantRead, 0, {}};
+    return real();
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    released_cv_.notify_all();
+  }
+
+ private:
+  int reads_ = 0;
+  std::mutex mutex_;
+  std::condition_variable released_cv_;
+  bool released_ = false;
+};
+
+// Over TLS 1.2 and 1.3: records already taken from the socket (OpenSSL reads
+// ahead) are read even when a read says "not now" and the socket itself has
+// nothing more; requests and replies go both ways.
+TEST(Writer, TlsRecordsAlreadyReadAreNotLeftBehind) {
+  auto sandbox = zelan::testing::SandboxProcess::start();
+  ASSERT_NE(sandbox, nullptr);
+  sandbox->trust_test_ca();
+  for (int version : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+    SCOPED_TRACE(version);
+    const Pair pair = socket_pair();
+    TlsPeer peer(*sandbox, pair.theirs, version);
+    bool accepted = false;
+    std::thread handshake([&] { accepted = peer.accept(); });
+    Result<Stream> stream = Stream::tls(Socket(pair.ours), "localhost",
+                                        IoDeadline::after(5s, "TLS error: the TLS handshake timed out"));
+    handshake.join();
+    ASSERT_TRUE(accepted);
+    ASSERT_EQ(peer.version(), version);
+    auto hold = std::make_shared<HoldThenNotNow>();
+    Opened opened(std::move(stream), hold, 5s);
+    ASSERT_NE(opened.connection, nullptr);
+    // Two records (and, under 1.3, the session tickets) wait in the socket
+    // before the first read runs.
+    ASSERT_TRUE(peer.write(server_frame(0x1, "first")));
+    ASSERT_TRUE(peer.write(server_frame(0x1, "second")));
+    hold->release();
+    for (const char* text : {"first", "second"}) {
+      auto got = opened.next();
+      ASSERT_TRUE(got.has_value()) << text << " never came";
+      EXPECT_EQ(got->text, text);
+    }
+    // A request out, its reply back.
+    ASSERT_TRUE(send_message(*opened.connection, "request").ok());
+    auto request = peer.read_frame();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->payload, "request");
+    ASSERT_TRUE(peer.write(server_frame(0x1, "reply")));
+    auto reply = opened.next();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->text, "reply");
+    peer.cut();
+  }
 }
 
 }  // namespace

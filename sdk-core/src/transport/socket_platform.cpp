@@ -327,34 +327,50 @@ void WakeSignal::drain() {
   }
 }
 
+namespace {
+
+// One poll of `socket` (and `wake`) for at most `timeout_ms` (-1: no limit).
+// Absent when nothing was ready in time.
+std::optional<WaitOutcome> poll_once(const Socket& socket, WaitFor what, const WakeSignal* wake,
+                                     int timeout_ms) {
+  PollFd fds[2] = {};
+  fds[0].fd = static_cast<decltype(fds[0].fd)>(socket.handle());
+  fds[0].events = poll_events(what);
+  unsigned long count = 1;
+  if (wake != nullptr) {
+    fds[1].fd = static_cast<decltype(fds[1].fd)>(wake->read_end().handle());
+    fds[1].events = POLLIN;
+    count = 2;
+  }
+  int rc = poll_fds(fds, count, timeout_ms);
+  if (rc < 0) {
+    if (is_interrupted(last_error_code())) return std::nullopt;
+    return WaitOutcome::Failed;
+  }
+  if (count == 2 && fds[1].revents != 0) return WaitOutcome::Woken;
+  if (fds[0].revents != 0) return WaitOutcome::Ready;
+  return std::nullopt;
+}
+
+}  // namespace
+
 WaitOutcome wait_socket(const Socket& socket, WaitFor what, const WakeSignal* wake,
                         std::optional<std::chrono::milliseconds> timeout) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
   for (;;) {
-    PollFd fds[2] = {};
-    fds[0].fd = static_cast<decltype(fds[0].fd)>(socket.handle());
-    fds[0].events = poll_events(what);
-    unsigned long count = 1;
-    if (wake != nullptr) {
-      fds[1].fd = static_cast<decltype(fds[1].fd)>(wake->read_end().handle());
-      fds[1].events = POLLIN;
-      count = 2;
-    }
     int timeout_ms = -1;
     if (deadline) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
       timeout_ms = left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30));
     }
-    int rc = poll_fds(fds, count, timeout_ms);
-    if (rc < 0) {
-      if (is_interrupted(last_error_code())) continue;
-      return WaitOutcome::Failed;
-    }
-    if (count == 2 && fds[1].revents != 0) return WaitOutcome::Woken;
-    if (fds[0].revents != 0) return WaitOutcome::Ready;
+    if (auto outcome = poll_once(socket, what, wake, timeout_ms)) return *outcome;
     if (deadline && Clock::now() >= *deadline) return WaitOutcome::TimedOut;
   }
+}
+
+WaitOutcome check_socket(const Socket& socket, WaitFor what, const WakeSignal* wake) {
+  return poll_once(socket, what, wake, 0).value_or(WaitOutcome::TimedOut);
 }
 
 }  // namespace zelan::transport

@@ -11,6 +11,9 @@
 namespace zelan::transport {
 namespace {
 
+// OpenSSL's read buffer when it reads ahead: several full records.
+constexpr std::size_t kTlsReadBuffer = 64 * 1024;
+
 struct SslCtxFree {
   void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
 };
@@ -117,6 +120,12 @@ Result<Stream> Stream::tls(Socket socket, const std::string& host, const IoDeadl
   // Non-blocking writes: a retried write may pass the same bytes again from
   // another buffer address, and a write may complete part of the data.
   SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  // Read what the socket holds in one go (up to kTlsReadBuffer) rather than a
+  // record header and then its body: a reply costs one receive, not two.
+  // What is read beyond the current record stays buffered inside OpenSSL
+  // (see has_buffered_input).
+  SSL_CTX_set_read_ahead(ctx, 1);
+  SSL_CTX_set_default_read_buffer_len(ctx, kTlsReadBuffer);
 
   tls->ssl.reset(SSL_new(ctx));
   if (!tls->ssl) return Error::message("TLS error: " + take_ssl_errors("cannot create a TLS session"));
@@ -214,6 +223,10 @@ StreamIo Stream::raw_write(const char* data, std::size_t size) {
   if (!tls_) return from_socket(socket_send(*socket_, data, size), StreamIo::Kind::WantWrite);
   ERR_clear_error();
   return from_ssl(tls_->ssl.get(), SSL_write(tls_->ssl.get(), data, clamp_size(size)), "write failed");
+}
+
+bool Stream::has_buffered_input() const {
+  return tls_ && SSL_has_pending(tls_->ssl.get()) == 1;
 }
 
 void Stream::close() {

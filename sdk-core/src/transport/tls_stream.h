@@ -38,12 +38,15 @@ struct StreamIo {
 
 // A seam for the tests that fail each I/O step in turn: when a stream has
 // one, every transfer goes through `transfer`, which may run the real one
-// (`real`) and report its outcome, or report an outcome of its own instead.
-// Called under the stream's lock; may be shared by several streams.
+// (`real`) and report its outcome, or report an outcome of its own instead;
+// `waiting` hears of each wait for the stream's socket (see
+// `Stream::note_wait`). Called under the stream's lock (`waiting`: on the
+// waiting thread, without it); may be shared by several streams.
 class StreamFaults {
  public:
   virtual ~StreamFaults() = default;
   virtual StreamIo transfer(bool writing, const std::function<StreamIo()>& real) = 0;
+  virtual void waiting(bool sleeping) { (void)sleeping; }
 };
 
 class Stream {
@@ -61,6 +64,19 @@ class Stream {
 
   StreamIo read(char* data, std::size_t size);
   StreamIo write(const char* data, std::size_t size);
+
+  // True when bytes received from the socket still wait inside the TLS
+  // layer (a whole record not yet read, or the start of one): a reader that
+  // got "not now" from a read that did not run for real must read again
+  // before it waits for the socket. Always false for a plain stream.
+  bool has_buffered_input() const;
+
+  // Tells the test seam, if any, that the caller is about to wait for the
+  // socket: `sleeping` for a wait that may block, false for a look that
+  // returns at once.
+  void note_wait(bool sleeping) const {
+    if (faults_) faults_->waiting(sleeping);
+  }
 
   // Best-effort close_notify (TLS), then ends both directions of the TCP
   // connection. Later transfers report Closed or Failed.

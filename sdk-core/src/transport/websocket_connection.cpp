@@ -7,8 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,8 +44,26 @@ constexpr std::chrono::seconds kFirstPingDelay{2};
 // The dispatch thread holds the socket mutex for at most this many bytes read
 // in a row before letting writers in.
 constexpr std::size_t kReadBurst = 1u << 20;
+// After a Text frame goes out (a request: its reply is due soon), the
+// dispatch thread stays awake this long, looking at the socket without
+// sleeping, so that the reply is read the moment it lands rather than after
+// a wake-up from the poll. Pings, Pongs and Close frames do not count, so an
+// idle connection sleeps all the time.
+constexpr std::chrono::nanoseconds kAwakeAfterRequest = std::chrono::microseconds(1500);
+// After a Text frame arrives (a reply or a pushed report: more tend to follow
+// in a burst), the dispatch thread stays awake this long too.
+constexpr std::chrono::nanoseconds kAwakeAfterText = std::chrono::microseconds(1000);
+// Random bytes drawn at a time for the masks of our frames (4 per frame).
+constexpr std::size_t kMaskPoolBytes = 4096;
+// The frame buffer reused from one frame to the next keeps at most this
+// capacity (a rare large frame does not pin its memory for ever).
+constexpr std::size_t kKeptFrameBuffer = 64 * 1024;
 
 using SteadyClock = std::chrono::steady_clock;
+
+std::int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
 
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -138,6 +159,17 @@ struct ConnectionState {
   std::optional<SteadyClock::time_point> head_deadline;  // the first frame must be out by then
   WaitFor outbox_waits_for = WaitFor::Write;             // what the last attempt needed
   std::condition_variable outbox_drained;                // with socket_mutex: room in the outbox
+  std::string frame_buffer;  // the frame being written when nothing is queued; reused
+  std::array<unsigned char, kMaskPoolBytes> mask_pool{};  // random bytes, each used for one mask
+  std::size_t mask_pool_used = kMaskPoolBytes;           // bytes of mask_pool already taken
+
+  // Until when (steady clock nanoseconds) the dispatch thread stays awake
+  // rather than sleeping in the poll: kAwakeAfterRequest after the last Text
+  // frame sent, kAwakeAfterText after the last one received. Written by the
+  // senders (one relaxed store, no system call) and the dispatch thread;
+  // read by the dispatch thread. A hint only: a lost update costs a wake-up,
+  // nothing else.
+  std::atomic<std::int64_t> awake_until_ns{std::numeric_limits<std::int64_t>::min()};
 
   WakeSignal wake;                       // wakes the dispatch thread
   std::atomic<std::int64_t> last_seen{0};
@@ -169,65 +201,113 @@ void frame_written_locked(ConnectionState& s, bool is_close) {
   if (is_close) s.close_deadline = SteadyClock::now() + kCloseAnswerWait;
 }
 
+// What one attempt to write a frame (or its rest) came to.
+enum class WriteOutcome : std::uint8_t { Whole, Blocked, Failed };
+
+// Writes `bytes` from `written` on as far as the socket takes them now,
+// advancing `written`; never waits. Blocked records what the socket waits
+// for; a failed write ends the connection (`error` tells why). Caller holds
+// socket_mutex.
+WriteOutcome write_now_locked(ConnectionState& s, std::string_view bytes, std::size_t& written,
+                              std::string& error) {
+  while (written < bytes.size()) {
+    StreamIo io = s.stream.write(bytes.data() + written, bytes.size() - written);
+    switch (io.kind) {
+      case StreamIo::Kind::Done:
+        written += io.bytes;
+        break;
+      case StreamIo::Kind::WantRead:
+      case StreamIo::Kind::WantWrite:
+        s.outbox_waits_for = io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write;
+        return WriteOutcome::Blocked;
+      case StreamIo::Kind::Closed:
+        error = "Trying to work with closed connection";
+        finish_locked(s, error);
+        return WriteOutcome::Failed;
+      case StreamIo::Kind::Failed:
+        error = "IO error: " + io.error;
+        finish_locked(s, error);
+        return WriteOutcome::Failed;
+    }
+  }
+  return WriteOutcome::Whole;
+}
+
 // Writes the queued frames, oldest first, as far as the socket takes them
 // now; never waits. A failed write ends the connection and returns false.
 // Caller holds socket_mutex.
 bool flush_outbox_locked(ConnectionState& s, std::string& error) {
   while (!s.outbox.empty()) {
     PendingFrame& frame = s.outbox.front();
-    StreamIo io = s.stream.write(frame.bytes.data() + frame.written, frame.bytes.size() - frame.written);
-    switch (io.kind) {
-      case StreamIo::Kind::Done:
-        frame.written += io.bytes;
-        s.outbox_bytes -= io.bytes;
-        if (frame.written == frame.bytes.size()) {
-          frame_written_locked(s, frame.is_close);
-          s.outbox.pop_front();
-          s.head_deadline.reset();
-          if (!s.outbox.empty()) s.head_deadline = SteadyClock::now() + s.frame_write_limit;
-          s.outbox_drained.notify_all();
-        }
-        break;
-      case StreamIo::Kind::WantRead:
-      case StreamIo::Kind::WantWrite:
-        s.outbox_waits_for = io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write;
-        return true;
-      case StreamIo::Kind::Closed:
-        error = "Trying to work with closed connection";
-        finish_locked(s, error);
-        return false;
-      case StreamIo::Kind::Failed:
-        error = "IO error: " + io.error;
-        finish_locked(s, error);
-        return false;
-    }
+    const std::size_t before = frame.written;
+    const WriteOutcome outcome = write_now_locked(s, frame.bytes, frame.written, error);
+    if (outcome == WriteOutcome::Failed) return false;  // the outbox is gone with the connection
+    s.outbox_bytes -= frame.written - before;
+    if (outcome == WriteOutcome::Blocked) return true;
+    frame_written_locked(s, frame.is_close);
+    s.outbox.pop_front();
+    s.head_deadline.reset();
+    if (!s.outbox.empty()) s.head_deadline = SteadyClock::now() + s.frame_write_limit;
+    s.outbox_drained.notify_all();
   }
   return true;
 }
 
-// Sends one whole frame, never waiting: a frame that finds the socket able
-// to take it goes out at once; otherwise its rest is queued for the dispatch
-// thread, behind any frame already queued (frames stay whole and in order).
-// A hard error ends the connection. Caller holds socket_mutex.
+// A fresh mask for one frame: four bytes of the connection's pool of
+// random bytes, refilled from OpenSSL's generator when used up; no bytes are
+// handed out twice. Caller holds socket_mutex.
+Result<std::array<unsigned char, 4>> next_mask_locked(ConnectionState& s) {
+  if (s.mask_pool_used + 4 > s.mask_pool.size()) {
+    if (RAND_bytes(s.mask_pool.data(), static_cast<int>(s.mask_pool.size())) != 1) {
+      return Error::message("random generator failed");
+    }
+    s.mask_pool_used = 0;
+  }
+  std::array<unsigned char, 4> mask{};
+  std::memcpy(mask.data(), s.mask_pool.data() + s.mask_pool_used, mask.size());
+  s.mask_pool_used += mask.size();
+  return mask;
+}
+
+// Sends one whole frame, never waiting: a frame that finds nothing queued
+// goes out at once as far as the socket takes it; what is left of it, or a
+// frame behind queued ones, is queued for the dispatch thread (frames stay
+// whole and in order). A hard error ends the connection. Caller holds
+// socket_mutex.
 Status write_frame_locked(ConnectionState& s, Opcode opcode, std::string_view payload) {
   if (s.finished) return Error::message(s.failure.empty() ? "Trying to work with closed connection" : s.failure);
   if (s.close_sent) return Error::message("Sending after closing is not allowed");
-  std::array<unsigned char, 4> mask{};
-  if (RAND_bytes(mask.data(), static_cast<int>(mask.size())) != 1) {
-    return Error::message("random generator failed");
+  ZELAN_ASSIGN_OR_RETURN(auto mask, next_mask_locked(s));
+  const bool is_close = opcode == Opcode::Close;
+  if (is_close) s.close_sent = true;
+  if (!s.outbox.empty()) {
+    PendingFrame frame{encode_client_frame(opcode, payload, mask), 0, is_close};
+    s.outbox_bytes += frame.bytes.size();
+    s.outbox.push_back(std::move(frame));
+    s.wake.notify();
+    return {};
   }
-  PendingFrame frame{encode_client_frame(opcode, payload, mask), 0, opcode == Opcode::Close};
-  if (frame.is_close) s.close_sent = true;
-  const bool first_in_line = s.outbox.empty();
-  s.outbox_bytes += frame.bytes.size();
-  s.outbox.push_back(std::move(frame));
-  if (first_in_line) {
-    // The fast path: the socket may well take the whole frame now.
-    s.head_deadline = SteadyClock::now() + s.frame_write_limit;
-    std::string error;
-    if (!flush_outbox_locked(s, error)) return Error::message(error);
+  // The fast path: the socket may well take the whole frame now, straight
+  // from the reused buffer.
+  encode_client_frame_into(s.frame_buffer, opcode, payload, mask);
+  std::size_t written = 0;
+  std::string error;
+  switch (write_now_locked(s, s.frame_buffer, written, error)) {
+    case WriteOutcome::Whole:
+      frame_written_locked(s, is_close);
+      if (s.frame_buffer.capacity() > kKeptFrameBuffer) std::string().swap(s.frame_buffer);
+      return {};
+    case WriteOutcome::Failed:
+      return Error::message(error);
+    case WriteOutcome::Blocked:
+      break;
   }
-  if (!s.outbox.empty()) s.wake.notify();  // the dispatch thread now also waits for room
+  // The rest goes to the dispatch thread, which now also waits for room.
+  s.outbox_bytes += s.frame_buffer.size() - written;
+  s.outbox.push_back(PendingFrame{std::move(s.frame_buffer), written, is_close});
+  s.frame_buffer = std::string();
+  s.head_deadline = SteadyClock::now() + s.frame_write_limit;
+  s.wake.notify();
   return {};
 }
 
@@ -333,6 +413,7 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
     return out;
   }
   std::size_t read_total = 0;
+  bool looked_again = false;
   while (read_total < kReadBurst) {
     if (s.finished) {
       out.events.push_back({DispatchEvent::Kind::Ended, {}, "Trying to work with closed connection"});
@@ -343,6 +424,7 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
     switch (io.kind) {
       case StreamIo::Kind::Done:
         read_total += io.bytes;
+        looked_again = false;
         s.reader.feed(buffer.data(), io.bytes);
         if (!drain_reader_locked(s, out)) {
           out.stop = true;
@@ -351,6 +433,14 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
         break;
       case StreamIo::Kind::WantRead:
       case StreamIo::Kind::WantWrite:
+        // Never wait for the socket while bytes already taken from it wait
+        // inside the TLS layer: read once more first. (After a read that ran,
+        // what stays behind is the start of a record whose rest is still to
+        // come, and the wait is right.)
+        if (!looked_again && s.stream.has_buffered_input()) {
+          looked_again = true;
+          break;
+        }
         if (!flush_for_pump_locked(s, out)) {
           out.stop = true;
           return out;
@@ -374,6 +464,14 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
     }
   }
   return out;  // a long burst: let writers in, then read on
+}
+
+// Moves the end of the awake time to `until_ns` when that is later. Dispatch
+// thread only.
+void stay_awake_until(ConnectionState& s, std::int64_t until_ns) {
+  if (until_ns > s.awake_until_ns.load(std::memory_order_relaxed)) {
+    s.awake_until_ns.store(until_ns, std::memory_order_relaxed);
+  }
 }
 
 // Acts on one event; false when the loop ends.
@@ -400,6 +498,7 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler&
       ZELAN_TRACE(kTarget, "received message = {}({} bytes)",
                   message.opcode == Opcode::Text ? "Text" : "Binary", message.payload.size());
       s.last_seen.store(now_seconds());
+      stay_awake_until(s, steady_ns() + kAwakeAfterText.count());
       std::string text = message.opcode == Opcode::Text ? std::move(message.payload)
                                                         : utf8_lossy(message.payload);
       if (on_text && on_text(text)) return true;
@@ -423,6 +522,24 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler&
   return true;
 }
 
+// While a reply is due or a burst may go on (see awake_until_ns), looks at
+// the socket again and again without sleeping, until it has
+// something for `what` or the wake signal is notified; absent once the time
+// is up with nothing there (the caller then sleeps in the poll). Runs on the
+// dispatch thread without any lock.
+std::optional<WaitOutcome> look_while_awake(ConnectionState& s, WaitFor what) {
+  for (;;) {
+    const std::int64_t until = s.awake_until_ns.load(std::memory_order_relaxed);
+    if (until <= steady_ns()) return std::nullopt;
+    s.stream.note_wait(false);
+    const WaitOutcome outcome = check_socket(s.stream.socket(), what, &s.wake);
+    if (outcome != WaitOutcome::TimedOut) return outcome;
+    // Lets another thread of this core run: on a busy machine a look that
+    // kept the core would slow the very threads the reply waits for.
+    std::this_thread::yield();
+  }
+}
+
 // The dispatch thread: reads every frame and forwards texts until the
 // connection ends, then sends Shutdown.
 void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender, TextHandler on_text) {
@@ -440,13 +557,20 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender
     }
     if (!running || turn.stop) break;
     if (!turn.wait) continue;
-    std::optional<std::chrono::milliseconds> timeout;
-    if (turn.deadline) {
-      timeout = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                           *turn.deadline - SteadyClock::now()));
+    std::optional<WaitOutcome> looked = look_while_awake(s, *turn.wait);
+    WaitOutcome outcome;
+    if (looked) {
+      outcome = *looked;
+    } else {
+      std::optional<std::chrono::milliseconds> timeout;
+      if (turn.deadline) {
+        timeout = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                             *turn.deadline - SteadyClock::now()));
+      }
+      // A deadline that passes is acted on by the next turn.
+      s.stream.note_wait(true);
+      outcome = wait_socket(s.stream.socket(), *turn.wait, &s.wake, timeout);
     }
-    // A deadline that passes is acted on by the next turn.
-    WaitOutcome outcome = wait_socket(s.stream.socket(), *turn.wait, &s.wake, timeout);
     if (outcome == WaitOutcome::Woken) s.wake.drain();
     if (outcome == WaitOutcome::Failed) {
       ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), last_socket_error_text());
@@ -577,7 +701,10 @@ Status send_message(WebSocketConnection& connection, std::string_view text) {
   // dispatch thread needs; the queue drains or, within the frame write
   // limit, the connection ends.
   s.outbox_drained.wait(lock, [&] { return s.finished || s.outbox_bytes < kOutboxLimit; });
-  return write_frame_locked(s, Opcode::Text, text);
+  Status sent = write_frame_locked(s, Opcode::Text, text);
+  // Its reply is due soon: the dispatch thread stays awake for it.
+  if (sent.ok()) s.awake_until_ns.store(steady_ns() + kAwakeAfterRequest.count(), std::memory_order_relaxed);
+  return sent;
 }
 
 void shutdown_connection(WebSocketConnection& connection) {

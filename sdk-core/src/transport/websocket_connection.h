@@ -7,7 +7,10 @@
 //     Binary frames decoded as UTF-8) as TransportMessage::Text on the
 //     incoming channel; when its loop ends (the peer's Close, a read error, a
 //     protocol violation, a lost TCP connection, a failed forward) it sends
-//     TransportMessage::Shutdown;
+//     TransportMessage::Shutdown. For 1.5 ms after each Text frame sent and
+//     1 ms after each one received it looks at the socket without sleeping
+//     (yielding the core between looks), so that a reply or the rest of a
+//     burst is read at once; otherwise it sleeps until the socket has data;
 //   - the heartbeat thread sends a Ping 2 seconds after opening and then one
 //     every `ping_interval` seconds; an interval in which no frame at all
 //     arrived sends TransportMessage::PongMissed, and `missed_pong_limit`

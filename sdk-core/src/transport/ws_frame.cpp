@@ -1,5 +1,6 @@
 #include "transport/ws_frame.h"
 
+#include <cstring>
 #include <utility>
 
 #include "transport/utf8_text.h"
@@ -15,26 +16,47 @@ bool is_known(std::uint8_t op) {
 
 }  // namespace
 
+void encode_client_frame_into(std::string& out, Opcode opcode, std::string_view payload,
+                              const std::array<unsigned char, 4>& mask) {
+  const std::uint64_t size = payload.size();
+  const std::size_t header = size < 126 ? 2 : size <= 0xFFFF ? 4 : 10;
+  out.resize(header + 4 + payload.size());
+  auto* p = reinterpret_cast<unsigned char*>(out.data());
+  p[0] = static_cast<unsigned char>(0x80 | static_cast<std::uint8_t>(opcode));
+  if (size < 126) {
+    p[1] = static_cast<unsigned char>(0x80 | size);
+  } else if (size <= 0xFFFF) {
+    p[1] = 0x80 | 126;
+    p[2] = static_cast<unsigned char>(size >> 8);
+    p[3] = static_cast<unsigned char>(size & 0xFF);
+  } else {
+    p[1] = 0x80 | 127;
+    for (int i = 0; i < 8; ++i) p[2 + i] = static_cast<unsigned char>((size >> (56 - 8 * i)) & 0xFF);
+  }
+  std::memcpy(p + header, mask.data(), 4);
+  unsigned char* dst = p + header + 4;
+  const auto* src = reinterpret_cast<const unsigned char*>(payload.data());
+  const std::size_t n = payload.size();
+  // Eight bytes at a time: the mask repeated twice, in memory order, so the
+  // result is the same on any byte order.
+  unsigned char mask8_bytes[8];
+  for (int i = 0; i < 8; ++i) mask8_bytes[i] = mask[static_cast<std::size_t>(i) % 4];
+  std::uint64_t mask8;
+  std::memcpy(&mask8, mask8_bytes, 8);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, src + i, 8);
+    word ^= mask8;
+    std::memcpy(dst + i, &word, 8);
+  }
+  for (; i < n; ++i) dst[i] = static_cast<unsigned char>(src[i] ^ mask[i % 4]);
+}
+
 std::string encode_client_frame(Opcode opcode, std::string_view payload,
                                 const std::array<unsigned char, 4>& mask) {
   std::string frame;
-  frame.reserve(payload.size() + 14);
-  frame.push_back(static_cast<char>(0x80 | static_cast<std::uint8_t>(opcode)));
-  const std::uint64_t size = payload.size();
-  if (size < 126) {
-    frame.push_back(static_cast<char>(0x80 | size));
-  } else if (size <= 0xFFFF) {
-    frame.push_back(static_cast<char>(0x80 | 126));
-    frame.push_back(static_cast<char>(size >> 8));
-    frame.push_back(static_cast<char>(size & 0xFF));
-  } else {
-    frame.push_back(static_cast<char>(0x80 | 127));
-    for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<char>((size >> shift) & 0xFF));
-  }
-  for (unsigned char m : mask) frame.push_back(static_cast<char>(m));
-  for (std::size_t i = 0; i < payload.size(); ++i) {
-    frame.push_back(static_cast<char>(static_cast<unsigned char>(payload[i]) ^ mask[i % 4]));
-  }
+  encode_client_frame_into(frame, opcode, payload, mask);
   return frame;
 }
 

@@ -39,6 +39,10 @@ inline constexpr std::uint16_t kCloseTooBig = 1009;
 // are). Control frames must carry at most 125 bytes (the caller's duty).
 std::string encode_client_frame(Opcode opcode, std::string_view payload,
                                 const std::array<unsigned char, 4>& mask);
+// The same frame written over `out` (its old content is dropped; its
+// capacity is kept, so a buffer reused frame after frame stops allocating).
+void encode_client_frame_into(std::string& out, Opcode opcode, std::string_view payload,
+                              const std::array<unsigned char, 4>& mask);
 
 // The payload of a Close frame: empty without a code, else the code in
 // network order followed by the reason.
