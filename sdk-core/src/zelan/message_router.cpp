@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view kTarget = "sdk_core::zelan::ws_connector";
 constexpr std::string_view kNotify = "notify";
+// A report's log buffer that grew beyond this (an unusually large body) is
+// let go.
+constexpr std::size_t kKeptBodyBuffer = 64 * 1024;
 
 IncomingError format_error(std::string text, std::optional<std::string> reply_to = std::nullopt) {
   return IncomingError{SdkError::with_text(SdkError::Kind::ResponseFormatError, std::move(text)),
@@ -153,7 +156,15 @@ void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body,
   const bool fill = route.callback == CallbackMessage::Kind::StockFilled ||
                     route.callback == CallbackMessage::Kind::FutOptFilled;
   if (fill) stages::mark_frame_read_as(stages::Stage::FillFrameRead);
-  ZELAN_INFO(kNotify, "{}{}", route.notify_line, body_text(body));
+  if (log::enabled(log::Level::Info)) {
+    // The body's text is made in a buffer the thread keeps (no allocation
+    // once it has grown to the size of a report).
+    thread_local std::string body_buffer;
+    body_buffer.clear();
+    append_json(body_buffer, body);
+    log::write_joined(log::Level::Info, kNotify, route.notify_line, body_buffer);
+    if (body_buffer.capacity() > kKeptBodyBuffer) std::string().swap(body_buffer);
+  }
   auto message = report_callback(route.callback, body);
   if (!message.ok()) {
     ZELAN_ERROR(kTarget, "Report could not be read: {} for message: {}",
@@ -244,8 +255,7 @@ namespace {
 // One received text as the incoming-message thread or the reading thread
 // routes it.
 void route_received_text(RouterSinks& sinks, std::string_view text) {
-  if (log::enabled(log::Level::Debug))
-    log::write_owned(log::Level::Debug, kTarget, fmt::format("[ws response body]{}", text));
+  log::write_joined(log::Level::Debug, kTarget, "[ws response body]", text);
   route_text(sinks, text);
 }
 
