@@ -15,8 +15,8 @@ const path = require('path');
 
 const ORDER_STAGES = ['js_call', 'call', 'args_read', 'checked', 'body_made', 'signed', 'frame_written', 'reply_read',
   'reply_routed', 'caller_awake', 'reply_parsed', 'js_object', 'js_return'];
-const FILL_STAGES = ['fill_sent', 'fill_frame_read', 'fill_routed', 'fill_queued', 'fill_dequeued', 'fill_tsfn_called',
-  'fill_js_start', 'fill_callback'];
+const FILL_STAGES = ['fill_sent', 'fill_frame_read', 'fill_routed', 'fill_queued', 'fill_tsfn_called', 'fill_js_start',
+  'fill_dequeued', 'fill_callback'];
 const WARMUP = 300;
 const ORDERS = Number(process.env.BENCH_STAGE_ORDERS || 2000);
 

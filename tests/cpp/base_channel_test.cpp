@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +183,86 @@ TEST(Channel, SpinningReceiveAfterATakenMessageWaitsForTheNextOne) {
   ASSERT_TRUE(r);
   EXPECT_EQ(*r.value, 2);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 25ms);
+}
+
+// The wake-up hook of a receiver without a thread of its own: armed by a
+// take that finds nothing, called once by the send (or the last sender's
+// release) that follows.
+TEST(Channel, WakeHookFiresOncePerArmingAndOnTheLastSendersRelease) {
+  auto [tx, rx] = make_channel<int>();
+  int wakes = 0;
+  rx.set_wake([&] { ++wakes; });
+  ASSERT_TRUE(tx.send(1));
+  EXPECT_EQ(wakes, 0);  // not armed yet
+  std::vector<int> out;
+  // A take that finds something does not arm: the receiver comes back.
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Ok);
+  ASSERT_TRUE(tx.send(2));
+  EXPECT_EQ(wakes, 0);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Ok);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);  // armed
+  ASSERT_TRUE(tx.send(3));
+  ASSERT_TRUE(tx.send(4));
+  EXPECT_EQ(wakes, 1);  // the second send finds it disarmed
+  // Batches of at most `max`, in order.
+  EXPECT_EQ(rx.take_or_arm(out, 1), RecvStatus::Ok);
+  EXPECT_EQ(rx.take_or_arm(out, 1), RecvStatus::Ok);
+  EXPECT_EQ(out, (std::vector<int>{1, 2, 3, 4}));
+  // Empty and armed: the release of the last sender wakes it to see the end.
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);
+  tx.release();
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Disconnected);
+}
+
+// Senders on several threads and a receiver that only runs when woken (as an
+// event loop does): no message is lost, none waits without a wake-up, and
+// each sender's order holds.
+TEST(Channel, WokenReceiverMissesNothingUnderConcurrentSenders) {
+  auto [tx, rx] = make_channel<std::pair<int, int>>();
+  std::mutex m;
+  std::condition_variable cv;
+  int pending_wakes = 0;
+  rx.set_wake([&] {
+    {
+      std::lock_guard lock(m);
+      ++pending_wakes;
+    }
+    cv.notify_one();
+  });
+  constexpr int kSenders = 4;
+  constexpr int kEach = 5000;
+  std::vector<int> next(kSenders, 0);
+  int total = 0;
+  // Arms the channel before any sender starts.
+  std::vector<std::pair<int, int>> batch;
+  ASSERT_EQ(rx.take_or_arm(batch, 16), RecvStatus::Empty);
+  std::vector<std::thread> threads;
+  for (int s = 0; s < kSenders; ++s) {
+    threads.emplace_back([s, sender = tx]() mutable {
+      for (int i = 0; i < kEach; ++i) ASSERT_TRUE(sender.send({s, i}));
+    });
+  }
+  tx.release();
+  bool done = false;
+  while (!done) {
+    {
+      std::unique_lock lock(m);
+      ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return pending_wakes > 0; })) << "a wake-up was lost";
+      --pending_wakes;
+    }
+    for (RecvStatus taken = RecvStatus::Ok; taken == RecvStatus::Ok;) {
+      batch.clear();
+      taken = rx.take_or_arm(batch, 16);
+      for (auto [s, i] : batch) {
+        EXPECT_EQ(i, next[s]++);
+        ++total;
+      }
+      done = taken == RecvStatus::Disconnected;
+    }
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(total, kSenders * kEach);
 }
 
 }  // namespace

@@ -94,23 +94,29 @@ test('a setter given a non-function throws and keeps the earlier callback', WATC
   sdk.shutdown();
 });
 
-test('shutdown empties the slots and stops the callback thread; twice is fine', WATCHDOG, async () => {
+test('shutdown empties the slots and stops the callback pump; twice is fine', WATCHDOG, async () => {
   const sdk = testSdk();
   const seen = [];
   sdk.innerSetOnEvent((err, v) => seen.push(v));
   assert.strictEqual(sdk.shutdown(), undefined);
   assert.strictEqual(sdk.shutdown(), undefined);
-  assert.strictEqual(testing.callbackThreadFinished(sdk, 2000), true);
+  assert.strictEqual(testing.callbackPumpState(sdk), 'stopped');
   testing.injectEvent(sdk, '100', 'connected');
   await new Promise((r) => setTimeout(r, 200));
   assert.deepStrictEqual(seen, []);
 });
 
-test('the callback thread ends when the channel loses its senders', WATCHDOG, () => {
+test('the callback pump sees the channel end when it loses its senders', WATCHDOG, async () => {
   const sdk = testSdk();
+  const seen = [];
+  sdk.innerSetOnEvent((err, v) => seen.push(v));
+  testing.injectEvent(sdk, '100', 'connected');
   testing.closeChannel(sdk);
-  assert.strictEqual(testing.callbackThreadFinished(sdk, 2000), true);
+  await until(() => testing.callbackPumpState(sdk) === 'drained', 'the drained channel');
+  // What was queued before the last sender left is still delivered.
+  assert.deepStrictEqual(seen, [['100', 'connected']]);
   sdk.shutdown();
+  assert.strictEqual(testing.callbackPumpState(sdk), 'stopped');
 });
 
 // SdkEvent kinds in their declaration order.

@@ -8,15 +8,15 @@
 //  - session events (kind 6): (null, [code, message]); LogoutAttempt and
 //    Error give nothing.
 //
-// Thread rules: runs on the callback thread; the values are built later on
-// the JavaScript thread.
+// Thread rules: runs on the JavaScript thread (the pump), which then builds
+// the values.
 #pragma once
 
 #include <memory>
 #include <optional>
 
 #include "base/channel.h"
-#include "callback/callback_loop.h"
+#include "callback/callback_pump.h"
 #include "callback/delivery.h"
 #include "zelan/events.h"
 
@@ -24,7 +24,7 @@ namespace zelan::js {
 
 std::optional<Delivery> callback_delivery(CallbackMessage&& message);
 
-// The callback thread's source over the receiving end of a callback channel.
+// The pump's source over the receiving end of a callback channel.
 std::shared_ptr<CallbackSource> make_callback_source(Receiver<CallbackMessage> receiver);
 
 }  // namespace zelan::js

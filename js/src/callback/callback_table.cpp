@@ -20,17 +20,10 @@ void CallbackTable::clear() {
   }
 }
 
-void CallbackTable::dispatch(std::vector<Delivery> deliveries) {
+napi_value CallbackTable::function(napi_env env, CallbackSlot slot) {
   std::lock_guard lock(mutex_);
-  for (std::size_t i = 0; i < deliveries.size();) {
-    const CallbackSlot slot = deliveries[i].slot;
-    std::vector<ArgsBuilder> run;
-    for (; i < deliveries.size() && deliveries[i].slot == slot; ++i) {
-      run.push_back(std::move(deliveries[i].build));
-    }
-    const auto& handle = slots_[static_cast<std::size_t>(slot)];
-    if (handle) handle->call(std::move(run));
-  }
+  const auto& handle = slots_[static_cast<std::size_t>(slot)];
+  return handle ? handle->function(env) : nullptr;
 }
 
 Conv<Unit> CallbackTable::set_referenced(napi_env env, bool referenced) {

@@ -2,13 +2,13 @@
 // or holding one registered JavaScript callback; one mutex guards them.
 //
 // The mutex is taken by the setters, by emptying (shutdown, release of the
-// CoreSdk), by the login/logout referencing and by the callback thread once
-// per message. Under it the callback thread only queues a call, never waits
-// for JavaScript. Replaced or removed handles are dropped (released) after
-// the mutex is let go, on the JavaScript thread.
+// CoreSdk), by the login/logout referencing and by the pump once per
+// delivery; no JavaScript runs under it (a callback may set callbacks).
+// Replaced or removed handles are dropped (released) after the mutex is let
+// go.
 //
-// Thread rules: `dispatch` on the callback thread; everything else on the
-// JavaScript thread.
+// Thread rules: the JavaScript thread only (`mark_all_aborted` also from the
+// environment's teardown).
 #pragma once
 
 #include <node_api.h>
@@ -30,10 +30,9 @@ class CallbackTable {
   void set(CallbackSlot slot, std::shared_ptr<TsfnHandle> handle);
   // Empties every slot; the taken handles are released.
   void clear();
-  // Queues the calls of the deliveries' callbacks, in order: one queued call
-  // per run of deliveries for the same slot. A delivery for an empty slot is
-  // dropped.
-  void dispatch(std::vector<Delivery> deliveries);
+  // The function registered in `slot`, or null when the slot is empty or its
+  // function is being torn down (a delivery for it is dropped).
+  napi_value function(napi_env env, CallbackSlot slot);
   // Walks the slots in order 0..6 and (un)references every stored function,
   // skipping empty slots and aborted functions. The first N-API failure ends
   // the walk and is returned (its status, empty message).

@@ -1,23 +1,18 @@
-// The callback thread's view of a callback channel: receives messages of
-// type T (the first with a deadline, the rest as far as they are already
-// there) and turns each into a `Delivery`. A message that converts to
-// nothing is skipped.
+// The pump's view of a callback channel: takes messages of type T as far as
+// they are queued and turns each into a `Delivery`. A message that converts
+// to nothing is skipped.
 //
-// Right after a receive that delivered something, the next one busy-waits up
-// to `kBurstSpin` before it sleeps: during a burst of reports the senders then
-// find the thread awake and no report pays a wake-up; once the burst is over
-// (or when nothing came) the thread sleeps, so an idle session burns nothing.
-//
-// Thread rules: `receive` on the callback thread only.
+// Thread rules: `take` on the JavaScript thread only; `set_wake` once, before
+// the first `take`.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/channel.h"
-#include "callback/callback_loop.h"
+#include "callback/callback_pump.h"
 
 namespace zelan::js {
 
@@ -29,33 +24,27 @@ class ChannelSource : public CallbackSource {
   ChannelSource(Receiver<T> receiver, Convert convert)
       : receiver_(std::move(receiver)), convert_(std::move(convert)) {}
 
-  static constexpr std::chrono::microseconds kBurstSpin{50};
+  void set_wake(std::function<void()> wake) override { receiver_.set_wake(std::move(wake)); }
 
-  Received receive(std::chrono::milliseconds timeout, std::size_t max) override {
+  Received take(std::size_t max) override {
     Received out;
-    auto received = receiver_.receive_until(std::chrono::steady_clock::now() + timeout,
-                                            in_burst_ ? kBurstSpin : std::chrono::microseconds(0));
-    for (std::size_t taken = 0;;) {
-      if (received.status == RecvStatus::Disconnected) {
-        out.status = Status::Disconnected;
-        return out;
-      }
-      if (received.status != RecvStatus::Ok) break;
-      if (auto delivery = convert_(std::move(*received.value))) {
-        out.deliveries.push_back(std::move(*delivery));
-      }
-      if (++taken >= max) break;
-      received = receiver_.try_receive();
+    messages_.clear();
+    const RecvStatus taken = receiver_.take_or_arm(messages_, max);
+    out.deliveries.reserve(messages_.size());
+    for (T& message : messages_) {
+      if (auto delivery = convert_(std::move(message))) out.deliveries.push_back(std::move(*delivery));
     }
-    out.status = out.deliveries.empty() ? Status::Empty : Status::Message;
-    in_burst_ = !out.deliveries.empty();
+    messages_.clear();
+    out.status = taken == RecvStatus::Disconnected ? Status::Disconnected
+                 : taken == RecvStatus::Empty      ? Status::Empty
+                                                   : Status::Message;
     return out;
   }
 
  private:
   Receiver<T> receiver_;
   Convert convert_;
-  bool in_burst_ = false;
+  std::vector<T> messages_;  // reused between takes
 };
 
 }  // namespace zelan::js

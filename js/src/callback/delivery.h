@@ -1,4 +1,4 @@
-// What the callback thread hands to a registered JavaScript callback.
+// What the callback pump hands to a registered JavaScript callback.
 //
 // A `Delivery` names the slot of the callback table and carries a builder
 // that makes the call's arguments on the JavaScript thread: (null, value) or

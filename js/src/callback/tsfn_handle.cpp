@@ -3,8 +3,6 @@
 #include <mutex>
 #include <utility>
 
-#include "base/stage_clock.h"
-
 namespace zelan::js {
 
 namespace {
@@ -24,49 +22,6 @@ void finalize_function(napi_env /*env*/, void* data, void* /*hint*/) {
   owned->state->function = nullptr;
 }
 
-// Hands the pending exception, if any, to Node.js as an uncaught exception
-// ('uncaughtException', or the end of the process), as one thrown by a timer
-// callback would be.
-void raise_pending_as_uncaught(napi_env env) {
-  bool pending = false;
-  if (napi_is_exception_pending(env, &pending) != napi_ok || !pending) return;
-  napi_value error = nullptr;
-  if (napi_get_and_clear_last_exception(env, &error) == napi_ok) napi_fatal_exception(env, error);
-}
-
-// One call of the function with the arguments `build` makes; a failure to
-// make them is thrown as an uncaught exception instead.
-void call_once(napi_env env, napi_value function, napi_value receiver, const ArgsBuilder& build) {
-  if (!build) return;
-  auto args = build(env);
-  if (!args.ok()) {
-    throw_binding_error(env, args.error());
-    raise_pending_as_uncaught(env);
-    return;
-  }
-  napi_value ignored = nullptr;
-  napi_call_function(env, receiver, function, args.value().size(), args.value().data(), &ignored);
-  raise_pending_as_uncaught(env);
-}
-
-// Runs on the JavaScript thread for each queued call: calls the function once
-// per builder, in order, each in a handle scope of its own. With no
-// environment or function (the function is being torn down) only frees the
-// builders.
-void call_js(napi_env env, napi_value function, void* /*context*/, void* data) {
-  stages::mark(stages::Stage::FillJsStart);
-  std::unique_ptr<std::vector<ArgsBuilder>> builds(static_cast<std::vector<ArgsBuilder>*>(data));
-  if (env == nullptr || function == nullptr || !builds) return;
-  napi_value undefined = nullptr;
-  napi_get_undefined(env, &undefined);
-  for (const ArgsBuilder& build : *builds) {
-    napi_handle_scope scope = nullptr;
-    const bool scoped = napi_open_handle_scope(env, &scope) == napi_ok;
-    call_once(env, function, undefined, build);
-    if (scoped) napi_close_handle_scope(env, scope);
-  }
-}
-
 }  // namespace
 
 Conv<std::shared_ptr<TsfnHandle>> TsfnHandle::create(napi_env env, napi_value function) {
@@ -76,37 +31,44 @@ Conv<std::shared_ptr<TsfnHandle>> TsfnHandle::create(napi_env env, napi_value fu
       napi_create_string_utf8(env, kResourceName, sizeof(kResourceName) - 1, &name);
   if (status != napi_ok) return make_napi_error(status, "");
   auto finalize = std::make_unique<FinalizeData>(FinalizeData{state});
+  // Never called: it only keeps the event loop alive while referenced.
   napi_threadsafe_function tsfn = nullptr;
   status = napi_create_threadsafe_function(env, function, nullptr, name,
                                            /*max_queue_size=*/0, /*initial_thread_count=*/1,
                                            finalize.get(), finalize_function,
-                                           /*context=*/nullptr, call_js, &tsfn);
+                                           /*context=*/nullptr, /*call_js_cb=*/nullptr, &tsfn);
   if (status != napi_ok) return make_napi_error(status, "");
   finalize.release();  // owned by the function's finalizer now
   state->function = tsfn;
-  return std::shared_ptr<TsfnHandle>(new TsfnHandle(std::move(state)));
+  napi_ref ref = nullptr;
+  status = napi_create_reference(env, function, 1, &ref);
+  if (status != napi_ok) {
+    napi_release_threadsafe_function(tsfn, napi_tsfn_release);
+    return make_napi_error(status, "");
+  }
+  return std::shared_ptr<TsfnHandle>(new TsfnHandle(std::move(state), env, ref));
+}
+
+napi_value TsfnHandle::function(napi_env env) const {
+  if (aborted()) return nullptr;
+  napi_value value = nullptr;
+  if (napi_get_reference_value(env, function_, &value) != napi_ok) return nullptr;
+  return value;
 }
 
 TsfnHandle::~TsfnHandle() {
   napi_threadsafe_function function = nullptr;
+  bool aborted = false;
   {
     std::unique_lock lock(state_->mutex);
-    if (!state_->aborted) function = state_->function;
-    state_->function = nullptr;  // no further calls through this state
+    aborted = state_->aborted;
+    if (!aborted) function = state_->function;
+    state_->function = nullptr;
   }
-  // Released outside the lock: the finalizer takes it. Calls already queued
-  // are still delivered; the finalizer then marks the state aborted.
+  // Released outside the lock: the finalizer takes it.
   if (function != nullptr) napi_release_threadsafe_function(function, napi_tsfn_release);
-}
-
-void TsfnHandle::call(std::vector<ArgsBuilder> builds) {
-  std::shared_lock lock(state_->mutex);
-  if (state_->aborted || state_->function == nullptr || builds.empty()) return;
-  auto data = std::make_unique<std::vector<ArgsBuilder>>(std::move(builds));
-  if (napi_call_threadsafe_function(state_->function, data.get(), napi_tsfn_nonblocking) ==
-      napi_ok) {
-    data.release();  // freed by call_js
-  }
+  // An aborted function's environment is going away, and its references with it.
+  if (!aborted) napi_delete_reference(env_, function_);
 }
 
 Conv<Unit> TsfnHandle::set_referenced(napi_env env, bool referenced) {

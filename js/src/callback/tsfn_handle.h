@@ -1,10 +1,7 @@
-// One registered JavaScript callback: an N-API threadsafe function and its
-// aborted flag behind a reader-writer lock.
-//
-// The function is created with an unbounded queue and one initial thread, so
-// a call queued in non-blocking mode is refused only while the function is
-// closing: no report is lost because the JavaScript thread is busy, and
-// queued calls are delivered afterwards in queueing order.
+// One registered JavaScript callback: a reference to the function, which the
+// callback pump calls on the JavaScript thread, and an N-API threadsafe
+// function on it, which keeps the event loop alive while it is referenced
+// (a logged-in session), with its aborted flag behind a reader-writer lock.
 //
 // Lifetime: the state is shared (shared_ptr) between the handle, the
 // function's finalizer and the environment's cleanup, so a detached thread
@@ -13,15 +10,14 @@
 // it queues. The handle's destructor releases the function unless it is
 // aborted.
 //
-// Thread rules: `create`, `set_referenced` and the destructor on the
-// JavaScript thread; `call` and `mark_aborted` on any thread.
+// Thread rules: `create`, `function`, `set_referenced` and the destructor on
+// the JavaScript thread; `mark_aborted` on any thread.
 #pragma once
 
 #include <node_api.h>
 
 #include <memory>
 #include <shared_mutex>
-#include <vector>
 
 #include "callback/delivery.h"
 #include "lib/binding_error.h"
@@ -38,10 +34,9 @@ class TsfnHandle {
   TsfnHandle(const TsfnHandle&) = delete;
   TsfnHandle& operator=(const TsfnHandle&) = delete;
 
-  // Queues one call without blocking, which calls the function once per
-  // builder, in order; the builders are dropped when the function is aborted
-  // or refuses the call.
-  void call(std::vector<ArgsBuilder> builds);
+  // The function, or null once the threadsafe function is aborted (the
+  // environment is being torn down).
+  napi_value function(napi_env env) const;
 
   // Keeps (true) or stops keeping (false) the Node.js event loop alive.
   // Skips an aborted function and one already in the asked state.
@@ -58,8 +53,11 @@ class TsfnHandle {
   };
 
  private:
-  explicit TsfnHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  TsfnHandle(std::shared_ptr<State> state, napi_env env, napi_ref function)
+      : state_(std::move(state)), env_(env), function_(function) {}
   std::shared_ptr<State> state_;
+  napi_env env_;
+  napi_ref function_;  // deleted by the destructor
 };
 
 }  // namespace zelan::js

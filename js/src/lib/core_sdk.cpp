@@ -27,14 +27,11 @@ namespace zelan::js {
 
 namespace {
 
-constexpr std::chrono::milliseconds kTeardownWait{1000};
-
 void teardown_hook(void* arg) {
   auto* link = static_cast<JsCoreSDK::TeardownLink*>(arg);
   if (!link->callbacks) return;
   link->callbacks->table.mark_all_aborted();
   release_callbacks(*link->callbacks);
-  stop_callback_thread(*link->callbacks, kTeardownWait);
 }
 
 JsCoreSDK& receiver(napi_env env, napi_value self) {
@@ -124,10 +121,8 @@ napi_value construct(napi_env env, napi_callback_info info) {
     native->client = session->client;
     native->callbacks = std::make_shared<CallbackRuntime>();
     native->callbacks->source = session->callbacks;
-    if (!start_callback_thread(native->callbacks)) {
-      fail(napi_generic_failure, "Failed to start the callback thread");
-    }
-    // A failure from here on frees `native`, whose destructor stops the thread.
+    take(start_callback_pump(env, native->callbacks));
+    // A failure from here on frees `native`, whose destructor stops the pump.
     native->stock = create_service_object<JsStock>(env, native->client);
     native->accounting = create_service_object<JsAccounting>(env, native->client);
     native->futopt = create_service_object<JsFutOpt>(env, native->client);
@@ -237,8 +232,8 @@ const bool registered = define_class(
 }  // namespace
 
 void release_callbacks(CallbackRuntime& runtime) {
+  stop_callback_pump(runtime);
   runtime.table.clear();
-  runtime.stop.store(true);
 }
 
 JsCoreSDK::~JsCoreSDK() {

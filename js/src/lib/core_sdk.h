@@ -1,9 +1,9 @@
 // `JsCoreSDK`, the native object behind a JavaScript `CoreSdk`.
 //
 // It holds the shared SDK client, counted references to its four service
-// objects, and the callback runtime (table, stop flag, callback channel)
-// shared with the callback thread. Its release (the engine's finalizer)
-// empties the callback table, stops the callback thread and drops its
+// objects, and the callback runtime (table, callback channel, pump) shared
+// with the callback pump. Its release (the engine's finalizer) stops the
+// pump, empties the callback table and drops its
 // shares; the environment's teardown does the same through a cleanup hook
 // and also marks every callback function aborted.
 //
@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "callback/callback_loop.h"
+#include "callback/callback_pump.h"
 #include "lib/session_seam.h"
 
 namespace zelan::js {
@@ -45,8 +45,8 @@ struct JsCoreSDK {
   std::unique_ptr<TeardownLink> teardown;
 };
 
-// Empties the callback table and stops the callback thread (shutdown() and
-// the release of the CoreSdk).
+// Stops the callback pump and empties the callback table (shutdown() and the
+// release of the CoreSdk).
 void release_callbacks(CallbackRuntime& runtime);
 
 }  // namespace zelan::js

@@ -4,7 +4,7 @@
 // logger, then calls `open_session` once with the settings. The session layer
 // builds the connector, connects, starts its own threads and hands back the
 // shared SDK client and the receiving end of the callback channel; the
-// binding then starts the callback thread and creates the service objects.
+// binding then starts the callback pump and creates the service objects.
 //
 // Thread rules: `open_session` runs on the JavaScript thread and may block
 // while it connects.
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "callback/callback_loop.h"
+#include "callback/callback_pump.h"
 #include "zelan/zelan_sdk/sdk_client.h"
 
 namespace zelan::js {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ class TestCallbackSource final : public ChannelSource<Delivery> {
 
 TestCallbackSource& test_queue(napi_env env, napi_value sdk_value) {
   JsCoreSDK& sdk = *take(unwrap<JsCoreSDK>(env, sdk_value));
-  // Set before the callback thread starts and never changed afterwards.
+  // Set before the callback pump starts and never changed afterwards.
   const std::shared_ptr<CallbackSource>& source = sdk.callbacks->source;
   auto* queue = dynamic_cast<TestCallbackSource*>(source.get());
   if (queue == nullptr) fail(napi_invalid_arg, "CoreSdk has no test callback channel");
@@ -184,17 +185,18 @@ napi_value close_channel(napi_env env, napi_callback_info info) {
   });
 }
 
-// callbackThreadFinished(sdk, waitMs): whether the callback thread has ended
-// (waiting up to waitMs for it).
-napi_value callback_thread_finished(napi_env env, napi_callback_info info) {
+// callbackPumpState(sdk): "stopped" once the callback pump has ended,
+// "drained" once its channel lost every sender and was emptied, else
+// "running".
+napi_value callback_pump_state(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
-    const CallArgs call = call_args(env, info, 2);
+    const CallArgs call = call_args(env, info, 1);
     JsCoreSDK& sdk = *take(unwrap<JsCoreSDK>(env, call.at(0)));
-    const std::int32_t wait_ms = take(read_i32(env, call.at(1)));
-    std::unique_lock lock(sdk.callbacks->finished_mutex);
-    const bool finished = sdk.callbacks->finished_cv.wait_for(
-        lock, std::chrono::milliseconds(wait_ms), [&] { return sdk.callbacks->finished; });
-    return take(make_bool(env, finished));
+    std::shared_lock lock(sdk.callbacks->pump->mutex);
+    const char* state = sdk.callbacks->pump->stopped          ? "stopped"
+                        : sdk.callbacks->pump->channel_closed ? "drained"
+                                                              : "running";
+    return take(make_string(env, state));
   });
 }
 
@@ -318,7 +320,7 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"injectTexts", nullptr, inject_texts, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"injectRecord", nullptr, inject_record, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"closeChannel", nullptr, close_channel, nullptr, nullptr, nullptr, napi_default, nullptr},
-      {"callbackThreadFinished", nullptr, callback_thread_finished, nullptr, nullptr, nullptr,
+      {"callbackPumpState", nullptr, callback_pump_state, nullptr, nullptr, nullptr,
        napi_default, nullptr},
       {"roundTrip", nullptr, round_trip, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"readEnum", nullptr, read_enum_hook, nullptr, nullptr, nullptr, napi_default, nullptr},

@@ -9,8 +9,16 @@
 //   send fails (and gives the message back to nobody).
 // Messages are received in the order in which they were sent.
 //
+// A receiver that has no thread of its own to block in (an event loop) sets a
+// wake-up hook instead and takes what is queued with `take_or_arm`: when that
+// finds the queue empty the receiver is armed, and the next send (or the
+// release of the last sender) disarms it and calls the hook once, on the
+// sending thread, with no lock held. A receiver that took something comes
+// back by itself, so during a burst the senders pay no wake-up at all.
+//
 // Thread rules: each end may be used from any thread; a Receiver is used by
-// one thread at a time (keep it behind a mutex to share it).
+// one thread at a time (keep it behind a mutex to share it). The wake-up hook
+// is set once, before the first `take_or_arm`, and must not block.
 #pragma once
 
 #include <atomic>
@@ -18,10 +26,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/cpu_relax.h"
 
@@ -56,6 +66,14 @@ struct ChannelState {
   // mutex held whenever `queue` becomes non-empty or the last sender leaves,
   // cleared when the queue is emptied. The locked state stays the truth.
   std::atomic<bool> maybe_ready{false};
+  // The receiver's wake-up hook (set once, before the first arming) and
+  // whether the next send calls it.
+  std::function<void()> wake;
+  bool armed = false;
+
+  // Called with the lock held after a message was queued or the last sender
+  // left: whether the sender calls the hook once it has let the lock go.
+  bool disarm() { return std::exchange(armed, false); }
 };
 }  // namespace detail
 
@@ -95,8 +113,10 @@ class Sender {
     if (!state_->receiver_alive) return false;
     state_->queue.push_back(std::move(message));
     state_->maybe_ready.store(true, std::memory_order_release);
+    const bool wake = state_->disarm();
     lock.unlock();
     state_->readable.notify_one();
+    if (wake) state_->wake();
     return true;
   }
 
@@ -110,8 +130,10 @@ class Sender {
     }
     state_->queue.push_back(std::move(message));
     state_->maybe_ready.store(true, std::memory_order_release);
+    const bool wake = state_->disarm();
     lock.unlock();
     state_->readable.notify_one();
+    if (wake) state_->wake();
     return true;
   }
 
@@ -119,12 +141,17 @@ class Sender {
   void release() {
     if (!state_) return;
     bool last = false;
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       last = --state_->senders == 0;
-      if (last) state_->maybe_ready.store(true, std::memory_order_release);
+      if (last) {
+        state_->maybe_ready.store(true, std::memory_order_release);
+        wake = state_->disarm();
+      }
     }
     if (last) state_->readable.notify_all();
+    if (wake) state_->wake();
     state_.reset();
   }
 
@@ -183,12 +210,45 @@ class Receiver {
   // Waits for a message: Ok or Disconnected.
   Received<T> receive() { return receive_until(std::chrono::steady_clock::time_point::max()); }
 
+  // Sets the wake-up hook (see the top of this file). Call it once, before
+  // the first `take_or_arm`.
+  void set_wake(std::function<void()> wake) {
+    if (!state_) return;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->wake = std::move(wake);
+  }
+
+  // Without waiting, moves up to `max` queued messages to the end of `out`,
+  // in order: Ok when it took any. When it finds nothing queued it arms the
+  // wake-up hook (Empty), or tells Disconnected once every sender is gone;
+  // after Ok the caller comes back by itself.
+  RecvStatus take_or_arm(std::vector<T>& out, std::size_t max) {
+    if (!state_) return RecvStatus::Disconnected;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    std::size_t taken = 0;
+    for (; taken < max && !state_->queue.empty(); ++taken) {
+      out.push_back(std::move(state_->queue.front()));
+      state_->queue.pop_front();
+    }
+    if (state_->queue.empty() && state_->senders != 0)
+      state_->maybe_ready.store(false, std::memory_order_relaxed);
+    if (taken == 0) {
+      if (state_->senders == 0) return RecvStatus::Disconnected;
+      state_->armed = static_cast<bool>(state_->wake);
+      return RecvStatus::Empty;
+    }
+    lock.unlock();
+    state_->writable.notify_all();
+    return RecvStatus::Ok;
+  }
+
   // Releases the receiving end now: later sends fail, waiting senders wake.
   void release() {
     if (!state_) return;
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       state_->receiver_alive = false;
+      state_->armed = false;
       state_->queue.clear();
     }
     state_->writable.notify_all();

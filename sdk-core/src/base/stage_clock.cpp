@@ -22,7 +22,7 @@ std::string_view stage_name(Stage stage) {
       "call",          "args_read",       "checked",        "body_made",     "signed",
       "frame_written", "reply_read",      "reply_routed",   "caller_awake",  "reply_parsed",
       "js_object",     "fill_frame_read", "fill_routed",  "fill_queued",
-      "fill_dequeued", "fill_tsfn_called", "fill_js_start"};
+      "fill_tsfn_called", "fill_js_start", "fill_dequeued"};
   const auto i = static_cast<std::size_t>(stage);
   return i < kStageCount ? kNames[i] : std::string_view("unknown");
 }

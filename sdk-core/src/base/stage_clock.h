@@ -37,9 +37,9 @@ enum class Stage : std::uint8_t {
   FillFrameRead,   // the fill's text is read off the socket
   FillRouted,      // it is read as a fill record
   FillQueued,      // it is on the callback channel
-  FillDequeued,    // the callback thread has taken it
-  FillTsfnCalled,  // its call is queued for the JavaScript thread
-  FillJsStart,     // the JavaScript thread starts its delivery
+  FillTsfnCalled,  // the JavaScript thread's pump is queued (the first of a batch)
+  FillJsStart,     // the JavaScript thread's pump starts
+  FillDequeued,    // the pump has taken it off the channel
   Count
 };
 inline constexpr std::size_t kStageCount = static_cast<std::size_t>(Stage::Count);

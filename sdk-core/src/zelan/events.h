@@ -2,7 +2,7 @@
 //
 // `SdkEvent` travels on the session's event channel (one receiver: the
 // event-listener thread); `CallbackMessage` on the callback channel (one
-// receiver: the callback thread). The connection posts `Connected`,
+// receiver: the binding's callback pump on the JavaScript thread). The connection posts `Connected`,
 // `PongMissed`, `ApiKeyChanged` and `Disconnected`, and the callback kinds
 // 0 to 5 for pushed order, order-change and fill reports.
 //

@@ -41,8 +41,7 @@ std::optional<SdkEvent> handle_session_event(SdkEvent event, DisconnectCause& ca
 // The thread body: runs until the event channel has no sender left.
 void run_event_listener(EventListenerState state);
 
-// Starts the listener on a detached thread named "zelan_events" (the
-// binding's callback thread is "zelan_event_listener").
+// Starts the listener on a detached thread named "zelan_events".
 void start_event_listener(EventListenerState state);
 
 }  // namespace zelan
