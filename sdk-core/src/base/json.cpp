@@ -7,6 +7,7 @@
 // shown as "{message} at line {L} column {C}".
 #include "base/json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,16 @@ std::optional<char> escape_letter(char c) {
 }
 
 bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// The bytes that end a plain run of a JSON string, read or written: the quote, the
+// backslash, control characters and the lead of every multi-byte sequence.
+constexpr std::array<bool, 256> make_string_stops() {
+  std::array<bool, 256> stops{};
+  for (int b = 0; b < 256; ++b)
+    stops[static_cast<std::size_t>(b)] = b == '"' || b == '\\' || b < 0x20 || b >= 0x80;
+  return stops;
+}
+constexpr std::array<bool, 256> kStringStops = make_string_stops();
 
 // Length of the UTF-8 sequence at s[i], or 0 when it is not well formed.
 std::size_t utf8_length(std::string_view s, std::size_t i) {
@@ -291,11 +302,7 @@ class Parser {
     std::string out;
     for (;;) {
       std::size_t run = i_;
-      while (run < s_.size()) {
-        const auto b = static_cast<unsigned char>(s_[run]);
-        if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
-        ++run;
-      }
+      while (run < s_.size() && !kStringStops[static_cast<unsigned char>(s_[run])]) ++run;
       out.append(s_.substr(i_, run - i_));
       i_ = run;
       if (i_ == s_.size()) fail(msg::kEofString);
@@ -415,7 +422,7 @@ void write_string(std::string& out, std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
-    if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {
+    if (!kStringStops[b]) {
       ++i;
       continue;
     }

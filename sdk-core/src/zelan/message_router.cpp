@@ -56,6 +56,17 @@ bool is_order_change(const Json& body) {
 
 using Kind = IncomingMessage::Kind;
 
+// Frees the members of a flat object (none of them an object or an array)
+// ahead of its destructor, which would first move them to a temporary stack
+// of its own (an allocation per object); other values are left to it.
+void free_flat_object(Json& value) {
+  if (!value.is_object()) return;
+  auto& members = value.get_ref<Json::object_t&>();
+  for (const auto& member : members)
+    if (member.second.is_structured()) return;
+  members.clear();
+}
+
 Classified route_notification(std::string_view topic, Json body) {
   const std::size_t dot = topic.rfind('.');
   if (dot == std::string_view::npos) return IncomingError{topic_format_error(topic), std::nullopt};
@@ -88,6 +99,7 @@ Classified classify_incoming(std::string_view text) {
     return parse_error(fmt::format("中台回傳 header 錯誤({})", head.error().display()));
   if (!head->has_value()) return format_error("Empty header");
   auto headers = read_message_headers(**head);
+  free_flat_object(**head);
   if (!headers.ok())
     return parse_error(fmt::format("Failed to deserialize header: {}", headers.error().display()));
 
@@ -225,6 +237,7 @@ void route_text(RouterSinks& sinks, std::string_view text) {
   auto& message = std::get<IncomingMessage>(classified);
   if (const ReportRoute* report = report_route(message.kind)) {
     post_report(sinks, *report, message.body, text);
+    free_flat_object(message.body);
     return;
   }
   switch (message.kind) {

@@ -214,8 +214,15 @@ FieldIndex make_field_index(const RecordOps& ops) {
 
 std::size_t find_field(const RecordOps& ops, std::string_view key) {
   if (const FieldIndex* index = ops.index != nullptr ? ops.index(ops) : nullptr) {
+    // Byte order, the first bytes compared in line: most keys differ there.
     auto it = std::lower_bound(index->keys.begin(), index->keys.end(), key,
-                               [](const auto& entry, std::string_view k) { return entry.first < k; });
+                               [](const auto& entry, std::string_view k) {
+                                 const std::string_view e = entry.first;
+                                 if (!e.empty() && !k.empty() && e.front() != k.front())
+                                   return static_cast<unsigned char>(e.front()) <
+                                          static_cast<unsigned char>(k.front());
+                                 return e < k;
+                               });
     return it != index->keys.end() && it->first == key ? it->second : kNoField;
   }
   for (std::size_t i = 0; i < ops.count; ++i) {
