@@ -913,7 +913,7 @@ export interface SinglePosition {
 /**
  * The session. The constructor connects to the gateway at once (and throws
  * when it cannot). A `CoreSdk` keeps the process alive until `logout()` or
- * `shutdown()`: its connection and callback threads hold the event loop.
+ * `shutdown()`: its connection and registered callbacks hold the event loop.
  */
 export declare class CoreSdk {
   /**

@@ -200,14 +200,19 @@ TEST(Channel, WakeHookFiresOncePerArmingAndOnTheLastSendersRelease) {
   ASSERT_TRUE(tx.send(2));
   EXPECT_EQ(wakes, 0);
   EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Ok);
-  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);  // armed
+  // A receiver that will come back anyway may look without arming.
+  EXPECT_EQ(rx.take_or_arm(out, 10, /*arm=*/false), RecvStatus::Empty);
   ASSERT_TRUE(tx.send(3));
+  EXPECT_EQ(wakes, 0);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Ok);
+  EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);  // armed
   ASSERT_TRUE(tx.send(4));
+  ASSERT_TRUE(tx.send(5));
   EXPECT_EQ(wakes, 1);  // the second send finds it disarmed
   // Batches of at most `max`, in order.
   EXPECT_EQ(rx.take_or_arm(out, 1), RecvStatus::Ok);
   EXPECT_EQ(rx.take_or_arm(out, 1), RecvStatus::Ok);
-  EXPECT_EQ(out, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(out, (std::vector<int>{1, 2, 3, 4, 5}));
   // Empty and armed: the release of the last sender wakes it to see the end.
   EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);
   tx.release();

@@ -47,7 +47,7 @@ test('1,000 messages sent while the JavaScript thread is blocked all arrive, in 
   sdk.innerSetOnEvent((err, value) => events.push(value[1]));
   testing.injectTexts(sdk, 2, 'fill-', 1000);
   for (let i = 0; i < 100; i += 1) testing.injectEvent(sdk, '301', `pong missed ${i}`);
-  // The callback thread hands everything to the callback queues meanwhile.
+  // Everything waits on the callback channel meanwhile.
   blockFor(500);
   assert.strictEqual(seen.length, 0, 'nothing runs while the thread is blocked');
   await until(() => seen.length === 1000 && events.length === 100, 'the burst');
@@ -104,6 +104,26 @@ test('shutdown empties the slots and stops the callback pump; twice is fine', WA
   testing.injectEvent(sdk, '100', 'connected');
   await new Promise((r) => setTimeout(r, 200));
   assert.deepStrictEqual(seen, []);
+});
+
+test('a callback may replace callbacks or shut the session down in the middle of a burst', WATCHDOG, async () => {
+  const sdk = testSdk();
+  const first = [];
+  const second = [];
+  sdk.setOnFilled((err, v) => {
+    first.push(v);
+    if (v === 'a-2') sdk.setOnFilled((e, w) => {
+      second.push(w);
+      if (w === 'a-5') sdk.shutdown();
+    });
+  });
+  testing.injectTexts(sdk, 2, 'a-', 10);
+  await until(() => testing.callbackPumpState(sdk) === 'stopped', 'the shutdown');
+  await new Promise((r) => setTimeout(r, 50));
+  // Each delivery goes to the callback registered when its turn comes; after
+  // shutdown() nothing more is delivered.
+  assert.deepStrictEqual(first, ['a-0', 'a-1', 'a-2']);
+  assert.deepStrictEqual(second, ['a-3', 'a-4', 'a-5']);
 });
 
 test('the callback pump sees the channel end when it loses its senders', WATCHDOG, async () => {

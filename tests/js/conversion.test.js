@@ -33,6 +33,21 @@ test('records read in table order and write back with the same keys in that orde
   assert.deepStrictEqual(Object.keys(account), ['name', 'branchNo', 'account', 'accountType']);
 });
 
+test('texts of every length and script come through whole', WATCHDOG, () => {
+  // Lengths around the reader's one-pass buffer, ending in characters of 1 to
+  // 4 bytes, and a lone surrogate (written as U+FFFD).
+  const texts = [];
+  for (let n = 244; n <= 260; n += 1) {
+    for (const tail of ['a', 'é', '中', '😀']) texts.push('a'.repeat(n) + tail);
+  }
+  texts.push('', '測試帳戶', 'x'.repeat(5000) + '中');
+  for (const name of texts) {
+    assert.strictEqual(testing.roundTrip('JsAccount', { ...ACCOUNT, name }).name, name);
+  }
+  assert.strictEqual(testing.roundTrip('JsAccount', { ...ACCOUNT, name: 'a'.repeat(252) + '\ud800' }).name,
+    'a'.repeat(252) + '\ufffd');
+});
+
 test('a missing required property fails with "Missing field" and no suffix', WATCHDOG, () => {
   const cases = [
     ['JsOrder', without(ORDER, 'buySell', 'symbol'), 'buySell'],

@@ -1,7 +1,7 @@
 'use strict';
 // A process that registered callbacks and then logged out or shut down ends
-// normally: no hang from referenced callbacks, no crash from the detached
-// callback thread at exit.
+// normally: no hang from referenced callbacks, no crash from the callback
+// pump or the session's detached threads at exit.
 const test = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');

@@ -167,7 +167,10 @@ test('a full futures/options order result keeps its 39 keys in table order', WAT
 test('objects made property by property are the same as those of the record makers', WATCHDOG, () => {
   const cases = [['OrderResult', MINIMAL], ['OrderResult', FULL], ['FutOptOrderResult', FUTOPT_MINIMAL],
     ['FilledData', FILL], ['FilledData', { ...FILL, userDef: undefined }]];
-  const make = () => cases.map(([r, v]) => { const o = testing.roundTrip(r, v); return [Object.keys(o), o]; });
+  const results = () => [testing.jsResult('OrderResult', true, FULL), testing.jsResult('OrderResult', false, 'bad')]
+    .map((o) => [Object.keys(o), o]);
+  const make = () => [...cases.map(([r, v]) => { const o = testing.roundTrip(r, v); return [Object.keys(o), o]; }),
+    ...results()];
   const made = make();
   testing.recordMakers(false);
   try {
@@ -177,4 +180,6 @@ test('objects made property by property are the same as those of the record make
   }
   assert.ok(!('userDef' in made[4][1]));
   assert.deepStrictEqual(made[1][1], { ...FULL });
+  assert.deepStrictEqual(made[5][0], ['isSuccess', 'data']);
+  assert.deepStrictEqual(made[6], [['isSuccess', 'message'], { isSuccess: false, message: 'bad' }]);
 });

@@ -71,7 +71,10 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
     std::shared_lock lock(runtime.pump->mutex);
     if (runtime.pump->stopped) return;
   }
-  CallbackSource::Received received = runtime.source->take(kCallbackBatch);
+  const auto now = std::chrono::steady_clock::now();
+  const bool lingering = now - runtime.pump->last_delivery < kPumpLinger;
+  CallbackSource::Received received = runtime.source->take(kCallbackBatch, /*arm=*/!lingering);
+  if (received.status == CallbackSource::Status::Message) runtime.pump->last_delivery = now;
   if (!received.deliveries.empty()) stages::mark(stages::Stage::FillDequeued);
   for (Delivery& delivery : received.deliveries) {
     napi_handle_scope scope = nullptr;
@@ -89,8 +92,8 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
       ZELAN_INFO(kTarget, "====callback channel disconnected====");
     return;
   }
-  // Something came: the next run looks again, after the event loop's turn.
-  if (received.status == CallbackSource::Status::Message) wake_pump(*runtime.pump);
+  // Something came lately: the next run looks again, after the event loop's turn.
+  if (received.status == CallbackSource::Status::Message || lingering) wake_pump(*runtime.pump);
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 // Each run of the pump takes what has piled up (up to `kCallbackBatch`
 // messages), turns each into a `Delivery` and calls the callback registered
 // for its kind, one by one, in channel order, each in a handle scope of its
-// own. A run that delivered something queues the next run itself, after the
-// event loop's turn, so during a burst the senders pay no wake-up and the
-// event loop still gets its turns; a run that finds nothing arms the channel
-// and the pump sleeps until the next message. Nothing polls: an idle session
-// costs nothing.
+// own. After a run that delivered something the pump keeps queuing its next
+// run itself, after each turn of the event loop, until `kPumpLinger` has
+// passed without a message: during a burst the senders then pay no wake-up
+// and the event loop still gets its turns. A run past that time that finds
+// nothing arms the channel and the pump sleeps until the next message, so an
+// idle session costs nothing.
 //
 // `CallbackRuntime` is what a CoreSdk and its pump share: the callback table,
 // the receiving end of the channel and the pump's state. The pump does not
@@ -26,6 +27,7 @@
 
 #include <node_api.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <shared_mutex>
@@ -47,10 +49,10 @@ class CallbackSource {
   virtual ~CallbackSource() = default;
   // Sets the wake-up, called on a sending thread; once, before any `take`.
   virtual void set_wake(std::function<void()> wake) = 0;
-  // Takes up to `max` messages without waiting; Empty arms the wake-up (see
-  // Receiver::take_or_arm). A message that converts to nothing still counts
-  // as taken (Message with no delivery).
-  virtual Received take(std::size_t max) = 0;
+  // Takes up to `max` messages without waiting; Empty arms the wake-up when
+  // `arm` (see Receiver::take_or_arm). A message that converts to nothing
+  // still counts as taken (Message with no delivery).
+  virtual Received take(std::size_t max, bool arm) = 0;
 };
 
 // The pump's thread-safe function and whether it has ended.
@@ -59,6 +61,8 @@ struct PumpState {
   bool stopped = false;
   bool channel_closed = false;  // the channel lost every sender and is drained
   napi_threadsafe_function function = nullptr;  // null once released or finalized
+  // JavaScript thread only: when the pump last delivered something.
+  std::chrono::steady_clock::time_point last_delivery{};
 };
 
 struct CallbackRuntime {
@@ -68,6 +72,7 @@ struct CallbackRuntime {
 };
 
 inline constexpr std::size_t kCallbackBatch = 1024;
+inline constexpr std::chrono::microseconds kPumpLinger{50};
 
 // Creates the pump of `runtime` and arms its channel. Fails with the N-API
 // status when the thread-safe function cannot be made.

@@ -26,10 +26,10 @@ class ChannelSource : public CallbackSource {
 
   void set_wake(std::function<void()> wake) override { receiver_.set_wake(std::move(wake)); }
 
-  Received take(std::size_t max) override {
+  Received take(std::size_t max, bool arm) override {
     Received out;
     messages_.clear();
-    const RecvStatus taken = receiver_.take_or_arm(messages_, max);
+    const RecvStatus taken = receiver_.take_or_arm(messages_, max, arm);
     out.deliveries.reserve(messages_.size());
     for (T& message : messages_) {
       if (auto delivery = convert_(std::move(message))) out.deliveries.push_back(std::move(*delivery));

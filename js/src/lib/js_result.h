@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/result.h"
 #include "lib/binding_error.h"
@@ -39,24 +40,45 @@ struct JsResult {
   }
 };
 
+// "isSuccess", "data", "message": the result object's properties in order.
+const std::vector<std::string>& js_result_names();
+
 template <class T>
 Conv<napi_value> js_result_to_js(napi_env env, const JsResult<T>& result) {
-  auto object = make_object(env);
-  if (!object.ok()) return object;
   auto flag = make_bool(env, result.is_success);
   if (!flag.ok()) return flag;
-  auto set = set_property(env, object.value(), "isSuccess", flag.value());
-  if (!set.ok()) return std::move(set).error();
+  napi_value data = nullptr;
   if (result.data) {
-    auto data = to_js(env, *result.data);
-    if (!data.ok()) return data;
-    set = set_property(env, object.value(), "data", data.value());
-    if (!set.ok()) return std::move(set).error();
+    auto made = to_js(env, *result.data);
+    if (!made.ok()) return made;
+    data = made.value();
   }
+  napi_value message = nullptr;
   if (result.message) {
     auto text = make_string(env, *result.message);
     if (!text.ok()) return text;
-    set = set_property(env, object.value(), "message", text.value());
+    message = text.value();
+  }
+  if (napi_value maker = record_maker(env, js_result_names()); maker != nullptr) {
+    napi_value undefined = nullptr;
+    napi_get_undefined(env, &undefined);
+    napi_value values[] = {flag.value(), data != nullptr ? data : undefined,
+                           message != nullptr ? message : undefined};
+    napi_value object = nullptr;
+    const napi_status status = napi_call_function(env, undefined, maker, 3, values, &object);
+    if (status != napi_ok) return make_napi_error(status, "Failed to create napi object");
+    return object;
+  }
+  auto object = make_object(env);
+  if (!object.ok()) return object;
+  auto set = set_property(env, object.value(), "isSuccess", flag.value());
+  if (!set.ok()) return std::move(set).error();
+  if (data != nullptr) {
+    set = set_property(env, object.value(), "data", data);
+    if (!set.ok()) return std::move(set).error();
+  }
+  if (message != nullptr) {
+    set = set_property(env, object.value(), "message", message);
     if (!set.ok()) return std::move(set).error();
   }
   return object;

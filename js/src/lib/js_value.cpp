@@ -95,8 +95,15 @@ Conv<napi_valuetype> type_of(napi_env env, napi_value value) {
 }
 
 Conv<std::string> read_string(napi_env env, napi_value value) {
+  // Most texts fit a small buffer: one pass. The engine never splits a
+  // character, so only a copy that leaves room for the longest one (4 bytes)
+  // is known to be whole.
+  char small[256];
   size_t len = 0;
-  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &len);
+  napi_status status = napi_get_value_string_utf8(env, value, small, sizeof small, &len);
+  if (status != napi_ok) return make_napi_error(status, type_error_text(env, value, "a string"));
+  if (len + 4 < sizeof small - 1) return std::string(small, len);
+  status = napi_get_value_string_utf8(env, value, nullptr, 0, &len);
   if (status != napi_ok) return make_napi_error(status, type_error_text(env, value, "a string"));
   std::string text(len, '\0');
   status = napi_get_value_string_utf8(env, value, text.data(), len + 1, &len);

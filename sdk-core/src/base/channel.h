@@ -220,9 +220,10 @@ class Receiver {
 
   // Without waiting, moves up to `max` queued messages to the end of `out`,
   // in order: Ok when it took any. When it finds nothing queued it arms the
-  // wake-up hook (Empty), or tells Disconnected once every sender is gone;
-  // after Ok the caller comes back by itself.
-  RecvStatus take_or_arm(std::vector<T>& out, std::size_t max) {
+  // wake-up hook (Empty; unless `arm` is false: the caller then comes back by
+  // itself), or tells Disconnected once every sender is gone; after Ok the
+  // caller comes back by itself.
+  RecvStatus take_or_arm(std::vector<T>& out, std::size_t max, bool arm = true) {
     if (!state_) return RecvStatus::Disconnected;
     std::unique_lock<std::mutex> lock(state_->mutex);
     std::size_t taken = 0;
@@ -234,7 +235,7 @@ class Receiver {
       state_->maybe_ready.store(false, std::memory_order_relaxed);
     if (taken == 0) {
       if (state_->senders == 0) return RecvStatus::Disconnected;
-      state_->armed = static_cast<bool>(state_->wake);
+      if (arm) state_->armed = static_cast<bool>(state_->wake);
       return RecvStatus::Empty;
     }
     lock.unlock();
