@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "base/log_format.h"
 #include "base/logger.h"
 #include "support/test_log.h"
 
@@ -56,6 +57,35 @@ TEST(LogFormat, TimeStampFractionAndOffset) {
   for (const auto& [t, text] : cases) EXPECT_EQ(log::time_stamp(t), text);
 }
 
+// The writer's stamps, made once per second and patched for the fraction,
+// are those of each reading on its own: across seconds, days, the digits of
+// the fraction and readings before the epoch.
+TEST(LogFormat, StampsMadeOncePerSecondAreThoseOfEachReading) {
+  using namespace std::chrono;
+  const auto now = time_point_cast<seconds>(system_clock::now());
+  // The next local midnight, found from the local time of `now`.
+  const LocalTime local = to_local_time(now);
+  const auto midnight = now + seconds(86400 - (local.hour * 3600 + local.minute * 60 + local.second));
+  std::vector<system_clock::time_point> readings;
+  for (const auto base : {system_clock::time_point(now), system_clock::time_point(midnight),
+                          system_clock::time_point(seconds(-1))}) {
+    for (const nanoseconds step : {nanoseconds(0), nanoseconds(1), nanoseconds(120000000),
+                                   nanoseconds(123456000), nanoseconds(999999999)}) {
+      readings.push_back(base - seconds(1) + step);
+      readings.push_back(base + step);
+    }
+  }
+  log::StampCache cache;
+  std::string stamp;
+  for (const auto when : readings) {
+    std::string_view date;
+    cache.stamp(when, stamp, date);
+    const LocalTime t = to_local_time(when);
+    EXPECT_EQ(stamp, log::time_stamp(t)) << when.time_since_epoch().count();
+    EXPECT_EQ(date, date_digits(t)) << when.time_since_epoch().count();
+  }
+}
+
 TEST(LogFormat, ReadableAndProgramLines) {
   EXPECT_EQ(log::readable_line(Level::Info, "登入成功\nsecond", at(0)),
             "[2025-01-31 09:30:15 +08:00 INFO] 登入成功\nsecond");
@@ -86,7 +116,12 @@ TEST(LogMask, SecretsBecomeStars) {
       {R"({"auin":"unterminated)", R"({"auin":"***)"},
       {"no secrets here", "no secrets here"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(log::mask_secrets(in), out) << in;
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(log::mask_secrets(in), out) << in;
+    std::string appended = "kept:";
+    EXPECT_EQ(log::mask_secrets_into(in, appended), in != out) << in;
+    EXPECT_EQ(appended, in != out ? "kept:" + out : "kept:") << in;
+  }
 }
 
 // Texts built to make a scan go back over what it has seen; each is masked
@@ -199,6 +234,7 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   ZELAN_TRACE("client", "{}", Counted{&formatted});
   EXPECT_EQ(formatted, 0);
   ZELAN_INFO("client", "login {} ok\nnext", "A1");
+  ZELAN_INFO("client", "{}", R"(LoginRequest { auin: "pw", id: "A1" })");  // both of its files masked
   ZELAN_INFO("notify", "[notify] body={}", R"({"auin":"pw"})");
   ZELAN_DEBUG("sdk_core::zelan::ws_connector", "send {}", R"({"auin":"pw"})");
   ZELAN_WARN("Notify", "case differs");
@@ -209,6 +245,8 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   const std::vector<std::string> program = lines_of(testing::read_log_file(dir / ("program.log." + date)));
 
   EXPECT_NE(client.find(" INFO] login A1 ok\nnext\n"), std::string::npos) << client;
+  EXPECT_NE(client.find(R"( INFO] LoginRequest { auin: "***", id: "A1" })" "\n"), std::string::npos) << client;
+  EXPECT_EQ(client.find("pw"), std::string::npos) << client;
   EXPECT_EQ(client.find("notify"), std::string::npos);
   EXPECT_NE(notify.find(" INFO] [notify] body={\"auin\":\"***\"}\n"), std::string::npos) << notify;
   EXPECT_EQ(lines_of(notify).size(), 1u);
@@ -219,11 +257,12 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
     ASSERT_TRUE(d.ok()) << line;
     decoded.push_back(*d);
   }
-  ASSERT_EQ(decoded.size(), 3u);
+  ASSERT_EQ(decoded.size(), 4u);
   EXPECT_NE(decoded[0].find(" INFO client] login A1 ok\nnext"), std::string::npos);
-  EXPECT_NE(decoded[1].find(" DEBUG sdk_core::zelan::ws_connector] send {\"auin\":\"***\"}"),
+  EXPECT_NE(decoded[1].find(R"( INFO client] LoginRequest { auin: "***", id: "A1" })"), std::string::npos);
+  EXPECT_NE(decoded[2].find(" DEBUG sdk_core::zelan::ws_connector] send {\"auin\":\"***\"}"),
             std::string::npos);
-  EXPECT_NE(decoded[2].find(" WARN Notify] case differs"), std::string::npos);
+  EXPECT_NE(decoded[3].find(" WARN Notify] case differs"), std::string::npos);
   for (const std::string& d : decoded) {
     EXPECT_EQ(d.find("pw"), std::string::npos);
     EXPECT_EQ(d.rfind('[' + date.substr(0, 4) + '-', 0), 0u);

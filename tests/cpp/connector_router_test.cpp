@@ -6,6 +6,8 @@
 #include <random>
 
 #include "base/channel.h"
+#include "support/test_log.h"
+#include "transport/websocket_connection.h"
 #include "transport/waiting_call_registry.h"
 #include "zelan/message_router.h"
 #include "zelan/models/fill_records.h"
@@ -239,6 +241,41 @@ TEST_F(RouterTest, ReportsReachTheCallbackChannelInOrderWithTheirKinds) {
   EXPECT_EQ(std::get<std::shared_ptr<const FutOptOrderResult>>(got[3].record)->account, "0012345");
   EXPECT_NE(std::get<std::shared_ptr<const FutOptOrderResult>>(got[4].record), nullptr);
   EXPECT_EQ(std::get<std::shared_ptr<const FutOptFilledData>>(got[5].record)->filled_lot, 1000);
+}
+
+// The log lines of a pushed fill, byte for byte: the frame as received
+// (program log), and the body rewritten compactly with its keys in byte
+// order, the escapes JSON needs and the writer's number texts (notify log).
+TEST_F(RouterTest, PushedFillIsLoggedAsReceivedAndAsItsBody) {
+  ASSERT_TRUE(testing::test_log().installed);
+  const std::string body =
+      R"({"fxtm":"093000000","domn":1,"date":"20261213","comp":6460,"sett":"0012345","comm":"A1",)"
+      R"("symb":"2330","losh":1,"txtr":0,"fxse":"F1","agpr":500.5,"agsh":1000,"fxpr":1e2,)"
+      R"("clor":"a\"b\\c\/d\u0001\t中 \ud83d\ude00","txse":null,)"
+      R"("zz":[true,false,-5,{"b":1.5e-7,"a":12345678901234567890,"c":-0.0}]})";
+  const std::string text = notify("X.XBFTXFIL", body);
+  auto stop = std::make_shared<RouterStop>(transport::IncomingSender());
+  InlineRouting inline_routing(std::shared_ptr<WaitingCallRegistry>(&registry_, [](auto*) {}), *events_,
+                               *callbacks_, stop);
+  inline_routing.start();
+  std::string received = text;
+  ASSERT_TRUE(inline_routing.route(received));
+  auto fill = next_callback();
+  ASSERT_TRUE(fill.has_value());
+  EXPECT_EQ(std::get<std::shared_ptr<const FilledData>>(fill->record)->user_def,
+            "a\"b\\c/d\x01\t中 \xf0\x9f\x98\x80");
+
+  const std::string notify_log =
+      testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "notify"));
+  const std::string expected =
+      R"( INFO] [notify filled] body={"agpr":500.5,"agsh":1000,"clor":"a\"b\\c/d\u0001\t中 😀",)"
+      R"("comm":"A1","comp":6460,"date":"20261213","domn":1,"fxpr":100.0,"fxse":"F1",)"
+      R"("fxtm":"093000000","losh":1,"sett":"0012345","symb":"2330","txse":null,"txtr":0,)"
+      R"("zz":[true,false,-5,{"a":12345678901234567890,"b":1.5e-7,"c":-0.0}]})" "\n";
+  ASSERT_GE(notify_log.size(), expected.size());
+  EXPECT_EQ(notify_log.substr(notify_log.size() - expected.size()), expected);
+  EXPECT_TRUE(testing::has_record(testing::program_records(testing::test_log().dir), "DEBUG",
+                                  "sdk_core::zelan::ws_connector", "[ws response body]" + text));
 }
 
 TEST_F(RouterTest, ReportsThatDoNotFitTheirRecordAreDropped) {

@@ -12,6 +12,8 @@
 namespace zelan::base64 {
 
 std::string encode(std::string_view bytes);
+// The same text, appended to `out`.
+void encode_append(std::string& out, std::string_view bytes);
 
 // Refuses (with a plain message error) a length that is not a multiple of 4,
 // a byte outside the alphabet, padding anywhere but at the end, and

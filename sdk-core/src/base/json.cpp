@@ -7,6 +7,7 @@
 // shown as "{message} at line {L} column {C}".
 #include "base/json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,16 @@ std::optional<char> escape_letter(char c) {
 }
 
 bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// The bytes that end a plain run of a JSON string, read or written: the quote, the
+// backslash, control characters and the lead of every multi-byte sequence.
+constexpr std::array<bool, 256> make_string_stops() {
+  std::array<bool, 256> stops{};
+  for (int b = 0; b < 256; ++b)
+    stops[static_cast<std::size_t>(b)] = b == '"' || b == '\\' || b < 0x20 || b >= 0x80;
+  return stops;
+}
+constexpr std::array<bool, 256> kStringStops = make_string_stops();
 
 // Length of the UTF-8 sequence at s[i], or 0 when it is not well formed.
 std::size_t utf8_length(std::string_view s, std::size_t i) {
@@ -291,11 +302,7 @@ class Parser {
     std::string out;
     for (;;) {
       std::size_t run = i_;
-      while (run < s_.size()) {
-        const auto b = static_cast<unsigned char>(s_[run]);
-        if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
-        ++run;
-      }
+      while (run < s_.size() && !kStringStops[static_cast<unsigned char>(s_[run])]) ++run;
       out.append(s_.substr(i_, run - i_));
       i_ = run;
       if (i_ == s_.size()) fail(msg::kEofString);
@@ -408,36 +415,48 @@ class Parser {
 
 // ------------------------------------------------------------------ writer
 
-void write_string(std::string& out, const std::string& s) {
+void write_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
-    if (b >= 0x80) {
-      const std::size_t len = utf8_length(s, i);
-      if (len == 0) {
-        out += "\xef\xbf\xbd";  // U+FFFD for a byte that is not UTF-8
-        ++i;
-      } else {
-        out.append(s, i, len);
-        i += len;
-      }
+    if (!kStringStops[b]) {
+      ++i;
       continue;
     }
+    if (b >= 0x80) {
+      const std::size_t len = utf8_length(s, i);
+      if (len != 0) {
+        i += len;
+        continue;
+      }
+      out.append(s.data() + run, i - run);
+      out += "\xef\xbf\xbd";  // U+FFFD for a byte that is not UTF-8
+      run = ++i;
+      continue;
+    }
+    out.append(s.data() + run, i - run);
     if (const std::optional<char> letter = escape_letter(static_cast<char>(b))) {
       out += '\\';
       out += *letter;
-    } else if (b < 0x20) {
+    } else {
       out += "\\u00";
       out += kHex[b >> 4];
       out += kHex[b & 0xf];
-    } else {
-      out += static_cast<char>(b);
     }
-    ++i;
+    run = ++i;
   }
+  out.append(s.data() + run, i - run);
   out += '"';
+}
+
+template <class Integer>
+void write_integer(std::string& out, Integer value) {
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void write_value(std::string& out, const Json& v) {
@@ -448,14 +467,14 @@ void write_value(std::string& out, const Json& v) {
       out += "null";
       return;
     case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
-    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
-    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
-    case Json::value_t::number_float: out += json_double_text(v.get<double>()); return;
+    case Json::value_t::number_integer: write_integer(out, v.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: write_integer(out, v.get<std::uint64_t>()); return;
+    case Json::value_t::number_float: append_double_text(out, v.get<double>()); return;
     case Json::value_t::string: write_string(out, v.get_ref<const std::string&>()); return;
     case Json::value_t::array: {
       out += '[';
       bool first = true;
-      for (const Json& e : v) {
+      for (const Json& e : v.get_ref<const Json::array_t&>()) {
         if (!first) out += ',';
         first = false;
         write_value(out, e);
@@ -466,7 +485,7 @@ void write_value(std::string& out, const Json& v) {
     case Json::value_t::object: {
       out += '{';
       bool first = true;
-      for (const auto& [key, e] : v.items()) {
+      for (const auto& [key, e] : v.get_ref<const Json::object_t&>()) {
         if (!first) out += ',';
         first = false;
         write_string(out, key);
@@ -481,29 +500,32 @@ void write_value(std::string& out, const Json& v) {
 
 }  // namespace
 
-std::string json_double_text(double d) {
-  if (!std::isfinite(d)) return "null";
+void append_double_text(std::string& out, double d) {
+  if (!std::isfinite(d)) {
+    out += "null";
+    return;
+  }
   // Shortest round-trip digits and the decimal exponent of the first digit.
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  std::string out;
   if (sci.front() == '-') {
     out += '-';
     sci.remove_prefix(1);
   }
   const std::size_t e_at = sci.find('e');
-  std::string digits;
+  char digit_buf[32];
+  std::size_t length = 0;
   for (char c : sci.substr(0, e_at)) {
-    if (c != '.') digits += c;
+    if (c != '.') digit_buf[length++] = c;
   }
+  const std::string_view digits(digit_buf, length);
   int exp10 = 0;
   std::string_view e = sci.substr(e_at + 1);
   if (e.front() == '+') e.remove_prefix(1);
   std::from_chars(e.data(), e.data() + e.size(), exp10);
-  const int length = static_cast<int>(digits.size());
-  const int kk = exp10 + 1;      // position of the decimal point
-  const int k = kk - length;     // power of ten after the digits
+  const int kk = exp10 + 1;                          // position of the decimal point
+  const int k = kk - static_cast<int>(length);       // power of ten after the digits
   if (k >= 0 && kk <= 16) {
     out += digits;
     out.append(static_cast<std::size_t>(k), '0');
@@ -523,10 +545,17 @@ std::string json_double_text(double d) {
       out += digits.substr(1);
     }
     out += 'e';
-    out += std::to_string(kk - 1);
+    write_integer(out, kk - 1);
   }
+}
+
+std::string json_double_text(double d) {
+  std::string out;
+  append_double_text(out, d);
   return out;
 }
+
+void append_json(std::string& out, const Json& value) { write_value(out, value); }
 
 std::string write_json(const Json& value) {
   std::string out;

@@ -24,6 +24,8 @@ using Json = nlohmann::json;
 // Compact text: no spaces, keys in byte order, raw UTF-8, only the escapes
 // JSON requires, the shortest round-trip text for doubles.
 std::string write_json(const Json& value);
+// The same text, appended to `out`.
+void append_json(std::string& out, const Json& value);
 
 // One JSON value; only whitespace may follow it. A syntax error is a
 // JsonError with its message ("expected value", "EOF while parsing an
@@ -79,6 +81,8 @@ class JsonStream {
 // example "1.0", "1000.0", "0.5", "0.0001"; exponent notation beyond that,
 // "1e16", "1.5e-7"; "null" for NaN and infinities.
 std::string json_double_text(double value);
+// The same text, appended to `out`.
+void append_double_text(std::string& out, double value);
 
 // JSON-pointer lookup ("/a/b/0"); nullptr when the pointer names nothing.
 const Json* json_at(const Json& root, std::string_view pointer);

@@ -1,9 +1,10 @@
 // The process-wide logger: three date-named files, installed once.
 //
-// A record costs its caller only the formatting of its message and a push on
-// a queue: one writer thread masks secrets, formats the lines, writes them
-// and flushes the files once per batch, so request and reply traces stay off
-// the order road. `flush()` waits until everything queued so far is written;
+// A record costs its caller only the formatting of its message and a copy
+// of it onto a queue (no allocation once the queue has its working size): one
+// writer thread masks secrets, formats the lines into one buffer per file,
+// writes each buffer with one call and flushes the files once per batch, so
+// request and reply traces stay off the order road. `flush()` waits until everything queued so far is written;
 // it also runs at process exit.
 //
 // Thread rules: `write` may run on any thread; the queue has its own mutex;
@@ -17,13 +18,18 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <system_error>
+#include <vector>
 
+#include "base/log_format.h"
 #include "base/thread.h"
 
 namespace zelan::log {
@@ -31,37 +37,74 @@ namespace {
 
 enum class Format : std::uint8_t { Readable, Program };
 
+// Lines waiting in `pending` are written with one call per batch, or before
+// the file changes for a new date.
 struct Output {
   std::string prefix;  // directory and file name up to the date
-  bool (*takes)(std::string_view target);
-  Format format;
+  bool (*takes)(std::string_view target) = nullptr;
+  Format format = Format::Readable;
   std::string date;    // date of the open file
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+  std::string pending;  // lines for `file`, not yet handed to it
 };
 
 bool takes_program(std::string_view target) { return target != "notify"; }
 bool takes_client(std::string_view target) { return target == "client"; }
 bool takes_notify(std::string_view target) { return target == "notify"; }
 
-// One record waiting for the writer. The local time is taken from `when`
-// unless a caller gave it (tests).
+// One record waiting for the writer: its message is `length` bytes at
+// `offset` of the queue's text, so a record costs the thread that logs it no
+// allocation of its own. The local time is taken from `when` unless a caller
+// gave it (tests). `target` is the logger's own copy.
 struct Pending {
   Level level;
-  std::string target;
-  std::string message;
+  std::string_view target;
+  std::size_t offset;
+  std::size_t length;
   std::chrono::system_clock::time_point when;
   std::optional<LocalTime> local;
 };
 
+// The records waiting for the writer and the text of their messages.
+struct Queue {
+  std::vector<Pending> records;
+  std::string text;
+
+  bool empty() const { return records.empty(); }
+  std::size_t size() const { return records.size(); }
+  std::string_view message(const Pending& record) const {
+    return std::string_view(text).substr(record.offset, record.length);
+  }
+  void clear() {
+    records.clear();
+    text.clear();
+  }
+};
+
 constexpr std::size_t kWakeBacklog = 256;
 constexpr std::chrono::milliseconds kWriterPeriod{20};
+// A file's pending lines are handed over once they reach this size.
+constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
+// Buffers that grew beyond these during a burst are let go once written, so
+// a past burst does not keep its memory.
+constexpr std::size_t kKeptBatchRecords = 65536;
+constexpr std::size_t kKeptBatchText = std::size_t{16} << 20;
 
 class Logger {
  public:
   explicit Logger(const std::string& dir) {
-    outputs_[0] = Output{dir + "/program.log.", &takes_program, Format::Program, {}};
-    outputs_[1] = Output{dir + "/client.log.", &takes_client, Format::Readable, {}};
-    outputs_[2] = Output{dir + "/notify.log.", &takes_notify, Format::Readable, {}};
+    const struct {
+      const char* name;
+      bool (*takes)(std::string_view target);
+      Format format;
+    } kinds[] = {{"/program.log.", &takes_program, Format::Program},
+                 {"/client.log.", &takes_client, Format::Readable},
+                 {"/notify.log.", &takes_notify, Format::Readable}};
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+      outputs_[i].prefix = dir + kinds[i].name;
+      outputs_[i].takes = kinds[i].takes;
+      outputs_[i].format = kinds[i].format;
+    }
   }
 
   // Starts the writer thread; without it every record is written at once.
@@ -71,21 +114,29 @@ class Logger {
     threaded_ = started.ok();
   }
 
-  void enqueue(Pending record) {
+  // Queues the record whose message is `head` followed by `tail`.
+  void enqueue(Level level, std::string_view target, std::string_view head, std::string_view tail,
+               std::chrono::system_clock::time_point when, std::optional<LocalTime> local) {
     std::unique_lock<std::mutex> lock(queue_mutex_);
+    const std::string_view kept = intern(target);
     if (!threaded_) {
       lock.unlock();
       std::lock_guard<std::mutex> files(file_mutex_);
-      write_record(record);
+      std::string message(head);
+      message += tail;
+      write_record(Pending{level, kept, 0, message.size(), when, local}, message);
       flush_files();
       return;
     }
-    queue_.push_back(std::move(record));
+    queue_.records.push_back(
+        Pending{level, kept, queue_.text.size(), head.size() + tail.size(), when, local});
+    queue_.text += head;
+    queue_.text += tail;
     ++enqueued_;
     // While records keep coming the writer picks them up every period by
     // itself; a caller wakes it only from its idle sleep or when a burst has
     // piled up, so a busy order road pays no thread switch per record.
-    const bool wake = idle_ || queue_.size() >= kWakeBacklog;
+    const bool wake = idle_ || queue_.size() == kWakeBacklog;
     lock.unlock();
     if (wake) queue_ready_.notify_one();
   }
@@ -99,8 +150,16 @@ class Logger {
   }
 
  private:
+  // The logger's lasting copy of a target (targets are few: module names).
+  // Under queue_mutex_.
+  std::string_view intern(std::string_view target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) it = targets_.emplace(target).first;
+    return *it;
+  }
+
   void run_writer() {
-    std::deque<Pending> batch;
+    Queue batch;
     while (true) {
       {
         std::unique_lock<std::mutex> lock(queue_mutex_);
@@ -114,55 +173,91 @@ class Logger {
             idle_ = false;
           }
         }
-        batch.swap(queue_);
+        std::swap(batch, queue_);
       }
       {
         std::lock_guard<std::mutex> files(file_mutex_);
-        for (const Pending& record : batch) write_record(record);
+        for (const Pending& record : batch.records) write_record(record, batch.message(record));
         flush_files();
+      }
+      const std::size_t written = batch.size();
+      if (batch.records.capacity() > kKeptBatchRecords || batch.text.capacity() > kKeptBatchText) {
+        batch = Queue();
+      } else {
+        batch.clear();
       }
       {
         std::lock_guard<std::mutex> lock(queue_mutex_);
-        written_ += batch.size();
+        written_ += written;
       }
-      batch.clear();
       written_cv_.notify_all();
     }
   }
 
-  void write_record(const Pending& record) {
-    const LocalTime now = record.local ? *record.local : to_local_time(record.when);
-    const std::string message = mask_secrets(record.message);
-    const std::string date = date_digits(now);
+  // Formats one record into the pending lines of its files. Under file_mutex_.
+  void write_record(const Pending& record, std::string_view text) {
+    std::string_view date;
+    std::string date_given;
+    if (record.local) {
+      stamp_.clear();
+      append_stamp_head(stamp_, *record.local);
+      append_stamp_fraction(stamp_, record.local->nanos);
+      append_stamp_offset(stamp_, record.local->offset_seconds);
+      date_given = date_digits(*record.local);
+      date = date_given;
+    } else {
+      stamps_.stamp(record.when, stamp_, date);
+    }
+    masked_.clear();
+    const std::string_view message =
+        mask_secrets_into(text, masked_) ? std::string_view(masked_) : text;
     for (Output& out : outputs_) {
       if (!out.takes(record.target)) continue;
       if (!out.file || out.date != date) {
         // A file that cannot be opened loses its records; the next record
         // tries again.
-        out.file.reset(std::fopen((out.prefix + date).c_str(), "ab"));
+        write_pending(out);
+        out.file.reset(std::fopen((out.prefix + std::string(date)).c_str(), "ab"));
         out.date = date;
         if (!out.file) continue;
       }
-      std::string line = out.format == Format::Program
-                             ? program_line(record.level, record.target, message, now)
-                             : readable_line(record.level, message, now);
-      line += '\n';
-      std::fwrite(line.data(), 1, line.size(), out.file.get());
+      if (out.format == Format::Program) {
+        append_program_line(out.pending, scratch_, record.level, record.target, message, stamp_);
+      } else {
+        append_readable_line(out.pending, record.level, stamp_, message);
+      }
+      out.pending += '\n';
+      if (out.pending.size() >= kOutputChunk) write_pending(out);
     }
   }
 
-  void flush_files() {
-    for (Output& out : outputs_)
-      if (out.file) std::fflush(out.file.get());
+  // Hands an output's pending lines to its file (lost when it has none).
+  static void write_pending(Output& out) {
+    if (out.file && !out.pending.empty())
+      std::fwrite(out.pending.data(), 1, out.pending.size(), out.file.get());
+    out.pending.clear();
+    if (out.pending.capacity() > 2 * kOutputChunk) out.pending.shrink_to_fit();
   }
 
-  std::mutex file_mutex_;  // the files (writer thread, or callers without one)
+  void flush_files() {
+    for (Output& out : outputs_) {
+      write_pending(out);
+      if (out.file) std::fflush(out.file.get());
+    }
+  }
+
+  std::mutex file_mutex_;  // the files and buffers below (writer thread, or callers without one)
   std::array<Output, 3> outputs_;
+  StampCache stamps_;
+  std::string stamp_;    // the stamp of the record being written
+  std::string masked_;   // its masked message, when it had secrets
+  std::string scratch_;  // a program line before its Base64
 
   std::mutex queue_mutex_;
   std::condition_variable queue_ready_;
   std::condition_variable written_cv_;
-  std::deque<Pending> queue_;
+  Queue queue_;
+  std::set<std::string, std::less<>> targets_;
   std::uint64_t enqueued_ = 0;
   std::uint64_t written_ = 0;
   bool threaded_ = false;
@@ -197,20 +292,22 @@ void write_at(Level level, std::string_view target, std::string_view message, co
   if (!enabled(level)) return;
   Logger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr) return;
-  logger->enqueue(Pending{level, std::string(target), std::string(message), {}, t});
+  logger->enqueue(level, target, message, {}, {}, t);
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
-  if (!enabled(level)) return;  // before the clock is read
-  write_owned(level, target, std::string(message));
+  write_joined(level, target, message, {});
 }
 
-void write_owned(Level level, std::string_view target, std::string&& message) {
+void write_joined(Level level, std::string_view target, std::string_view head, std::string_view tail) {
   if (!enabled(level)) return;  // before the clock is read
   Logger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr) return;
-  logger->enqueue(Pending{level, std::string(target), std::move(message),
-                          std::chrono::system_clock::now(), std::nullopt});
+  logger->enqueue(level, target, head, tail, std::chrono::system_clock::now(), std::nullopt);
+}
+
+void write_owned(Level level, std::string_view target, std::string&& message) {
+  write_joined(level, target, message, {});
 }
 
 void flush() {

@@ -10,6 +10,7 @@
 // Thread rules: every function may be called from any thread.
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -46,9 +47,13 @@ void flush();
 // True when a record of this level would be written.
 bool enabled(Level level);
 
-// Writes one record (already formatted).
+// Writes one record (already formatted). The message is copied into the
+// writer's queue: the call allocates nothing of its own once the queue has
+// grown to its working size.
 void write(Level level, std::string_view target, std::string_view message);
-// The same, taking the message over instead of copying it.
+// The same with the message `head` followed by `tail`, joined in the queue.
+void write_joined(Level level, std::string_view target, std::string_view head, std::string_view tail);
+// The same as `write` (kept for callers that hand over a built message).
 void write_owned(Level level, std::string_view target, std::string&& message);
 
 // As `write`, stamped (and filed by date) as if written at `t`. For tests.
@@ -74,10 +79,16 @@ std::string program_line(Level level, std::string_view target, std::string_view 
 
 }  // namespace zelan::log
 
-#define ZELAN_LOG(level, target, ...)                                           \
-  do {                                                                          \
-    if (::zelan::log::enabled(level))                                           \
-      ::zelan::log::write_owned(level, target, ::fmt::format(__VA_ARGS__));     \
+// The message is formatted into a buffer on the stack (on the heap only
+// beyond its 500 bytes) and copied into the writer's queue.
+#define ZELAN_LOG(level, target, ...)                                                        \
+  do {                                                                                       \
+    if (::zelan::log::enabled(level)) {                                                      \
+      ::fmt::memory_buffer zelan_log_text_;                                                  \
+      ::fmt::format_to(::std::back_inserter(zelan_log_text_), __VA_ARGS__);                  \
+      ::zelan::log::write(level, target,                                                     \
+                          ::std::string_view(zelan_log_text_.data(), zelan_log_text_.size())); \
+    }                                                                                        \
   } while (0)
 #define ZELAN_ERROR(target, ...) ZELAN_LOG(::zelan::log::Level::Error, target, __VA_ARGS__)
 #define ZELAN_WARN(target, ...) ZELAN_LOG(::zelan::log::Level::Warn, target, __VA_ARGS__)

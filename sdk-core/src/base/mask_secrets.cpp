@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "base/logger.h"
+#include "base/log_format.h"
 
 namespace zelan::log {
 namespace {
@@ -127,14 +127,14 @@ struct KeyFinder {
 // that is masked is skipped whole (keys inside it are hidden with it), and
 // the extent of an "XPSAUTHN" object is measured only when it starts past
 // the objects measured so far, so no byte is scanned more than a few times.
-std::string mask_secrets(std::string_view text) {
+bool mask_secrets_into(std::string_view text, std::string& out) {
   KeyFinder auin{"auin"};
   KeyFinder auth{"auth"};
   KeyFinder xps{"XPSAUTHN"};
   // The "XPSAUTHN" objects ahead of or around the scan, in text order,
   // disjoint: [begin, end).
   std::deque<Range> objects;
-  std::string out;
+  bool masked = false;
   std::size_t copied = 0;  // text before this is in `out`
   std::size_t i = 0;
   for (;;) {
@@ -164,14 +164,21 @@ std::string mask_secrets(std::string_view text) {
     if (v == std::string_view::npos) continue;
     const auto range = value_range(text, v);
     if (!range) continue;
-    if (out.empty()) out.reserve(text.size());
+    if (!masked) out.reserve(out.size() + text.size());
+    masked = true;
     out.append(text.substr(copied, range->first - copied));
     out += "***";
     copied = range->second;
     i = std::max(i, range->second);
   }
-  if (copied == 0 && out.empty()) return std::string(text);
+  if (!masked) return false;
   out.append(text.substr(std::min(copied, text.size())));
+  return true;
+}
+
+std::string mask_secrets(std::string_view text) {
+  std::string out;
+  if (!mask_secrets_into(text, out)) return std::string(text);
   return out;
 }
 

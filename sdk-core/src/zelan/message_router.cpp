@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view kTarget = "sdk_core::zelan::ws_connector";
 constexpr std::string_view kNotify = "notify";
+// A report's log buffer that grew beyond this (an unusually large body) is
+// let go.
+constexpr std::size_t kKeptBodyBuffer = 64 * 1024;
 
 IncomingError format_error(std::string text, std::optional<std::string> reply_to = std::nullopt) {
   return IncomingError{SdkError::with_text(SdkError::Kind::ResponseFormatError, std::move(text)),
@@ -53,6 +56,17 @@ bool is_order_change(const Json& body) {
 
 using Kind = IncomingMessage::Kind;
 
+// Frees the members of a flat object (none of them an object or an array)
+// ahead of its destructor, which would first move them to a temporary stack
+// of its own (an allocation per object); other values are left to it.
+void free_flat_object(Json& value) {
+  if (!value.is_object()) return;
+  auto& members = value.get_ref<Json::object_t&>();
+  for (const auto& member : members)
+    if (member.second.is_structured()) return;
+  members.clear();
+}
+
 Classified route_notification(std::string_view topic, Json body) {
   const std::size_t dot = topic.rfind('.');
   if (dot == std::string_view::npos) return IncomingError{topic_format_error(topic), std::nullopt};
@@ -85,6 +99,7 @@ Classified classify_incoming(std::string_view text) {
     return parse_error(fmt::format("中台回傳 header 錯誤({})", head.error().display()));
   if (!head->has_value()) return format_error("Empty header");
   auto headers = read_message_headers(**head);
+  free_flat_object(**head);
   if (!headers.ok())
     return parse_error(fmt::format("Failed to deserialize header: {}", headers.error().display()));
 
@@ -153,7 +168,15 @@ void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body,
   const bool fill = route.callback == CallbackMessage::Kind::StockFilled ||
                     route.callback == CallbackMessage::Kind::FutOptFilled;
   if (fill) stages::mark_frame_read_as(stages::Stage::FillFrameRead);
-  ZELAN_INFO(kNotify, "{}{}", route.notify_line, body_text(body));
+  if (log::enabled(log::Level::Info)) {
+    // The body's text is made in a buffer the thread keeps (no allocation
+    // once it has grown to the size of a report).
+    thread_local std::string body_buffer;
+    body_buffer.clear();
+    append_json(body_buffer, body);
+    log::write_joined(log::Level::Info, kNotify, route.notify_line, body_buffer);
+    if (body_buffer.capacity() > kKeptBodyBuffer) std::string().swap(body_buffer);
+  }
   auto message = report_callback(route.callback, body);
   if (!message.ok()) {
     ZELAN_ERROR(kTarget, "Report could not be read: {} for message: {}",
@@ -214,6 +237,7 @@ void route_text(RouterSinks& sinks, std::string_view text) {
   auto& message = std::get<IncomingMessage>(classified);
   if (const ReportRoute* report = report_route(message.kind)) {
     post_report(sinks, *report, message.body, text);
+    free_flat_object(message.body);
     return;
   }
   switch (message.kind) {
@@ -244,8 +268,7 @@ namespace {
 // One received text as the incoming-message thread or the reading thread
 // routes it.
 void route_received_text(RouterSinks& sinks, std::string_view text) {
-  if (log::enabled(log::Level::Debug))
-    log::write_owned(log::Level::Debug, kTarget, fmt::format("[ws response body]{}", text));
+  log::write_joined(log::Level::Debug, kTarget, "[ws response body]", text);
   route_text(sinks, text);
 }
 

@@ -12,6 +12,7 @@
 // Internal to the framework.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,21 +28,42 @@ inline constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 // The field whose key or alternative key is exactly `key`; kNoField if none.
 std::size_t find_field(const RecordOps& ops, std::string_view key);
 
+// Which fields of a record were given: bits in place for up to 64 fields
+// (every record so far), a vector beyond.
+class SeenFields {
+ public:
+  explicit SeenFields(std::size_t count) {
+    if (count > 64) more_.assign(count, false);
+  }
+  bool test(std::size_t i) const { return more_.empty() ? (bits_ >> i) & 1U : more_[i]; }
+  void set(std::size_t i) {
+    if (more_.empty()) {
+      bits_ |= std::uint64_t{1} << i;
+    } else {
+      more_[i] = true;
+    }
+  }
+
+ private:
+  std::uint64_t bits_ = 0;
+  std::vector<bool> more_;
+};
+
 template <class Node, class Adapter>
 Status read_object(const Node& value, const RecordOps& ops, void* record, const Adapter& ad) {
-  std::vector<bool> seen(ops.count, false);
+  SeenFields seen(ops.count);
   Status visited = ad.each_member(value, [&](std::string_view key, const Node& v,
                                              const auto& where) -> Status {
     const std::size_t index = find_field(ops, key);
     if (index == kNoField) return ok_status();  // unknown key: skipped unread
-    if (seen[index]) return ad.at_key(duplicate_field(ops.info(ops.table, index).key), where);
-    seen[index] = true;
+    if (seen.test(index)) return ad.at_key(duplicate_field(ops.info(ops.table, index).key), where);
+    seen.set(index);
     return ad.read_field(ops, index, record, v);
   });
   if (!visited.ok()) return visited;
   for (std::size_t i = 0; i < ops.count; ++i) {
     const ErasedField f = ops.info(ops.table, i);
-    if (!seen[i] && f.presence == Presence::Required) return ad.at_end(missing_field(f.key), value);
+    if (!seen.test(i) && f.presence == Presence::Required) return ad.at_end(missing_field(f.key), value);
   }
   return ok_status();
 }

@@ -3,6 +3,7 @@
 #include "zelan/models/wire_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -16,38 +17,35 @@ namespace zelan::wire {
 Error read_error(std::string text) { return Error(JsonError{std::move(text), 0, 0}); }
 
 std::string plain_double_text(double value) {
-  // fmt gives the shortest round-trip digits, possibly as "d.ddde±x".
-  std::string text = fmt::format("{}", value);
-  const auto e = text.find_first_of("eE");
-  if (e == std::string::npos) return text;
-
-  std::string mantissa = text.substr(0, e);
-  const int exponent = std::atoi(text.c_str() + e + 1);
-  std::string sign;
-  if (!mantissa.empty() && mantissa[0] == '-') {
-    sign = "-";
-    mantissa.erase(0, 1);
+  if (!std::isfinite(value)) return fmt::format("{}", value);
+  // The shortest round-trip digits, as "d.ddde±x", written out in full.
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  std::string out;
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
   }
-  // digits without the point, and where the point sits among them
-  std::string digits;
-  int point = 0;
-  const auto dot = mantissa.find('.');
-  if (dot == std::string::npos) {
-    digits = mantissa;
-    point = static_cast<int>(mantissa.size());
-  } else {
-    digits = mantissa.substr(0, dot) + mantissa.substr(dot + 1);
-    point = static_cast<int>(dot);
+  const std::size_t e = sci.find('e');
+  char digit_buf[32];
+  std::size_t length = 0;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digit_buf[length++] = c;
   }
-  point += exponent;
-  std::string out = sign;
+  const std::string_view digits(digit_buf, length);
+  int exponent = 0;
+  std::string_view exponent_text = sci.substr(e + 1);
+  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  const int point = 1 + exponent;  // where the point sits among the digits
   if (point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');
     out += digits;
-  } else if (point >= static_cast<int>(digits.size())) {
+  } else if (point >= static_cast<int>(length)) {
     out += digits;
-    out.append(static_cast<std::size_t>(point) - digits.size(), '0');
+    out.append(static_cast<std::size_t>(point) - length, '0');
   } else {
     out += digits.substr(0, static_cast<std::size_t>(point));
     out += '.';
@@ -91,7 +89,12 @@ Error invalid_value(const Json& found, std::string_view expected) {
   return read_error(fmt::format("invalid value: {}, expected {}", found_words(found), expected));
 }
 
-Error missing_field(std::string_view key) { return read_error(fmt::format("missing field `{}`", key)); }
+Error missing_field(std::string_view key) {
+  std::string text = "missing field `";
+  text += key;
+  text += '`';
+  return read_error(std::move(text));
+}
 
 Error duplicate_field(std::string_view key) {
   return read_error(fmt::format("duplicate field `{}`", key));
@@ -211,8 +214,15 @@ FieldIndex make_field_index(const RecordOps& ops) {
 
 std::size_t find_field(const RecordOps& ops, std::string_view key) {
   if (const FieldIndex* index = ops.index != nullptr ? ops.index(ops) : nullptr) {
+    // Byte order, the first bytes compared in line: most keys differ there.
     auto it = std::lower_bound(index->keys.begin(), index->keys.end(), key,
-                               [](const auto& entry, std::string_view k) { return entry.first < k; });
+                               [](const auto& entry, std::string_view k) {
+                                 const std::string_view e = entry.first;
+                                 if (!e.empty() && !k.empty() && e.front() != k.front())
+                                   return static_cast<unsigned char>(e.front()) <
+                                          static_cast<unsigned char>(k.front());
+                                 return e < k;
+                               });
     return it != index->keys.end() && it->first == key ? it->second : kNoField;
   }
   for (std::size_t i = 0; i < ops.count; ++i) {
