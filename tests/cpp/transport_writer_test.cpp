@@ -464,7 +464,9 @@ TEST(Writer, EveryFrameHasAFreshMask) {
   for (int i = 0; i < kFrames; ++i) {
     const auto& frame = frames[static_cast<std::size_t>(i)];
     ASSERT_EQ(frame.payload, "frame " + std::to_string(i));
-    if (i > 0) ASSERT_NE(frame.mask, frames[static_cast<std::size_t>(i - 1)].mask) << "frame " << i;
+    if (i > 0) {
+      ASSERT_NE(frame.mask, frames[static_cast<std::size_t>(i - 1)].mask) << "frame " << i;
+    }
   }
   ::close(pair.theirs);
 }
