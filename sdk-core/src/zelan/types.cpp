@@ -68,11 +68,23 @@ constexpr wire::RecordSpec<TAStatus> kTAStatus{"TAStatus", kStatusFields};
 
 }  // namespace
 
+namespace {
+
+// An object without a variant's required key cannot be read as that variant:
+// it is passed over without building the reader's error.
+bool lacks(const Json& header, const char* key) { return header.is_object() && !header.contains(key); }
+
+}  // namespace
+
 Result<Headers> read_message_headers(const Json& header) {
-  if (auto response = wire::read_record(header, kResponseHeader); response.ok())
-    return Headers(std::move(response).value());
-  if (auto notify = wire::read_record(header, kNotifyHeader); notify.ok())
-    return Headers(PushHeaders(std::move(notify).value()));
+  if (!lacks(header, "_requestID")) {
+    if (auto response = wire::read_record(header, kResponseHeader); response.ok())
+      return Headers(std::move(response).value());
+  }
+  if (!lacks(header, "U")) {
+    if (auto notify = wire::read_record(header, kNotifyHeader); notify.ok())
+      return Headers(PushHeaders(std::move(notify).value()));
+  }
   if (auto system = wire::read_record(header, kSystemHeader); system.ok())
     return Headers(PushHeaders(std::move(system).value()));
   if (auto other = wire::read_record(header, kHeader); other.ok())
