@@ -500,31 +500,37 @@ void write_value(std::string& out, const Json& v) {
 
 }  // namespace
 
+ShortestDigits shortest_digits(double value) {
+  ShortestDigits out;
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  if (sci.front() == '-') {
+    out.negative = true;
+    sci.remove_prefix(1);
+  }
+  const std::size_t e_at = sci.find('e');
+  for (char c : sci.substr(0, e_at)) {
+    if (c != '.') out.digits[out.length++] = c;
+  }
+  int exponent = 0;
+  std::string_view e = sci.substr(e_at + 1);
+  if (e.front() == '+') e.remove_prefix(1);
+  std::from_chars(e.data(), e.data() + e.size(), exponent);
+  out.point = exponent + 1;
+  return out;
+}
+
 void append_double_text(std::string& out, double d) {
   if (!std::isfinite(d)) {
     out += "null";
     return;
   }
-  // Shortest round-trip digits and the decimal exponent of the first digit.
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  const std::size_t e_at = sci.find('e');
-  char digit_buf[32];
-  std::size_t length = 0;
-  for (char c : sci.substr(0, e_at)) {
-    if (c != '.') digit_buf[length++] = c;
-  }
-  const std::string_view digits(digit_buf, length);
-  int exp10 = 0;
-  std::string_view e = sci.substr(e_at + 1);
-  if (e.front() == '+') e.remove_prefix(1);
-  std::from_chars(e.data(), e.data() + e.size(), exp10);
-  const int kk = exp10 + 1;                          // position of the decimal point
+  const ShortestDigits shortest = shortest_digits(d);
+  if (shortest.negative) out += '-';
+  const std::string_view digits = shortest.text();
+  const std::size_t length = shortest.length;
+  const int kk = shortest.point;                     // position of the decimal point
   const int k = kk - static_cast<int>(length);       // power of ten after the digits
   if (k >= 0 && kk <= 16) {
     out += digits;

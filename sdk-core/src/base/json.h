@@ -76,6 +76,18 @@ class JsonStream {
   std::size_t offset_ = 0;
 };
 
+// A finite double as its shortest round-trip decimal digits: the value is
+// (negative ? -1 : 1) * 0.DIGITS * 10^point, the digits without leading or
+// trailing zeros (a single "0" for zero).
+struct ShortestDigits {
+  bool negative = false;
+  char digits[32] = {};
+  std::size_t length = 0;
+  int point = 0;  // where the decimal point sits among the digits
+  std::string_view text() const { return {digits, length}; }
+};
+ShortestDigits shortest_digits(double finite_value);
+
 // The writer's text of a double: the shortest text that reads back as the
 // same double; fixed notation with ".0" for whole values below 1e16, for
 // example "1.0", "1000.0", "0.5", "0.0001"; exponent notation beyond that,

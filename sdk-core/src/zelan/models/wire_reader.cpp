@@ -18,27 +18,13 @@ Error read_error(std::string text) { return Error(JsonError{std::move(text), 0, 
 
 std::string plain_double_text(double value) {
   if (!std::isfinite(value)) return fmt::format("{}", value);
-  // The shortest round-trip digits, as "d.ddde±x", written out in full.
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  // The shortest round-trip digits, written out in full.
+  const ShortestDigits shortest = shortest_digits(value);
   std::string out;
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  const std::size_t e = sci.find('e');
-  char digit_buf[32];
-  std::size_t length = 0;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digit_buf[length++] = c;
-  }
-  const std::string_view digits(digit_buf, length);
-  int exponent = 0;
-  std::string_view exponent_text = sci.substr(e + 1);
-  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  const int point = 1 + exponent;  // where the point sits among the digits
+  if (shortest.negative) out += '-';
+  const std::string_view digits = shortest.text();
+  const std::size_t length = shortest.length;
+  const int point = shortest.point;
   if (point <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-point), '0');
