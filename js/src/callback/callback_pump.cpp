@@ -30,7 +30,6 @@ void finalize_pump(napi_env /*env*/, void* data, void* /*hint*/) {
 void wake_pump(PumpState& pump) {
   std::shared_lock lock(pump.mutex);
   if (pump.stopped || pump.function == nullptr) return;
-  stages::mark(stages::Stage::FillTsfnCalled);
   napi_call_threadsafe_function(pump.function, nullptr, napi_tsfn_nonblocking);
 }
 
@@ -117,6 +116,7 @@ Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRunti
   }
   std::weak_ptr<PumpState> pump = runtime->pump;
   runtime->source->set_wake([pump] {
+    stages::mark(stages::Stage::FillTsfnCalled);
     if (auto alive = pump.lock()) wake_pump(*alive);
   });
   // Whatever was queued before the pump existed is delivered now.

@@ -37,7 +37,8 @@ enum class Stage : std::uint8_t {
   FillFrameRead,   // the fill's text is read off the socket
   FillRouted,      // it is read as a fill record
   FillQueued,      // it is on the callback channel
-  FillTsfnCalled,  // the JavaScript thread's pump is queued (the first of a batch)
+  FillTsfnCalled,  // a sender wakes the JavaScript thread's pump (not marked
+                   // when the pump was still awake from an earlier report)
   FillJsStart,     // the JavaScript thread's pump starts
   FillDequeued,    // the pump has taken it off the channel
   Count
