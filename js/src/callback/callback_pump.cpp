@@ -1,6 +1,7 @@
 #include "callback/callback_pump.h"
 
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "base/logger.h"
@@ -71,7 +72,7 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
     if (runtime.pump->stopped) return;
   }
   const auto now = std::chrono::steady_clock::now();
-  const bool lingering = now - runtime.pump->last_delivery < kPumpLinger;
+  const bool lingering = now - runtime.pump->last_delivery < pump_linger();
   CallbackSource::Received received = runtime.source->take(kCallbackBatch, /*arm=*/!lingering);
   if (received.status == CallbackSource::Status::Message) runtime.pump->last_delivery = now;
   if (!received.deliveries.empty()) stages::mark(stages::Stage::FillDequeued);
@@ -96,6 +97,11 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
 }
 
 }  // namespace
+
+std::chrono::microseconds pump_linger() {
+  static const bool spare_cores = std::thread::hardware_concurrency() >= 4;
+  return spare_cores ? std::chrono::microseconds(1000) : std::chrono::microseconds(50);
+}
 
 Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRuntime>& runtime) {
   napi_value name = nullptr;

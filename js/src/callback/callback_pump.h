@@ -7,7 +7,7 @@
 // messages), turns each into a `Delivery` and calls the callback registered
 // for its kind, one by one, in channel order, each in a handle scope of its
 // own. After a run that delivered something the pump keeps queuing its next
-// run itself, after each turn of the event loop, until `kPumpLinger` has
+// run itself, after each turn of the event loop, until `pump_linger()` has
 // passed without a message: during a burst the senders then pay no wake-up
 // and the event loop still gets its turns. A run past that time that finds
 // nothing arms the channel and the pump sleeps until the next message, so an
@@ -72,7 +72,11 @@ struct CallbackRuntime {
 };
 
 inline constexpr std::size_t kCallbackBatch = 1024;
-inline constexpr std::chrono::microseconds kPumpLinger{50};
+// How long the pump keeps looking after a delivery: 1 ms, so that reports a
+// few hundred microseconds apart find the JavaScript thread awake, on
+// machines of 4 cores or more; 50 µs (a burst's gaps only) on smaller ones,
+// where a looking thread would take a core that others need.
+std::chrono::microseconds pump_linger();
 
 // Creates the pump of `runtime` and arms its channel. Fails with the N-API
 // status when the thread-safe function cannot be made.
