@@ -306,10 +306,6 @@ void write_joined(Level level, std::string_view target, std::string_view head, s
   logger->enqueue(level, target, head, tail, std::chrono::system_clock::now(), std::nullopt);
 }
 
-void write_owned(Level level, std::string_view target, std::string&& message) {
-  write_joined(level, target, message, {});
-}
-
 void flush() {
   Logger* logger = g_logger.load(std::memory_order_acquire);
   if (logger != nullptr) logger->flush();

@@ -53,8 +53,6 @@ bool enabled(Level level);
 void write(Level level, std::string_view target, std::string_view message);
 // The same with the message `head` followed by `tail`, joined in the queue.
 void write_joined(Level level, std::string_view target, std::string_view head, std::string_view tail);
-// The same as `write` (kept for callers that hand over a built message).
-void write_owned(Level level, std::string_view target, std::string&& message);
 
 // As `write`, stamped (and filed by date) as if written at `t`. For tests.
 void write_at(Level level, std::string_view target, std::string_view message, const LocalTime& t);

@@ -73,7 +73,7 @@ void WaitingCallRegistry::deregister_call(std::string_view request_id) {
 
 Status WaitingCallRegistry::resolve_call(std::string_view request_id, CallReply reply) {
   if (log::enabled(log::Level::Trace))
-    log::write_owned(log::Level::Trace, kTarget, fmt::format("Resolving call: {}", reply_debug(reply)));
+    log::write_joined(log::Level::Trace, kTarget, "Resolving call: ", reply_debug(reply));
   std::lock_guard lock(mutex_);
   ZELAN_TRACE(kTarget, "response callid: {}", request_id);
   auto it = calls_.find(std::string(request_id));

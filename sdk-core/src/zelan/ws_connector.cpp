@@ -138,9 +138,7 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
     stages::mark(stages::Stage::Signed);
   }
   const std::string frame = request_frame(header, request.body);
-  if (log::enabled(log::Level::Debug))
-    log::write_owned(log::Level::Debug, kTarget,
-               fmt::format("[method call] = {}", frame));
+  log::write_joined(log::Level::Debug, kTarget, "[method call] = ", frame);
   PendingReply pending = registry_->register_call(request_id, generation);
   if (Status sent = connection_->send_message(frame); !sent.ok()) {
     registry_->deregister_call(request_id);
