@@ -38,11 +38,11 @@ TEST(InlineRouting, TakesOverOnlyAfterEveryQueuedTextAndNotAfterAStop) {
   routing.start();
   text = reply_text("1");
   EXPECT_FALSE(routing.route(text)) << "two texts queued, none routed yet";
-  routing.routed_queued_text();
+  routing.routed_queued_texts(1);
   text = reply_text("2");
   EXPECT_FALSE(routing.route(text)) << "queued texts are still waiting";
   EXPECT_FALSE(routing.last_text().has_value());
-  for (int i = 0; i < 2; ++i) routing.routed_queued_text();
+  for (int i = 0; i < 2; ++i) routing.routed_queued_texts(1);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(calls[i].try_recv().has_value()) << i;
 
   text = reply_text("3");

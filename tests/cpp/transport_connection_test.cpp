@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/incoming_texts.h"
 #include "support/sandbox_process.h"
 #include "transport/websocket_connection.h"
 
@@ -21,8 +22,9 @@ using namespace std::chrono_literals;
 using Kind = TransportMessage::Kind;
 using zelan::testing::SandboxProcess;
 
-std::optional<TransportMessage> next_message(IncomingReceiver& rx, std::chrono::milliseconds timeout = 5s) {
-  return rx.receive_until(std::chrono::steady_clock::now() + timeout).value;
+std::optional<TransportMessage> next_message(zelan::testing::IncomingTexts& rx,
+                                             std::chrono::milliseconds timeout = 5s) {
+  return rx.next(timeout);
 }
 
 class Connection : public ::testing::Test {
@@ -65,7 +67,7 @@ class Connection : public ::testing::Test {
   Json handshakes() { return sandbox_->must({{"cmd", "records"}})["handshakes"]; }
 
   std::unique_ptr<SandboxProcess> sandbox_;
-  std::optional<IncomingReceiver> rx_;
+  std::optional<zelan::testing::IncomingTexts> rx_;
   std::vector<std::shared_ptr<WebSocketConnection>> opened_;
 };
 

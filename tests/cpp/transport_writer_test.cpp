@@ -23,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include "support/incoming_texts.h"
 #include "support/sandbox_process.h"
 #include "transport/websocket_connection.h"
 
@@ -203,11 +204,11 @@ struct Opened {
   }
 
   std::optional<TransportMessage> next(std::chrono::milliseconds timeout = 5s) {
-    return rx->receive_until(Clock::now() + timeout).value;
+    return rx->next(timeout);
   }
 
   std::shared_ptr<WebSocketConnection> connection;
-  std::optional<IncomingReceiver> rx;
+  std::optional<zelan::testing::IncomingTexts> rx;
 };
 
 // ---------------------------------------------------------------- each step fails

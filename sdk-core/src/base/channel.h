@@ -120,6 +120,31 @@ class Sender {
     return true;
   }
 
+  // Queues every message of `messages` in order under one lock, as that many
+  // sends would (waiting for room on a full bounded channel), and empties it.
+  // False when the receiver is gone (the rest are dropped).
+  bool send_all(std::vector<T>& messages) {
+    if (messages.empty()) return true;
+    if (!state_) return false;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    for (T& message : messages) {
+      state_->writable.wait(lock, [&] {
+        return !state_->receiver_alive || state_->capacity == 0 ||
+               state_->queue.size() < state_->capacity;
+      });
+      if (!state_->receiver_alive) break;
+      state_->queue.push_back(std::move(message));
+      state_->maybe_ready.store(true, std::memory_order_release);
+    }
+    const bool alive = state_->receiver_alive;
+    const bool wake = state_->disarm();
+    lock.unlock();
+    messages.clear();
+    state_->readable.notify_one();
+    if (wake) state_->wake();
+    return alive;
+  }
+
   // Like send, but fails instead of waiting when a bounded channel is full.
   bool try_send(T message) {
     if (!state_) return false;

@@ -7,6 +7,7 @@
 // shown as "{message} at line {L} column {C}".
 #include "base/json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,9 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "base/flat_json.h"
 
 namespace zelan {
 namespace {
@@ -175,6 +179,53 @@ class Parser {
     if (skip_ws()) fail_peek(msg::kTrailing);
   }
 
+  // The object at the next non-blank byte when it is flat (see
+  // base/flat_json.h), its members appended to `members` in text order; false
+  // when it is not one. A syntax error inside a value string throws as usual.
+  bool flat_object(std::vector<FlatObject::Member>& members) {
+    if (skip_ws() != '{') return false;
+    ++i_;
+    bool first = true;
+    for (;;) {
+      std::optional<char> c = skip_ws();
+      if (!c) return false;
+      if (*c == '}') break;
+      if (!first) {
+        if (*c != ',') return false;
+        ++i_;
+        c = skip_ws();
+        if (!c || *c == '}') return false;
+      }
+      if (*c != '"') return false;
+      first = false;
+      ++i_;
+      FlatObject::Member member;
+      if (!plain_string(member.key)) return false;
+      if (skip_ws() != ':') return false;
+      ++i_;
+      const std::optional<char> v = skip_ws();
+      if (!v || *v == '{' || *v == '[') return false;
+      const std::size_t start = i_;
+      if (*v == '"') {
+        ++i_;
+        std::string_view plain;
+        if (plain_string(plain)) {
+          member.value = Json(std::string(plain));
+          member.canonical = s_.substr(start, i_ - start);
+        } else {
+          i_ = start + 1;
+          member.value = Json(string());
+        }
+      } else {
+        member.value = value();
+        if (member.value.is_number_integer()) member.canonical = s_.substr(start, i_ - start);
+      }
+      members.push_back(std::move(member));
+    }
+    ++i_;
+    return true;
+  }
+
   void seek(std::size_t offset) { i_ = std::min(offset, s_.size()); }
   std::size_t offset() const { return i_; }
 
@@ -295,6 +346,30 @@ class Parser {
       else fail(msg::kEscape);
     }
     return v;
+  }
+
+  // After the opening quote: a string with nothing to unescape, valid UTF-8
+  // and no control character, as a view of the text; the closing quote is
+  // consumed. False (position unspecified) for any other string.
+  bool plain_string(std::string_view& out) {
+    const std::size_t start = i_;
+    while (i_ < s_.size()) {
+      const auto b = static_cast<unsigned char>(s_[i_]);
+      if (!kStringStops[b]) {
+        ++i_;
+        continue;
+      }
+      if (b == '"') {
+        out = s_.substr(start, i_ - start);
+        ++i_;
+        return true;
+      }
+      if (b < 0x80) return false;  // a backslash or a control character
+      const std::size_t len = utf8_length(s_, i_);
+      if (len == 0) return false;
+      i_ += len;
+    }
+    return false;
   }
 
   // After the opening quote; consumes the closing one.
@@ -611,6 +686,34 @@ Result<std::optional<Json>> JsonStream::next() {
     offset_ = text_.size();
     return f.error;
   }
+}
+
+bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& out) {
+  out.members_.clear();
+  Parser p(text);
+  p.seek(offset);
+  try {
+    if (!p.flat_object(out.members_)) return false;
+  } catch (const ParseFailure&) {
+    return false;
+  }
+  auto& members = out.members_;
+  // Keys are short: compared byte by byte in line rather than by a call.
+  const auto key_less = [](const FlatObject::Member& a, const FlatObject::Member& b) {
+    const std::size_t n = std::min(a.key.size(), b.key.size());
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto x = static_cast<unsigned char>(a.key[k]);
+      const auto y = static_cast<unsigned char>(b.key[k]);
+      if (x != y) return x < y;
+    }
+    return a.key.size() < b.key.size();
+  };
+  std::sort(members.begin(), members.end(), key_less);
+  // A repeated key: the tree keeps the last value; left to it.
+  for (std::size_t k = 1; k < members.size(); ++k)
+    if (members[k - 1].key == members[k].key) return false;
+  offset = p.offset();
+  return true;
 }
 
 Result<JsonFrame> parse_frame(std::string_view text) {

@@ -474,9 +474,45 @@ void stay_awake_until(ConnectionState& s, std::int64_t until_ns) {
   }
 }
 
+// The texts of one turn that go on the incoming channel, sent together when
+// the turn's events are handled: one message, and one buffer freed by the
+// receiving thread, per turn rather than per text (a buffer that one thread
+// allocates and another frees costs both of them the allocator's lock).
+class PendingTexts {
+ public:
+  void add(std::string text) {
+    if (count_ == 0) {
+      first_ = std::move(text);
+    } else {
+      if (count_ == 1) {
+        batch_ = TransportMessage::texts_message();
+        batch_.append_text(first_);
+      }
+      batch_.append_text(text);
+    }
+    ++count_;
+  }
+  // Sends what was added (a single text as a Text message); false when the
+  // channel has no receiver left.
+  bool flush(IncomingSender& sender) {
+    if (count_ == 0) return true;
+    const bool sent = count_ == 1 ? static_cast<bool>(sender.send(TransportMessage::text_message(std::move(first_))))
+                                  : static_cast<bool>(sender.send(std::move(batch_)));
+    count_ = 0;
+    first_.clear();
+    batch_ = TransportMessage();
+    return sent;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::string first_;
+  TransportMessage batch_;
+};
+
 // Acts on one event; false when the loop ends.
-bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler& on_text,
-                  DispatchEvent& event) {
+bool handle_event(ConnectionState& s, PendingTexts& pending, const TextHandler& on_text,
+                  DispatchEvent& event, bool more_follow) {
   switch (event.kind) {
     case DispatchEvent::Kind::Violation:
       ZELAN_ERROR(kTarget, "Unhandled WebSocket error for Chrome #{}: {}", debug_id(s.sdk_id), event.text);
@@ -501,8 +537,9 @@ bool handle_event(ConnectionState& s, IncomingSender& sender, const TextHandler&
       stay_awake_until(s, steady_ns() + kAwakeAfterText.count());
       std::string text = message.opcode == Opcode::Text ? std::move(message.payload)
                                                         : utf8_lossy(message.payload);
-      if (on_text && on_text(text)) return true;
-      return static_cast<bool>(sender.send(TransportMessage::text_message(std::move(text))));
+      if (on_text && on_text(text, more_follow)) return true;
+      pending.add(std::move(text));
+      return true;
     }
     case Opcode::Ping:
       s.last_seen.store(now_seconds());
@@ -550,15 +587,19 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender
   ConnectionState& s = *state;
   ZELAN_TRACE(kTarget, "Starting msg dispatching loop");
   std::vector<char> buffer(64 * 1024);
+  PendingTexts pending;
   bool running = true;
   while (running) {
     PumpResult turn = pump(s, buffer);
-    for (DispatchEvent& event : turn.events) {
-      if (!handle_event(s, sender, on_text, event)) {
+    for (std::size_t k = 0; k < turn.events.size(); ++k) {
+      // A turn that ends without a wait was cut short with more to read.
+      const bool more_follow = k + 1 < turn.events.size() || !turn.wait;
+      if (!handle_event(s, pending, on_text, turn.events[k], more_follow)) {
         running = false;
         break;
       }
     }
+    if (!pending.flush(sender)) running = false;
     if (!running || turn.stop) break;
     if (!turn.wait) continue;
     std::optional<WaitOutcome> looked = look_while_awake(s, *turn.wait);

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <functional>
@@ -46,14 +47,41 @@ namespace zelan::transport {
 struct TransportMessage {
   enum class Kind : std::uint8_t {
     Text,        // one received Text frame, or a Binary frame read as UTF-8
+    Texts,       // several of them, read in one go, in order (see each_text)
     PongMissed,  // the heartbeat saw no frame at all during one interval
     Shutdown,    // the connection is finished
   };
   Kind kind = Kind::Shutdown;
-  std::string text;  // Kind::Text only
+  // Kind::Text: the text; Kind::Texts: the texts, each after its length (4
+  // bytes, host order).
+  std::string text;
 
   static TransportMessage text_message(std::string text) {
     return TransportMessage{Kind::Text, std::move(text)};
+  }
+  static TransportMessage texts_message() { return TransportMessage{Kind::Texts, {}}; }
+  // Kind::Texts: adds one more text at the end.
+  void append_text(std::string_view one) {
+    const auto length = static_cast<std::uint32_t>(one.size());
+    text.append(reinterpret_cast<const char*>(&length), sizeof length);
+    text.append(one);
+  }
+  // Calls `fn(std::string_view)` for each text in order (the one text of a
+  // Text message) until it returns false; false when it did.
+  template <class Fn>
+  bool each_text(Fn&& fn) const {
+    if (kind == Kind::Text) return fn(std::string_view(text));
+    if (kind != Kind::Texts) return true;
+    std::size_t at = 0;
+    while (text.size() - at >= sizeof(std::uint32_t)) {
+      std::uint32_t length = 0;
+      std::memcpy(&length, text.data() + at, sizeof length);
+      at += sizeof length;
+      if (length > text.size() - at) break;
+      if (!fn(std::string_view(text).substr(at, length))) return false;
+      at += length;
+    }
+    return true;
   }
   static TransportMessage pong_missed() { return TransportMessage{Kind::PongMissed, {}}; }
   static TransportMessage shutdown() { return TransportMessage{Kind::Shutdown, {}}; }
@@ -65,10 +93,12 @@ using IncomingReceiver = Receiver<TransportMessage>;
 
 // Offered each received text on the dispatch thread before it is queued:
 // true when the handler routed the text itself (it is then not queued),
-// false when it goes on the incoming channel as usual. Called on the
-// dispatch thread only, in frame order, with no transport lock held; it
-// lives as long as the dispatch thread.
-using TextHandler = std::function<bool(std::string& text)>;
+// false when it goes on the incoming channel as usual. `more_follow` is true
+// when more of a burst is already read behind this text (other frames of the
+// same read, or a read cut short to let writers in). Called on the dispatch
+// thread only, in frame order, with no transport lock held; it lives as long
+// as the dispatch thread.
+using TextHandler = std::function<bool(std::string& text, bool more_follow)>;
 
 // State shared by the record and its two threads (socket_platform/tls stream,
 // last-seen time, stop flag, wake-up signal). Defined in the .cpp.

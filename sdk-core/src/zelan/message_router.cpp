@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/flat_json.h"
 #include "base/logger.h"
 #include "base/stage_clock.h"
 #include "zelan/models/calendar_records.h"
@@ -32,29 +33,42 @@ IncomingError parse_error(std::string text, std::optional<std::string> reply_to 
 
 // ---------------------------------------------------------------- notification routing
 
-// A JSON integer within the signed 64-bit range.
-std::optional<std::int64_t> json_i64(const Json& body, const char* key) {
-  if (!body.is_object()) return std::nullopt;
+// The member `key` of a body; nullptr when the body is no object or has none.
+const Json* member_of(const Json& body, const char* key) {
+  if (!body.is_object()) return nullptr;
   auto it = body.find(key);
-  if (it == body.end()) return std::nullopt;
-  if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<std::int64_t>();
-  if (it->is_number_unsigned() &&
-      it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-    return static_cast<std::int64_t>(it->get<std::uint64_t>());
+  return it == body.end() ? nullptr : &*it;
+}
+const Json* member_of(const FlatObject& body, const char* key) { return body.find(key); }
+
+// A JSON integer within the signed 64-bit range.
+template <class Body>
+std::optional<std::int64_t> json_i64(const Body& body, const char* key) {
+  const Json* value = member_of(body, key);
+  if (value == nullptr) return std::nullopt;
+  if (value->is_number_integer() && !value->is_number_unsigned()) return value->get<std::int64_t>();
+  if (value->is_number_unsigned() &&
+      value->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return static_cast<std::int64_t>(value->get<std::uint64_t>());
   return std::nullopt;
 }
 
-bool is_stock_report(const Json& body) {
-  const auto domn = json_i64(body, "domn");
-  return !domn || *domn == 1;
-}
-
-bool is_order_change(const Json& body) {
-  const auto oxtp = json_i64(body, "_oxtp");
-  return oxtp && *oxtp != 0 && *oxtp != 10 && *oxtp != 90;
-}
-
 using Kind = IncomingMessage::Kind;
+
+// The kind of an order or fill report by the last part of its topic; nullopt
+// for another subject.
+template <class Body>
+std::optional<Kind> report_kind(std::string_view subject, const Body& body) {
+  const bool order = subject == "XBFTXORD";
+  if (!order && subject != "XBFTXFIL") return std::nullopt;
+  const auto domn = json_i64(body, "domn");
+  const bool stock = !domn || *domn == 1;
+  if (!order) return stock ? Kind::StockFillReport : Kind::FutOptFillReport;
+  const auto oxtp = json_i64(body, "_oxtp");
+  const bool change = oxtp && *oxtp != 0 && *oxtp != 10 && *oxtp != 90;
+  return stock ? (change ? Kind::StockOrderChangedReport : Kind::StockOrderReport)
+               : (change ? Kind::FutOptOrderChangedReport : Kind::FutOptOrderReport);
+}
 
 // Frees the members of a flat object (none of them an object or an array)
 // ahead of its destructor, which would first move them to a temporary stack
@@ -71,14 +85,9 @@ Classified route_notification(std::string_view topic, Json body) {
   const std::size_t dot = topic.rfind('.');
   if (dot == std::string_view::npos) return IncomingError{topic_format_error(topic), std::nullopt};
   const std::string_view subject = topic.substr(dot + 1);
-  const bool stock = is_stock_report(body);
   Kind kind = Kind::OtherNotify;
-  if (subject == "XBFTXORD") {
-    const bool change = is_order_change(body);
-    kind = stock ? (change ? Kind::StockOrderChangedReport : Kind::StockOrderReport)
-                 : (change ? Kind::FutOptOrderChangedReport : Kind::FutOptOrderReport);
-  } else if (subject == "XBFTXFIL") {
-    kind = stock ? Kind::StockFillReport : Kind::FutOptFillReport;
+  if (const std::optional<Kind> report = report_kind(subject, body)) {
+    kind = *report;
   } else if (subject == "NGCCALND") {
     // The trading calendar is not used: a push that reads is dropped.
     if (auto calendar = read_calendar(body); !calendar.ok())
@@ -129,7 +138,15 @@ namespace {
 
 std::string body_text(const Json& body) { return write_json(body); }
 
+// Reports held at the most before they are sent.
+constexpr std::size_t kHeldReports = 64;
+
+bool is_fill(CallbackMessage::Kind kind) {
+  return kind == CallbackMessage::Kind::StockFilled || kind == CallbackMessage::Kind::FutOptFilled;
+}
+
 void answer_call(RouterSinks& sinks, const std::string& request_id, CallReply reply) {
+  send_held_reports(sinks);
   stages::mark_frame_read_as(stages::Stage::ReplyRead);
   stages::mark(stages::Stage::ReplyRouted);
   if (!sinks.registry.resolve_call(request_id, std::move(reply)).ok())
@@ -164,7 +181,11 @@ const ReportRoute* report_route(Kind kind) {
   return nullptr;
 }
 
-void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body, std::string_view text) {
+void append_body(std::string& out, const Json& body) { append_json(out, body); }
+void append_body(std::string& out, const FlatObject& body) { body.append_json(out); }
+
+template <class Body>
+void post_report(RouterSinks& sinks, const ReportRoute& route, const Body& body, std::string_view text) {
   const bool fill = route.callback == CallbackMessage::Kind::StockFilled ||
                     route.callback == CallbackMessage::Kind::FutOptFilled;
   if (fill) stages::mark_frame_read_as(stages::Stage::FillFrameRead);
@@ -173,7 +194,7 @@ void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body,
     // once it has grown to the size of a report).
     thread_local std::string body_buffer;
     body_buffer.clear();
-    append_json(body_buffer, body);
+    append_body(body_buffer, body);
     log::write_joined(log::Level::Info, kNotify, route.notify_line, body_buffer);
     if (body_buffer.capacity() > kKeptBodyBuffer) std::string().swap(body_buffer);
   }
@@ -185,7 +206,35 @@ void post_report(RouterSinks& sinks, const ReportRoute& route, const Json& body,
   }
   if (fill) stages::mark(stages::Stage::FillRouted);
   if (fill) stages::mark(stages::Stage::FillQueued);
+  if (sinks.held != nullptr) {
+    sinks.held->push_back(std::move(message).value());
+    if (sinks.held->size() >= kHeldReports) send_held_reports(sinks);
+    return;
+  }
   if (!sinks.callbacks.send(std::move(message).value())) ZELAN_ERROR(kTarget, "{}", route.send_error);
+}
+
+// Order and fill reports come as a header and a body that are flat objects;
+// such a text is read without value trees. False, having done nothing, for
+// any text this reading does not take (another kind, a nested or repeated
+// member, a malformed text): the tree's reading then gives the same results
+// for it, errors included.
+bool route_flat_report(RouterSinks& sinks, std::string_view text) {
+  // Kept by the thread, so that their room is reused.
+  thread_local FlatObject header;
+  thread_local FlatObject body;
+  std::size_t at = 0;
+  if (!read_flat_object(text, at, header)) return false;
+  const std::optional<NotifyHeader> notify = flat_notify_header(header);
+  header.clear();
+  if (!notify) return false;
+  const std::size_t dot = notify->t.rfind('.');
+  if (dot == std::string::npos) return false;
+  if (!read_flat_object(text, at, body)) return false;
+  const std::optional<Kind> kind = report_kind(std::string_view(notify->t).substr(dot + 1), body);
+  if (kind) post_report(sinks, *report_route(*kind), body, text);
+  body.clear();
+  return kind.has_value();
 }
 
 void post_api_key_change(RouterSinks& sinks, const Json& body) {
@@ -202,6 +251,7 @@ void post_api_key_change(RouterSinks& sinks, const Json& body) {
   if (code == 58) change = ApiKeyChangeKind::Modified;
   if (code == 78) change = ApiKeyChangeKind::Revoked;
   if (!change) return;
+  send_held_reports(sinks);  // reports before it stay before it
   if (!sinks.events.send(SdkEvent::api_key_changed(std::move(key_id), *change)))
     ZELAN_ERROR(kTarget, "send apikey revoked event error");
 }
@@ -228,7 +278,20 @@ void act_on_error(RouterSinks& sinks, IncomingError incoming, std::string_view t
 
 }  // namespace
 
+void send_held_reports(RouterSinks& sinks) {
+  if (sinks.held == nullptr || sinks.held->empty()) return;
+  std::size_t fills = 0;
+  for (const CallbackMessage& message : *sinks.held) fills += is_fill(message.kind) ? 1 : 0;
+  const std::size_t orders = sinks.held->size() - fills;
+  if (sinks.callbacks.send_all(*sinks.held)) return;
+  // The receiver is gone: each report logs its error, as a single send does.
+  sinks.held->clear();
+  for (std::size_t i = 0; i < orders; ++i) ZELAN_ERROR(kTarget, "send order response error");
+  for (std::size_t i = 0; i < fills; ++i) ZELAN_ERROR(kTarget, "send filled response error");
+}
+
 void route_text(RouterSinks& sinks, std::string_view text) {
+  if (route_flat_report(sinks, text)) return;
   Classified classified = classify_incoming(text);
   if (auto* error = std::get_if<IncomingError>(&classified)) {
     act_on_error(sinks, std::move(*error), text);
@@ -287,8 +350,8 @@ InlineRouting::InlineRouting(std::shared_ptr<WaitingCallRegistry> registry, Even
       callbacks_(std::move(callbacks)),
       stop_(std::move(stop)) {}
 
-bool InlineRouting::route(std::string& text) {
-  if (stop_->requested() || !started_.load(std::memory_order_acquire) ||
+bool InlineRouting::route(std::string& text, bool more_follow) {
+  if (more_follow || stop_->requested() || !started_.load(std::memory_order_acquire) ||
       routed_from_queue_.load(std::memory_order_acquire) != queued_) {
     ++queued_;
     return false;
@@ -329,6 +392,9 @@ void handle_incoming_messages(RouterInputs in) {
   using transport::TransportMessage;
   ZELAN_TRACE(kTarget, "Inside handle_incoming_messages thread");
   RouterSinks sinks{*in.registry, in.events, in.callbacks};
+  // Reports of a run of texts read in one go, sent together.
+  std::vector<CallbackMessage> held;
+  held.reserve(kHeldReports);
   if (in.inline_routing) in.inline_routing->start();
   // Set when texts routed on the reading thread moved the timeout on.
   std::optional<std::chrono::steady_clock::time_point> moved_deadline;
@@ -368,8 +434,24 @@ void handle_incoming_messages(RouterInputs in) {
         ZELAN_ERROR(kTarget, "Pong missed event send error");
       continue;
     }
-    route_received_text(sinks, message.text);
-    if (in.inline_routing) in.inline_routing->routed_queued_text();
+    if (message.kind == TransportMessage::Kind::Texts) sinks.held = &held;
+    std::uint64_t routed = 0;
+    const bool stopped = !message.each_text([&](std::string_view text) {
+      // A stop request ends the routing between two texts of a batch too.
+      if (in.stop->requested()) return false;
+      route_received_text(sinks, text);
+      ++routed;
+      return true;
+    });
+    send_held_reports(sinks);
+    sinks.held = nullptr;
+    // Counted only now: the reading thread routes texts itself again only
+    // once every report of these is on the callback channel.
+    if (in.inline_routing) in.inline_routing->routed_queued_texts(routed);
+    if (stopped) {
+      ZELAN_INFO(kTarget, "Transport incoming message loop received shutdown message");
+      break;
+    }
   }
 
   ZELAN_INFO(kTarget, "Shutting down message handling loop, send event to handler");

@@ -72,7 +72,15 @@ struct RouterSinks {
   WaitingCallRegistry& registry;
   EventSender& events;
   CallbackSender& callbacks;
+  // When set, reports are gathered here and sent a few dozen at a time (one
+  // lock of the callback channel for all of them); the owner sends what is
+  // left with `send_held_reports` once its run of texts is routed. Held
+  // reports are also sent before any reply is handed to its caller.
+  std::vector<CallbackMessage>* held = nullptr;
 };
+
+// Sends the reports gathered in `sinks.held`, in order.
+void send_held_reports(RouterSinks& sinks);
 
 // Classifies `text` and acts on it. Never ends the connection: every outcome,
 // an undeliverable reply included, is handled and logged here.
@@ -131,17 +139,21 @@ class RouterStop {
 // has started and has routed every text queued before; until then (and
 // after a stop request) texts go on the incoming channel as before.
 // Thread rules: `route` on the reading thread only; `start`,
-// `routed_queued_text` on the incoming-message thread only; `last_text` any.
+// `routed_queued_texts` on the incoming-message thread only; `last_text` any.
 // Routing takes no SdkClient or connector lock.
 class InlineRouting {
  public:
   InlineRouting(std::shared_ptr<WaitingCallRegistry> registry, EventSender events,
                 CallbackSender callbacks, std::shared_ptr<RouterStop> stop);
   // True when `text` was routed here; false: queue it on the incoming channel.
-  bool route(std::string& text);
+  // Texts of a burst (`more_follow`) are queued, so that the reading thread
+  // reads on while the incoming-message thread routes.
+  bool route(std::string& text, bool more_follow = false);
   void start() { started_.store(true, std::memory_order_release); }
-  // One queued text has been routed by the incoming-message thread.
-  void routed_queued_text() { routed_from_queue_.fetch_add(1, std::memory_order_release); }
+  // `count` queued texts have been routed by the incoming-message thread.
+  void routed_queued_texts(std::uint64_t count) {
+    routed_from_queue_.fetch_add(count, std::memory_order_release);
+  }
   // When the last text routed here arrived, if any.
   std::optional<std::chrono::steady_clock::time_point> last_text() const;
 

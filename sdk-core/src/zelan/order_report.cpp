@@ -8,19 +8,24 @@
 namespace zelan {
 namespace {
 
+const Json* member_of(const Json& body, const char* key) {
+  auto it = body.find(key);
+  return it == body.end() ? nullptr : &*it;
+}
+const Json* member_of(const FlatObject& body, const char* key) { return body.find(key); }
+
 // The text under the first of `keys` whose value is a JSON string.
-const std::string* first_text(const Json& body, std::initializer_list<const char*> keys) {
+template <class Body>
+const std::string* first_text(const Body& body, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
-    auto it = body.find(key);
-    if (it != body.end() && it->is_string()) return it->get_ptr<const std::string*>();
+    const Json* value = member_of(body, key);
+    if (value != nullptr && value->is_string()) return value->template get_ptr<const std::string*>();
   }
   return nullptr;
 }
 
-}  // namespace
-
-std::optional<std::string> report_message(const Json& body) {
-  if (!body.is_object()) return std::nullopt;
+template <class Body>
+std::optional<std::string> message_of(const Body& body) {
   std::optional<std::string> message;
   if (const std::string* text = first_text(body, {"txen", "tten"})) {
     const std::string* code = first_text(body, {"txec", "ttec"});
@@ -30,6 +35,13 @@ std::optional<std::string> report_message(const Json& body) {
     if (auto fixed = price_stabilization_message(*check)) message = std::move(fixed);
   }
   return message;
+}
+
+}  // namespace
+
+std::optional<std::string> report_message(const Json& body) {
+  if (!body.is_object()) return std::nullopt;
+  return message_of(body);
 }
 
 namespace {
@@ -53,26 +65,60 @@ Result<FutOptFilledData> read_report_record<FutOptFilledData>(const Json& body) 
   return wire::read_wire<FutOptFilledData>(body);
 }
 
+// The same records from a flat body.
 template <class Record>
-Result<CallbackMessage::Record> shared_record(const Json& body) {
+Result<Record> read_report_record(const FlatObject& body);
+template <>
+Result<OrderResult> read_report_record<OrderResult>(const FlatObject& body) {
+  return wire::read_flat_and_convert<OrderResultHidden, to_order_result>(body);
+}
+template <>
+Result<FutOptOrderResult> read_report_record<FutOptOrderResult>(const FlatObject& body) {
+  return wire::read_flat_and_convert<FutOptOrderResultHidden, to_futopt_order_result>(body);
+}
+template <>
+Result<FilledData> read_report_record<FilledData>(const FlatObject& body) {
+  return wire::read_flat<FilledData>(body);
+}
+template <>
+Result<FutOptFilledData> read_report_record<FutOptFilledData>(const FlatObject& body) {
+  return wire::read_flat<FutOptFilledData>(body);
+}
+
+template <class Record, class Body>
+Result<CallbackMessage::Record> shared_record(const Body& body) {
   auto record = read_report_record<Record>(body);
   if (!record.ok()) return std::move(record).error();
   return CallbackMessage::Record(std::make_shared<const Record>(std::move(record).value()));
 }
 
 // The record each callback kind carries.
+template <class Body>
 struct ReportReader {
   CallbackMessage::Kind kind;
-  Result<CallbackMessage::Record> (*read)(const Json& body);
+  Result<CallbackMessage::Record> (*read)(const Body& body);
 };
-constexpr ReportReader kReportReaders[] = {
-    {CallbackMessage::Kind::StockOrder, &shared_record<OrderResult>},
-    {CallbackMessage::Kind::StockOrderChanged, &shared_record<OrderResult>},
-    {CallbackMessage::Kind::StockFilled, &shared_record<FilledData>},
-    {CallbackMessage::Kind::FutOptOrder, &shared_record<FutOptOrderResult>},
-    {CallbackMessage::Kind::FutOptOrderChanged, &shared_record<FutOptOrderResult>},
-    {CallbackMessage::Kind::FutOptFilled, &shared_record<FutOptFilledData>},
+template <class Body>
+constexpr ReportReader<Body> kReportReaders[] = {
+    {CallbackMessage::Kind::StockOrder, &shared_record<OrderResult, Body>},
+    {CallbackMessage::Kind::StockOrderChanged, &shared_record<OrderResult, Body>},
+    {CallbackMessage::Kind::StockFilled, &shared_record<FilledData, Body>},
+    {CallbackMessage::Kind::FutOptOrder, &shared_record<FutOptOrderResult, Body>},
+    {CallbackMessage::Kind::FutOptOrderChanged, &shared_record<FutOptOrderResult, Body>},
+    {CallbackMessage::Kind::FutOptFilled, &shared_record<FutOptFilledData, Body>},
 };
+
+template <class Body>
+Result<CallbackMessage> callback_of(CallbackMessage::Kind kind, const Body& body,
+                                    std::optional<std::string> (*message)(const Body&)) {
+  for (const ReportReader<Body>& reader : kReportReaders<Body>) {
+    if (reader.kind != kind) continue;
+    auto record = reader.read(body);
+    if (!record.ok()) return std::move(record).error();
+    return CallbackMessage{kind, message(body), std::move(record).value()};
+  }
+  return Error::message("no report record for this callback kind");
+}
 
 }  // namespace
 
@@ -86,13 +132,11 @@ template Result<ParsedReport<OrderResult>> parse_reply<OrderResult>(const Json& 
 template Result<ParsedReport<FutOptOrderResult>> parse_reply<FutOptOrderResult>(const Json& body);
 
 Result<CallbackMessage> report_callback(CallbackMessage::Kind kind, const Json& body) {
-  for (const ReportReader& reader : kReportReaders) {
-    if (reader.kind != kind) continue;
-    auto record = reader.read(body);
-    if (!record.ok()) return std::move(record).error();
-    return CallbackMessage{kind, report_message(body), std::move(record).value()};
-  }
-  return Error::message("no report record for this callback kind");
+  return callback_of<Json>(kind, body, &report_message);
+}
+
+Result<CallbackMessage> report_callback(CallbackMessage::Kind kind, const FlatObject& body) {
+  return callback_of<FlatObject>(kind, body, &message_of<FlatObject>);
 }
 
 }  // namespace zelan

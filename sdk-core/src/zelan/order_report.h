@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/flat_json.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "zelan/events.h"
@@ -37,5 +38,8 @@ Result<ParsedReport<Record>> parse_reply(const Json& body);
 // message and the record read from the body (order result or fill). Fails
 // with the record reader's error when the body does not fit the record.
 Result<CallbackMessage> report_callback(CallbackMessage::Kind kind, const Json& body);
+// The same from a flat body (base/flat_json.h): the same message or error as
+// from the body's tree.
+Result<CallbackMessage> report_callback(CallbackMessage::Kind kind, const FlatObject& body);
 
 }  // namespace zelan

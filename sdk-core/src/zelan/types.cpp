@@ -92,6 +92,13 @@ Result<Headers> read_message_headers(const Json& header) {
   return Error::message("data did not match any variant of untagged enum Headers");
 }
 
+std::optional<NotifyHeader> flat_notify_header(const FlatObject& header) {
+  if (header.contains("_requestID") || !header.contains("U")) return std::nullopt;
+  auto notify = wire::read_flat(header, kNotifyHeader);
+  if (!notify.ok()) return std::nullopt;
+  return std::move(notify).value();
+}
+
 Result<TAStatus> read_ta_status(const Json& value) { return wire::read_record(value, kTAStatus); }
 
 Result<Json> check_response_status(Json reply) {

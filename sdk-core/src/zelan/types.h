@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "base/error.h"
+#include "base/flat_json.h"
 #include "base/json.h"
 #include "base/result.h"
 
@@ -78,6 +79,10 @@ using Headers = std::variant<ResponseHeader, PushHeaders, Header>;
 // A header that fits none fails with the plain message
 // "data did not match any variant of untagged enum Headers".
 Result<Headers> read_message_headers(const Json& header);
+// The header of a flat object (base/flat_json.h) when read_message_headers
+// would read it as a NotifyHeader without trying a ResponseHeader first (it
+// has "U" and no "_requestID"); nullopt otherwise.
+std::optional<NotifyHeader> flat_notify_header(const FlatObject& header);
 
 // The status block "TAStatus" of a reply.
 struct TAStatus {

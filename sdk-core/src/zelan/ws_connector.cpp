@@ -72,7 +72,9 @@ Status WsConnector::connect() {
   auto stop = std::make_shared<RouterStop>(incoming_sender);
   auto inline_routing = std::make_shared<InlineRouting>(registry_, events_, callbacks_, stop);
   ConnectorSettings opening = settings_;
-  opening.on_text = [inline_routing](std::string& text) { return inline_routing->route(text); };
+  opening.on_text = [inline_routing](std::string& text, bool more_follow) {
+    return inline_routing->route(text, more_follow);
+  };
   auto opened = opener_(opening, std::move(incoming_sender));
   if (!opened.ok()) return std::move(opened).error();
   std::shared_ptr<GatewayLink> link = std::move(opened).value();

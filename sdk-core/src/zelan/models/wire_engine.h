@@ -4,6 +4,8 @@
 //
 //   bool is_object(node), is_array(node)
 //   Status each_member(node, fn)        fn(key, value, where) in visiting order
+//                                       (a member's value need not be a Node:
+//                                       read_field takes it)
 //   std::size_t size(node); const Node& element(node, i)
 //   Status read_field(ops, index, record, node)
 //   Error at_key(error, where); Error at_end(error, node)
@@ -52,7 +54,7 @@ class SeenFields {
 template <class Node, class Adapter>
 Status read_object(const Node& value, const RecordOps& ops, void* record, const Adapter& ad) {
   SeenFields seen(ops.count);
-  Status visited = ad.each_member(value, [&](std::string_view key, const Node& v,
+  Status visited = ad.each_member(value, [&](std::string_view key, const auto& v,
                                              const auto& where) -> Status {
     const std::size_t index = find_field(ops, key);
     if (index == kNoField) return ok_status();  // unknown key: skipped unread

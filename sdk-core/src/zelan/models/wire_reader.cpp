@@ -246,10 +246,41 @@ struct TreeAdapter {
   }
 };
 
+// A flat object: always an object, its members in the tree's order.
+struct FlatAdapter {
+  static bool is_object(const FlatObject&) { return true; }
+  static bool is_array(const FlatObject&) { return false; }
+  template <class Fn>
+  static Status each_member(const FlatObject& v, Fn&& fn) {
+    for (const FlatObject::Member& member : v.members()) {
+      ZELAN_RETURN_IF_ERROR(fn(member.key, member.value, nullptr));
+    }
+    return ok_status();
+  }
+  // Never called: a flat object is no array.
+  static std::size_t size(const FlatObject&) { return 0; }
+  static const Json& element(const FlatObject&, std::size_t) {
+    static const Json null_value;
+    return null_value;
+  }
+  static Status read_field(const RecordOps& ops, std::size_t index, void* record, const Json& v) {
+    return ops.read(ops.table, index, record, v);
+  }
+  static Error at_key(Error error, std::nullptr_t) { return error; }
+  static Error at_end(Error error, const FlatObject&) { return error; }
+  static Error not_a_record(const FlatObject&, std::string_view expected) {
+    return invalid_type(Json::object(), expected);
+  }
+};
+
 }  // namespace
 
 Status read_record_into(const Json& value, const RecordOps& ops, void* record) {
   return read_record_generic(value, ops, record, TreeAdapter{});
+}
+
+Status read_record_into(const FlatObject& value, const RecordOps& ops, void* record) {
+  return read_record_generic(value, ops, record, FlatAdapter{});
 }
 
 }  // namespace detail

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/flat_json.h"
 #include "base/json.h"
 #include "base/no_destructor.h"
 #include "base/result.h"
@@ -271,6 +272,26 @@ Result<Rec> read_wire(const Json& value) {
   return read_record(value, WireRecord<Rec>::spec);
 }
 
+// The same reading from a flat object (base/flat_json.h): members visited in
+// the same order, the same results as from the object's tree.
+namespace detail {
+Status read_record_into(const FlatObject& value, const RecordOps& ops, void* record);
+}  // namespace detail
+template <class Rec>
+Result<Rec> read_flat(const FlatObject& value) {
+  Rec record{};
+  Status status = detail::read_record_into(value, detail::ops_of(WireRecord<Rec>::spec), &record);
+  if (!status.ok()) return std::move(status).error();
+  return record;
+}
+template <class Rec>
+Result<Rec> read_flat(const FlatObject& value, const RecordSpec<Rec>& spec) {
+  Rec record{};
+  Status status = detail::read_record_into(value, detail::ops_of(spec), &record);
+  if (!status.ok()) return std::move(status).error();
+  return record;
+}
+
 // A list of records: a JSON array, every element read as the record in
 // order; the first failing element's error is the list's error. Expected
 // word "a sequence".
@@ -292,6 +313,15 @@ Result<std::vector<Rec>> read_list(const Json& value) {
 template <class Wire, auto Convert>
 auto read_and_convert(const Json& value) -> Result<decltype(Convert(std::declval<Wire>()))> {
   auto wire = read_wire<Wire>(value);
+  if (!wire.ok()) return std::move(wire).error();
+  return Convert(std::move(wire).value());
+}
+
+// read_and_convert from a flat object.
+template <class Wire, auto Convert>
+auto read_flat_and_convert(const FlatObject& value)
+    -> Result<decltype(Convert(std::declval<Wire>()))> {
+  auto wire = read_flat<Wire>(value);
   if (!wire.ok()) return std::move(wire).error();
   return Convert(std::move(wire).value());
 }

@@ -1,0 +1,62 @@
+// A flat JSON object read without a value tree.
+//
+// The gateway's pushed reports are objects whose values are all scalars.
+// Reading one into a `Json` tree costs a map node and a key per member;
+// `FlatObject` keeps the members in one reused vector instead, keys as views
+// of the text, values as `Json` scalars, sorted as the tree sorts them.
+//
+// `read_flat_object` takes only what it can give exactly as the tree would:
+// an object whose keys are written without escapes and appear once, and whose
+// values are null, booleans, numbers or strings. For anything else (a nested
+// value, an escaped or repeated key, a syntax error) it says no and reads
+// nothing, and the caller takes the tree's way, which also gives the errors.
+// For a text it takes, every reading below equals the same reading of the
+// tree that `JsonStream::next` would give for the same value.
+//
+// Thread rules: plain values; the text must outlive the object.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+
+namespace zelan {
+
+class FlatObject {
+ public:
+  struct Member {
+    std::string_view key;  // as written (it has no escapes)
+    Json value;            // a scalar
+    // The value's text when it is already the writer's text (a string without
+    // escapes, quotes included; an integer); empty otherwise.
+    std::string_view canonical;
+  };
+
+  // The members in ascending byte order of their keys.
+  std::span<const Member> members() const { return members_; }
+  // The value under `key`; nullptr when there is none.
+  const Json* find(std::string_view key) const;
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // Appends the text `append_json` gives for the same object as a tree.
+  void append_json(std::string& out) const;
+
+  // Empties the object, keeping its room for the next reading.
+  void clear() { members_.clear(); }
+
+ private:
+  friend bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& out);
+  std::vector<Member> members_;
+};
+
+// Reads the object that starts at `text[offset]` after optional whitespace,
+// as `JsonStream::next` would from there, into `out` (emptied first). On
+// success `offset` is just past the closing brace. False when the value there
+// is not such a flat object (see above); `offset` and `out` then say nothing.
+bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& out);
+
+}  // namespace zelan
