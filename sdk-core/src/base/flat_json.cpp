@@ -4,11 +4,11 @@
 
 namespace zelan {
 
-const Json* FlatObject::find(std::string_view key) const {
+const FlatObject::Member* FlatObject::find(std::string_view key) const {
   const auto it = std::lower_bound(members_.begin(), members_.end(), key,
                                    [](const Member& m, std::string_view k) { return m.key < k; });
   if (it == members_.end() || it->key != key) return nullptr;
-  return &it->value;
+  return &*it;
 }
 
 void FlatObject::append_json(std::string& out) const {

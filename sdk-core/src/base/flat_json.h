@@ -30,16 +30,24 @@ class FlatObject {
  public:
   struct Member {
     std::string_view key;  // as written (it has no escapes)
-    Json value;            // a scalar
+    // A string: its value, a view of the text when it is written without
+    // escapes (`value` is then left null: most strings are only copied once,
+    // into a record), else a view of `value`'s own string.
+    bool is_string = false;
+    std::string_view string;
+    Json value;  // every other scalar; a string written with escapes
     // The value's text when it is already the writer's text (a string without
     // escapes, quotes included; an integer); empty otherwise.
     std::string_view canonical;
+
+    // The value as a tree would hold it (a string is copied).
+    Json json() const { return is_string ? Json(std::string(string)) : value; }
   };
 
   // The members in ascending byte order of their keys.
   std::span<const Member> members() const { return members_; }
-  // The value under `key`; nullptr when there is none.
-  const Json* find(std::string_view key) const;
+  // The member under `key`; nullptr when there is none.
+  const Member* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
   // Appends the text `append_json` gives for the same object as a tree.

@@ -208,13 +208,13 @@ class Parser {
       const std::size_t start = i_;
       if (*v == '"') {
         ++i_;
-        std::string_view plain;
-        if (plain_string(plain)) {
-          member.value = Json(std::string(plain));
+        member.is_string = true;
+        if (plain_string(member.string)) {
           member.canonical = s_.substr(start, i_ - start);
         } else {
           i_ = start + 1;
           member.value = Json(string());
+          member.string = member.value.get_ref<const std::string&>();
         }
       } else {
         member.value = value();

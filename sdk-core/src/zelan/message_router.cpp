@@ -33,13 +33,17 @@ IncomingError parse_error(std::string text, std::optional<std::string> reply_to 
 
 // ---------------------------------------------------------------- notification routing
 
-// The member `key` of a body; nullptr when the body is no object or has none.
+// The member `key` of a body when it is no string (all that is asked of them
+// here are numbers); nullptr when the body is no object or has none.
 const Json* member_of(const Json& body, const char* key) {
   if (!body.is_object()) return nullptr;
   auto it = body.find(key);
   return it == body.end() ? nullptr : &*it;
 }
-const Json* member_of(const FlatObject& body, const char* key) { return body.find(key); }
+const Json* member_of(const FlatObject& body, const char* key) {
+  const FlatObject::Member* member = body.find(key);
+  return member == nullptr || member->is_string ? nullptr : &member->value;
+}
 
 // A JSON integer within the signed 64-bit range.
 template <class Body>
@@ -225,13 +229,11 @@ bool route_flat_report(RouterSinks& sinks, std::string_view text) {
   thread_local FlatObject body;
   std::size_t at = 0;
   if (!read_flat_object(text, at, header)) return false;
-  const std::optional<NotifyHeader> notify = flat_notify_header(header);
+  const std::optional<std::string_view> topic = flat_notify_topic(header);
+  const std::size_t dot = topic ? topic->rfind('.') : std::string_view::npos;
+  const bool read = dot != std::string_view::npos && read_flat_object(text, at, body);
+  const std::optional<Kind> kind = read ? report_kind(topic->substr(dot + 1), body) : std::nullopt;
   header.clear();
-  if (!notify) return false;
-  const std::size_t dot = notify->t.rfind('.');
-  if (dot == std::string::npos) return false;
-  if (!read_flat_object(text, at, body)) return false;
-  const std::optional<Kind> kind = report_kind(std::string_view(notify->t).substr(dot + 1), body);
   if (kind) post_report(sinks, *report_route(*kind), body, text);
   body.clear();
   return kind.has_value();

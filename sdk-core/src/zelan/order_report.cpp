@@ -8,30 +8,38 @@
 namespace zelan {
 namespace {
 
-const Json* member_of(const Json& body, const char* key) {
+// The string under `key`; nullopt when there is none or it is no string.
+std::optional<std::string_view> text_of(const Json& body, const char* key) {
   auto it = body.find(key);
-  return it == body.end() ? nullptr : &*it;
+  if (it == body.end() || !it->is_string()) return std::nullopt;
+  return std::string_view(it->get_ref<const std::string&>());
 }
-const Json* member_of(const FlatObject& body, const char* key) { return body.find(key); }
+std::optional<std::string_view> text_of(const FlatObject& body, const char* key) {
+  const FlatObject::Member* member = body.find(key);
+  if (member == nullptr || !member->is_string) return std::nullopt;
+  return member->string;
+}
 
 // The text under the first of `keys` whose value is a JSON string.
 template <class Body>
-const std::string* first_text(const Body& body, std::initializer_list<const char*> keys) {
+std::optional<std::string_view> first_text(const Body& body, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
-    const Json* value = member_of(body, key);
-    if (value != nullptr && value->is_string()) return value->template get_ptr<const std::string*>();
+    if (auto text = text_of(body, key)) return text;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 template <class Body>
 std::optional<std::string> message_of(const Body& body) {
   std::optional<std::string> message;
-  if (const std::string* text = first_text(body, {"txen", "tten"})) {
-    const std::string* code = first_text(body, {"txec", "ttec"});
-    message = "[" + *text + "]" + (code ? *code : std::string());
+  if (const auto text = first_text(body, {"txen", "tten"})) {
+    const auto code = first_text(body, {"txec", "ttec"});
+    message = "[";
+    *message += *text;
+    *message += "]";
+    if (code) *message += *code;
   }
-  if (const std::string* check = first_text(body, {"ttck"})) {
+  if (const auto check = first_text(body, {"ttck"})) {
     if (auto fixed = price_stabilization_message(*check)) message = std::move(fixed);
   }
   return message;

@@ -92,11 +92,17 @@ Result<Headers> read_message_headers(const Json& header) {
   return Error::message("data did not match any variant of untagged enum Headers");
 }
 
-std::optional<NotifyHeader> flat_notify_header(const FlatObject& header) {
+std::optional<std::string_view> flat_notify_topic(const FlatObject& header) {
   if (header.contains("_requestID") || !header.contains("U")) return std::nullopt;
-  auto notify = wire::read_flat(header, kNotifyHeader);
-  if (!notify.ok()) return std::nullopt;
-  return std::move(notify).value();
+  // The fields of the notify header are required texts: the header reads as
+  // one exactly when each of them is a string.
+  for (const auto& f : kNotifyFields) {
+    const FlatObject::Member* member = header.find(f.key);
+    if (f.presence != wire::Presence::Required || f.read_string == nullptr || member == nullptr ||
+        !member->is_string)
+      return std::nullopt;
+  }
+  return header.find("_t")->string;
 }
 
 Result<TAStatus> read_ta_status(const Json& value) { return wire::read_record(value, kTAStatus); }

@@ -79,10 +79,11 @@ using Headers = std::variant<ResponseHeader, PushHeaders, Header>;
 // A header that fits none fails with the plain message
 // "data did not match any variant of untagged enum Headers".
 Result<Headers> read_message_headers(const Json& header);
-// The header of a flat object (base/flat_json.h) when read_message_headers
-// would read it as a NotifyHeader without trying a ResponseHeader first (it
-// has "U" and no "_requestID"); nullopt otherwise.
-std::optional<NotifyHeader> flat_notify_header(const FlatObject& header);
+// The topic ("_t") of a flat header (base/flat_json.h) when
+// read_message_headers would read it as a NotifyHeader without trying a
+// ResponseHeader first (it has "U" and no "_requestID"); nullopt otherwise.
+// The view is into the header's text.
+std::optional<std::string_view> flat_notify_topic(const FlatObject& header);
 
 // The status block "TAStatus" of a reply.
 struct TAStatus {

@@ -70,6 +70,14 @@ Status read_described_field(R& record, const Json& value) {
   return ok_status();
 }
 
+// A string's value into the text member of field I.
+template <class R, std::size_t I>
+Status assign_described_string(R& record, std::string_view value) {
+  constexpr auto f = std::get<I>(req::description<R>().fields);
+  record.*(f.member) = std::string(value);
+  return ok_status();
+}
+
 template <class R, std::size_t I>
 std::optional<Field<R>> described_field() {
   constexpr auto f = std::get<I>(req::description<R>().fields);
@@ -78,7 +86,12 @@ std::optional<Field<R>> described_field() {
   const Presence presence = f.defaulted             ? Presence::Defaulted
                             : is_optional_v<T>      ? Presence::Optional
                                                     : Presence::Required;
-  return Field<R>{f.key, presence, &read_described_field<R, I>, f.aliases};
+  Field<R> out{f.key, presence, &read_described_field<R, I>, f.aliases};
+  if constexpr (!f.has_reader &&
+                (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)) {
+    out.read_string = &assign_described_string<R, I>;
+  }
+  return out;
 }
 
 template <class R, std::size_t... I>

@@ -253,7 +253,7 @@ struct FlatAdapter {
   template <class Fn>
   static Status each_member(const FlatObject& v, Fn&& fn) {
     for (const FlatObject::Member& member : v.members()) {
-      ZELAN_RETURN_IF_ERROR(fn(member.key, member.value, nullptr));
+      ZELAN_RETURN_IF_ERROR(fn(member.key, member, nullptr));
     }
     return ok_status();
   }
@@ -265,6 +265,13 @@ struct FlatAdapter {
   }
   static Status read_field(const RecordOps& ops, std::size_t index, void* record, const Json& v) {
     return ops.read(ops.table, index, record, v);
+  }
+  static Status read_field(const RecordOps& ops, std::size_t index, void* record,
+                           const FlatObject::Member& member) {
+    if (!member.is_string) return ops.read(ops.table, index, record, member.value);
+    if (std::optional<Status> read = ops.read_string(ops.table, index, record, member.string))
+      return std::move(*read);
+    return ops.read(ops.table, index, record, member.json());
   }
   static Error at_key(Error error, std::nullptr_t) { return error; }
   static Error at_end(Error error, const FlatObject&) { return error; }

@@ -145,6 +145,10 @@ struct Field {
   // Reading from JSON text only: reads a nested record from its text, so
   // that its repeated keys and positions are seen (nullptr: `read`).
   Status (*read_text)(Rec& record, const TextValue& value) = nullptr;
+  // A text field (read by read_text or read_opt_text): takes the value of a
+  // JSON string straight from its text, with the same result as `read` of
+  // that string (nullptr: `read` takes every value).
+  Status (*read_string)(Rec& record, std::string_view value) = nullptr;
 };
 
 template <class Rec>
@@ -180,6 +184,27 @@ Status read_member(typename MemberTraits<decltype(Member)>::record& record, cons
   return ok_status();
 }
 
+// A string's value into a text member (std::string or its optional).
+template <auto Member>
+Status assign_string(typename MemberTraits<decltype(Member)>::record& record, std::string_view value) {
+  record.*Member = std::string(value);
+  return ok_status();
+}
+
+// `assign_string` for a member read by `Reader` when that reader reads a JSON
+// string as its text; nullptr otherwise.
+template <auto Member, auto Reader>
+constexpr auto string_reader() {
+  using Out = Status (*)(typename MemberTraits<decltype(Member)>::record&, std::string_view);
+  if constexpr (std::is_same_v<decltype(Reader), decltype(&read_text)>) {
+    if (Reader == &read_text) return Out{&assign_string<Member>};
+  }
+  if constexpr (std::is_same_v<decltype(Reader), decltype(&read_opt_text)>) {
+    if (Reader == &read_opt_text) return Out{&assign_string<Member>};
+  }
+  return Out{nullptr};
+}
+
 }  // namespace detail
 
 // A field: `Member` is a pointer to the record's member, `Reader` a field
@@ -191,10 +216,12 @@ constexpr auto field(std::string_view key, std::span<const std::string_view> ali
   using Produced = typename decltype(Reader(std::declval<const Json&>()))::value_type;
   static_assert(std::is_assignable_v<typename Traits::type&, Produced&&>,
                 "the field reader does not give the member's type");
-  return Field<typename Traits::record>{
+  Field<typename Traits::record> out{
       key,
       detail::is_optional_v<typename Traits::type> ? Presence::Optional : Presence::Required,
       &detail::read_member<Member, Reader>, aliases};
+  out.read_string = detail::string_reader<Member, Reader>();
+  return out;
 }
 template <auto Member, auto Reader>
 constexpr auto field(std::string_view key, Presence presence,
@@ -229,6 +256,9 @@ struct RecordOps {
   const void* table;
   ErasedField (*info)(const void* table, std::size_t index);
   Status (*read)(const void* table, std::size_t index, void* record, const Json& value);
+  // The field's `read_string`; nullopt when it has none.
+  std::optional<Status> (*read_string)(const void* table, std::size_t index, void* record,
+                                       std::string_view value) = nullptr;
   // The table's index, made once; nullptr for another table of the same
   // record type (which `find_field` then scans).
   const FieldIndex* (*index)(const RecordOps& ops) = nullptr;
@@ -246,6 +276,11 @@ RecordOps ops_of(const RecordSpec<Rec>& spec) {
       [](const void* table, std::size_t i, void* record, const Json& value) {
         const auto& f = static_cast<const RecordSpec<Rec>*>(table)->fields[i];
         return f.read(*static_cast<Rec*>(record), value);
+      },
+      [](const void* table, std::size_t i, void* record, std::string_view value) -> std::optional<Status> {
+        const auto& f = static_cast<const RecordSpec<Rec>*>(table)->fields[i];
+        if (f.read_string == nullptr) return std::nullopt;
+        return f.read_string(*static_cast<Rec*>(record), value);
       },
       [](const RecordOps& ops) -> const FieldIndex* {
         // Made from the first table met; records have one table each. Never
