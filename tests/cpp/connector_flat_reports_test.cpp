@@ -10,6 +10,7 @@
 
 #include "base/channel.h"
 #include "base/flat_json.h"
+#include "support/router_channels.h"
 #include "support/test_log.h"
 #include "transport/waiting_call_registry.h"
 #include "zelan/message_router.h"
@@ -91,33 +92,19 @@ std::string notify_lines_since(std::size_t& seen) {
 
 class FlatReports : public ::testing::Test {
  protected:
-  FlatReports() {
-    auto [event_sender, event_receiver] = make_channel<SdkEvent>();
-    auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
-    events_.emplace(std::move(event_sender));
-    event_rx_.emplace(std::move(event_receiver));
-    callbacks_.emplace(std::move(callback_sender));
-    callback_rx_.emplace(std::move(callback_receiver));
-    sinks_.emplace(RouterSinks{registry_, *events_, *callbacks_});
-  }
-
   // Routes `text`: the callback it posted, if any, and the notify lines it
   // wrote.
   std::pair<std::optional<CallbackMessage>, std::string> route(std::string_view text) {
     std::size_t seen = 0;
     (void)notify_lines_since(seen);
-    route_text(*sinks_, text);
-    std::optional<CallbackMessage> posted = callback_rx_->try_receive().value;
-    EXPECT_FALSE(callback_rx_->try_receive().value.has_value()) << "one callback at most: " << text;
+    route_text(sinks_, text);
+    std::optional<CallbackMessage> posted = ch_.callbacks.second.try_receive().value;
+    EXPECT_FALSE(ch_.callbacks.second.try_receive().value.has_value()) << "one callback at most: " << text;
     return {std::move(posted), notify_lines_since(seen)};
   }
 
-  WaitingCallRegistry registry_;
-  std::optional<EventSender> events_;
-  std::optional<Receiver<SdkEvent>> event_rx_;
-  std::optional<CallbackSender> callbacks_;
-  std::optional<Receiver<CallbackMessage>> callback_rx_;
-  std::optional<RouterSinks> sinks_;
+  testing::RouterChannels ch_;
+  RouterSinks sinks_ = ch_.sinks();
 };
 
 constexpr const char* kStockOrder =
@@ -288,22 +275,22 @@ TEST(FlatNotifyHeader, AgreesWithTheTreesHeaderReading) {
 // dot its error; none posts a callback.
 TEST_F(FlatReports, FlatFramesThatAreNoReportsStillReachTheirPlace) {
   ASSERT_TRUE(testing::test_log().installed);
-  PendingReply pending = registry_.register_call("5", 1);
-  route_text(*sinks_, R"({"_requestID":"5","Z":0,"_code":0,"U":"u","_c":"c","_t":"X.XBFTXFIL"}{"ok":1})");
+  PendingReply pending = ch_.registry->register_call("5", 1);
+  route_text(sinks_, R"({"_requestID":"5","Z":0,"_code":0,"U":"u","_c":"c","_t":"X.XBFTXFIL"}{"ok":1})");
   auto reply = pending.wait_for(1s);
   ASSERT_TRUE(reply && reply->ok());
   EXPECT_EQ(reply->value(), Json({{"ok", 1}}));
 
-  route_text(*sinks_, header_for("X.XBSAUTHN") + R"({"_oxtp":78,"aupt":"key-1"})");
-  EXPECT_EQ(event_rx_->try_receive().value,
+  route_text(sinks_, header_for("X.XBSAUTHN") + R"({"_oxtp":78,"aupt":"key-1"})");
+  EXPECT_EQ(ch_.events.second.try_receive().value,
             SdkEvent::api_key_changed("key-1", ApiKeyChangeKind::Revoked));
 
   const std::string no_dot = header_for("XBFTXFIL") + fill_body() + "}";
-  route_text(*sinks_, no_dot);
-  route_text(*sinks_, header_for("X.NGCCALND") + R"({"tmno":1})");
-  route_text(*sinks_, header_for("X.XBFTXFILX") + fill_body() + "}");
-  route_text(*sinks_, header_for("X.XBFTXFIL"));  // no body
-  EXPECT_FALSE(callback_rx_->try_receive().value.has_value());
+  route_text(sinks_, no_dot);
+  route_text(sinks_, header_for("X.NGCCALND") + R"({"tmno":1})");
+  route_text(sinks_, header_for("X.XBFTXFILX") + fill_body() + "}");
+  route_text(sinks_, header_for("X.XBFTXFIL"));  // no body
+  EXPECT_FALSE(ch_.callbacks.second.try_receive().value.has_value());
   EXPECT_TRUE(testing::has_record(testing::program_records(testing::test_log().dir), "ERROR",
                                   "sdk_core::zelan::ws_connector",
                                   "Incoming message isn't recognised as event or method response: " + no_dot));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "support/router_channels.h"
 #include "transport/waiting_call_registry.h"
 #include "transport/websocket_connection.h"
 #include "zelan/message_router.h"
@@ -47,20 +48,14 @@ std::vector<std::string> fill_numbers(int from, int to) {
   return out;
 }
 
-struct Channels {
-  std::shared_ptr<WaitingCallRegistry> registry = std::make_shared<WaitingCallRegistry>();
-  std::pair<EventSender, Receiver<SdkEvent>> events = make_channel<SdkEvent>();
-  std::pair<CallbackSender, Receiver<CallbackMessage>> callbacks = make_channel<CallbackMessage>();
-};
-
 // Routed with reports held, as the incoming-message thread routes the texts
 // of one read: the reports read before a reply are on the channel by the time
 // its caller wakes, those before an api-key event by the time it is sent,
 // and the rest once the holder sends them.
 TEST(HeldReports, RepliesAndEventsNeverOvertakeHeldReports) {
-  Channels ch;
+  testing::RouterChannels ch;
   std::vector<CallbackMessage> held;
-  RouterSinks sinks{*ch.registry, ch.events.first, ch.callbacks.first, &held};
+  RouterSinks sinks = ch.sinks(&held);
   PendingReply pending = ch.registry->register_call("r", 1);
 
   // The caller looks at the callback channel as soon as its reply wakes it.
@@ -100,7 +95,7 @@ TEST(HeldReports, RepliesAndEventsNeverOvertakeHeldReports) {
 // the batch the reading thread routes texts itself again only once all of
 // the batch's reports are on the channel, so a fill it routes comes last.
 TEST(HeldReports, BatchOfTextsThenTextsRoutedOnTheReadingThread) {
-  Channels ch;
+  testing::RouterChannels ch;
   auto flag = std::make_shared<ConnectedFlag>();
   flag->mark_connected(1);
   auto [incoming_sender, incoming_receiver] = make_channel<TransportMessage>();
