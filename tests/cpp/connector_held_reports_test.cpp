@@ -101,16 +101,8 @@ TEST(HeldReports, BatchOfTextsThenTextsRoutedOnTheReadingThread) {
   auto [incoming_sender, incoming_receiver] = make_channel<TransportMessage>();
   auto stop = std::make_shared<RouterStop>(transport::IncomingSender());
   auto routing = std::make_shared<InlineRouting>(ch.registry, ch.events.first, ch.callbacks.first, stop);
-  struct NullLink final : GatewayLink {
-    Status send_message(std::string_view) override { return ok_status(); }
-    void shutdown() override {}
-  };
-  std::thread router([&, receiver = std::move(incoming_receiver)]() mutable {
-    handle_incoming_messages(RouterInputs{std::move(receiver), stop, ch.events.first, ch.callbacks.first,
-                                          std::chrono::nanoseconds(10s), ch.registry,
-                                          std::make_shared<NullLink>(), flag, 1, routing});
-  });
 
+  // The texts of one read: all queued, the reply among them.
   constexpr int kFills = 200;
   constexpr int kReplyAfter = 100;
   PendingReply pending = ch.registry->register_call("r", 1);
@@ -127,25 +119,34 @@ TEST(HeldReports, BatchOfTextsThenTextsRoutedOnTheReadingThread) {
   }
   ASSERT_TRUE(incoming_sender.send(std::move(batch)));
 
+  struct NullLink final : GatewayLink {
+    Status send_message(std::string_view) override { return ok_status(); }
+    void shutdown() override {}
+  };
+  std::thread router([&, receiver = std::move(incoming_receiver)]() mutable {
+    handle_incoming_messages(RouterInputs{std::move(receiver), stop, ch.events.first, ch.callbacks.first,
+                                          std::chrono::nanoseconds(10s), ch.registry,
+                                          std::make_shared<NullLink>(), flag, 1, routing});
+  });
+
   // Single texts as the reading thread offers them, until it routes one.
-  int next = kFills;
+  int last = kFills;
   bool routed_here = false;
-  for (const auto until = std::chrono::steady_clock::now() + 10s;
-       !routed_here && std::chrono::steady_clock::now() < until; ++next) {
-    std::string text = fill_text(next);
+  for (const auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;
+       ++last) {
+    std::string text = fill_text(last);
     routed_here = routing->route(text);
-    if (!routed_here) ASSERT_TRUE(incoming_sender.send(TransportMessage::text_message(std::move(text))));
-    else break;
+    if (routed_here || !incoming_sender.send(TransportMessage::text_message(std::move(text)))) break;
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(routed_here);
-  ASSERT_TRUE(incoming_sender.send(TransportMessage::shutdown()));
+  EXPECT_TRUE(routed_here);
+  incoming_sender.send(TransportMessage::shutdown());
   router.join();
 
   auto reply = pending.wait_for(1s);
   ASSERT_TRUE(reply && reply->ok());
   EXPECT_EQ(reply->value(), Json({{"n", "r"}}));
-  EXPECT_EQ(queued_fills(ch.callbacks.second), fill_numbers(0, next + 1));
+  EXPECT_EQ(queued_fills(ch.callbacks.second), fill_numbers(0, last + 1));
 }
 
 }  // namespace
