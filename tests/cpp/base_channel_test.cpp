@@ -270,5 +270,85 @@ TEST(Channel, WokenReceiverMissesNothingUnderConcurrentSenders) {
   EXPECT_EQ(total, kSenders * kEach);
 }
 
+// send_all queues a whole vector under one lock, in order, as that many
+// sends would; on a full bounded channel it waits for room, and the receiver
+// hears of the queued messages first (a woken receiver and a blocked one
+// alike), else neither end moves again.
+TEST(Channel, SendAllKeepsOrderAndWakesTheReceiverWhenItMustWaitForRoom) {
+  {
+    auto [tx, rx] = make_channel<int>();
+    std::vector<int> batch{1, 2, 3};
+    ASSERT_TRUE(tx.send(0));
+    EXPECT_TRUE(tx.send_all(batch));
+    EXPECT_TRUE(batch.empty());
+    std::vector<int> out;
+    EXPECT_EQ(rx.take_or_arm(out, 10), RecvStatus::Ok);
+    EXPECT_EQ(out, (std::vector<int>{0, 1, 2, 3}));
+    std::vector<int> none;
+    EXPECT_TRUE(tx.send_all(none));
+    rx.release();
+    std::vector<int> lost{4};
+    EXPECT_FALSE(tx.send_all(lost));
+  }
+  for (const bool woken : {true, false}) {
+    SCOPED_TRACE(woken ? "receiver woken by its hook" : "receiver blocked in receive");
+    auto [tx, rx] = make_channel<int>(2);
+    std::mutex mutex;
+    std::condition_variable cv;
+    int wakes = 0;
+    if (woken) {
+      rx.set_wake([&] {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        cv.notify_all();
+      });
+    }
+    std::vector<int> out;
+    if (woken) ASSERT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);  // armed
+    std::atomic<bool> sent{false};
+    std::thread sender([&, tx = std::move(tx)]() mutable {
+      std::vector<int> batch{1, 2, 3, 4, 5};
+      EXPECT_TRUE(tx.send_all(batch));
+      sent.store(true);
+    });
+    bool stuck = false;
+    while (out.size() < 5) {
+      if (woken) {
+        int before = 0;
+        {
+          std::lock_guard lock(mutex);
+          before = wakes;
+        }
+        if (rx.take_or_arm(out, 10) == RecvStatus::Ok) continue;
+        std::unique_lock lock(mutex);
+        // Not a speed bound: a receiver never woken would wait for ever.
+        if (!cv.wait_for(lock, 5s, [&] { return wakes != before; })) {
+          stuck = true;
+          break;
+        }
+      } else {
+        // Not a speed bound either: woken only by its deadline, it was never
+        // told.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        auto got = rx.receive_until(deadline);
+        if (got.value) out.push_back(*got.value);
+        if (std::chrono::steady_clock::now() >= deadline) {
+          stuck = true;
+          break;
+        }
+      }
+    }
+    EXPECT_FALSE(stuck) << "the receiver was never told of the queued messages";
+    // Let a stuck sender finish.
+    while (!sent.load()) {
+      (void)rx.take_or_arm(out, 10, false);
+      std::this_thread::sleep_for(1ms);
+    }
+    sender.join();
+    (void)rx.take_or_arm(out, 10, false);
+    EXPECT_EQ(out, (std::vector<int>{1, 2, 3, 4, 5}));
+  }
+}
+
 }  // namespace
 }  // namespace zelan

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/router_channels.h"
 #include "zelan/ws_connector.h"
 
 namespace zelan {
@@ -20,11 +21,7 @@ std::string reply_text(const std::string& id) {
   return write_json(Json{{"_requestID", id}, {"Z", 0}, {"_code", 0}}) + write_json(Json{{"n", id}});
 }
 
-struct Sinks {
-  std::shared_ptr<WaitingCallRegistry> registry = std::make_shared<WaitingCallRegistry>();
-  std::pair<EventSender, Receiver<SdkEvent>> events = make_channel<SdkEvent>();
-  std::pair<CallbackSender, Receiver<CallbackMessage>> callbacks = make_channel<CallbackMessage>();
-};
+using Sinks = testing::RouterChannels;
 
 TEST(InlineRouting, TakesOverOnlyAfterEveryQueuedTextAndNotAfterAStop) {
   Sinks sinks;

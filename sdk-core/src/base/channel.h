@@ -128,6 +128,15 @@ class Sender {
     if (!state_) return false;
     std::unique_lock<std::mutex> lock(state_->mutex);
     for (T& message : messages) {
+      if (state_->capacity != 0 && state_->queue.size() >= state_->capacity) {
+        // Full: the receiver must hear of what is queued before this waits
+        // for the room only it can make.
+        const bool wake = state_->disarm();
+        lock.unlock();
+        state_->readable.notify_one();
+        if (wake) state_->wake();
+        lock.lock();
+      }
       state_->writable.wait(lock, [&] {
         return !state_->receiver_alive || state_->capacity == 0 ||
                state_->queue.size() < state_->capacity;
