@@ -29,11 +29,13 @@ void expect_same_as_tree(const FlatObject& flat, const Json& tree, std::string_v
   EXPECT_EQ(written, "prefix:" + write_json(tree)) << text;
   EXPECT_EQ(flat.members().size(), tree.size()) << text;
   for (const auto& [key, value] : tree.items()) {
-    const Json* found = flat.find(key);
+    const FlatObject::Member* found = flat.find(key);
     ASSERT_NE(found, nullptr) << text << " key " << key;
     // Json's == takes 1 and 1.0 as equal: the kind is compared on its own.
-    EXPECT_EQ(found->type(), value.type()) << text << " key " << key;
-    EXPECT_EQ(*found, value) << text << " key " << key;
+    EXPECT_EQ(found->json().type(), value.type()) << text << " key " << key;
+    EXPECT_EQ(found->json(), value) << text << " key " << key;
+    EXPECT_EQ(found->is_string, value.is_string()) << text << " key " << key;
+    if (value.is_string()) EXPECT_EQ(found->string, value.get<std::string>()) << text << " key " << key;
     EXPECT_TRUE(flat.contains(key));
   }
   EXPECT_EQ(flat.find("absent key"), nullptr);

@@ -184,7 +184,7 @@ TEST_F(FlatReports, FlatAndTreeReadingsOfAReportAgree) {
     FlatObject flat_body;
     std::size_t at = 0;
     ASSERT_TRUE(read_flat_object(text, at, flat_header));
-    EXPECT_EQ(flat_notify_header(flat_header), std::optional<NotifyHeader>(*tree_notify));
+    EXPECT_EQ(flat_notify_topic(flat_header), std::optional<std::string_view>(tree_notify->t));
     ASSERT_TRUE(read_flat_object(text, at, flat_body));
     std::string flat_text;
     flat_body.append_json(flat_text);
@@ -233,10 +233,9 @@ TEST_F(FlatReports, FlatAndTreeReadingsOfAReportAgree) {
   }
 }
 
-// flat_notify_header gives a header exactly when the tree's header reading
-// gives a NotifyHeader and the header has no "_requestID", and then the same
-// one.
-TEST(FlatNotifyHeader, AgreesWithTheTreesHeaderReading) {
+// flat_notify_topic gives a topic exactly when the tree's header reading
+// gives a NotifyHeader and the header has no "_requestID", and then its topic.
+TEST(FlatNotifyTopic, AgreesWithTheTreesHeaderReading) {
   const std::string headers[] = {
       R"({"_c":"c","_t":"X.XBFTXFIL","U":"u"})",
       R"({"U":"u","_t":"X.XBFTXFIL","_c":"c","Z":1,"_code":0,"_time":"t","other":null})",
@@ -257,16 +256,18 @@ TEST(FlatNotifyHeader, AgreesWithTheTreesHeaderReading) {
   };
   for (const std::string& header : headers) {
     const Json tree = Json::parse(header);
-    std::optional<NotifyHeader> expected;
+    std::optional<std::string> expected;
     if (auto read = read_message_headers(tree); read.ok() && !tree.contains("_requestID")) {
       if (const auto* push = std::get_if<PushHeaders>(&*read)) {
-        if (const auto* notify = std::get_if<NotifyHeader>(push)) expected = *notify;
+        if (const auto* notify = std::get_if<NotifyHeader>(push)) expected = notify->t;
       }
     }
     FlatObject flat;
     std::size_t at = 0;
     ASSERT_TRUE(read_flat_object(header, at, flat)) << header;
-    EXPECT_EQ(flat_notify_header(flat), expected) << header;
+    const std::optional<std::string_view> topic = flat_notify_topic(flat);
+    EXPECT_EQ(topic.has_value(), expected.has_value()) << header;
+    if (topic && expected) EXPECT_EQ(*topic, *expected) << header;
   }
 }
 

@@ -21,9 +21,12 @@ void check_same(const zelan::FlatObject& flat, const zelan::Json& tree) {
   if (flat_text != tree_text || flat_text != zelan::write_json(tree)) __builtin_trap();
   for (const zelan::FlatObject::Member& member : flat.members()) {
     const auto it = tree.find(member.key);
-    if (it == tree.end() || it->type() != member.value.type() || *it != member.value) __builtin_trap();
-    if (flat.find(member.key) != &member.value) __builtin_trap();
-    if (!member.canonical.empty() && zelan::write_json(member.value) != member.canonical) __builtin_trap();
+    const zelan::Json value = member.json();
+    if (it == tree.end() || it->type() != value.type() || *it != value) __builtin_trap();
+    if (member.is_string != value.is_string()) __builtin_trap();
+    if (member.is_string && member.string != value.get_ref<const std::string&>()) __builtin_trap();
+    if (flat.find(member.key) != &member) __builtin_trap();
+    if (!member.canonical.empty() && zelan::write_json(value) != member.canonical) __builtin_trap();
   }
 }
 
