@@ -54,48 +54,43 @@ std::optional<std::string> report_message(const Json& body) {
 
 namespace {
 
+// The wire record each report record is read as, and its conversion.
 template <class Record>
-Result<Record> read_report_record(const Json& body);
+struct ReportWire {
+  using Wire = Record;
+  static Record convert(Record record) { return record; }
+};
 template <>
-Result<OrderResult> read_report_record<OrderResult>(const Json& body) {
-  return stock_order_result_from_value(body);
-}
+struct ReportWire<OrderResult> {
+  using Wire = OrderResultHidden;
+  static OrderResult convert(OrderResultHidden wire) { return to_order_result(std::move(wire)); }
+};
 template <>
-Result<FutOptOrderResult> read_report_record<FutOptOrderResult>(const Json& body) {
-  return futopt_order_result_from_value(body);
-}
-template <>
-Result<FilledData> read_report_record<FilledData>(const Json& body) {
-  return wire::read_wire<FilledData>(body);
-}
-template <>
-Result<FutOptFilledData> read_report_record<FutOptFilledData>(const Json& body) {
-  return wire::read_wire<FutOptFilledData>(body);
-}
+struct ReportWire<FutOptOrderResult> {
+  using Wire = FutOptOrderResultHidden;
+  static FutOptOrderResult convert(FutOptOrderResultHidden wire) {
+    return to_futopt_order_result(std::move(wire));
+  }
+};
 
-// The same records from a flat body.
-template <class Record>
-Result<Record> read_report_record(const FlatObject& body);
-template <>
-Result<OrderResult> read_report_record<OrderResult>(const FlatObject& body) {
-  return wire::read_flat_and_convert<OrderResultHidden, to_order_result>(body);
-}
-template <>
-Result<FutOptOrderResult> read_report_record<FutOptOrderResult>(const FlatObject& body) {
-  return wire::read_flat_and_convert<FutOptOrderResultHidden, to_futopt_order_result>(body);
-}
-template <>
-Result<FilledData> read_report_record<FilledData>(const FlatObject& body) {
-  return wire::read_flat<FilledData>(body);
-}
-template <>
-Result<FutOptFilledData> read_report_record<FutOptFilledData>(const FlatObject& body) {
-  return wire::read_flat<FutOptFilledData>(body);
+// A report record from a body's tree or from the flat body.
+template <class Record, class Body>
+Result<Record> read_report_record(const Body& body) {
+  using Wire = typename ReportWire<Record>::Wire;
+  auto wire = [&] {
+    if constexpr (std::is_same_v<Body, FlatObject>) {
+      return wire::read_flat<Wire>(body);
+    } else {
+      return wire::read_wire<Wire>(body);
+    }
+  }();
+  if (!wire.ok()) return std::move(wire).error();
+  return ReportWire<Record>::convert(std::move(wire).value());
 }
 
 template <class Record, class Body>
 Result<CallbackMessage::Record> shared_record(const Body& body) {
-  auto record = read_report_record<Record>(body);
+  auto record = read_report_record<Record, Body>(body);
   if (!record.ok()) return std::move(record).error();
   return CallbackMessage::Record(std::make_shared<const Record>(std::move(record).value()));
 }

@@ -292,9 +292,16 @@ RecordOps ops_of(const RecordSpec<Rec>& spec) {
 
 }  // namespace detail
 
-// Reads one record by the table `spec`.
-template <class Rec>
-Result<Rec> read_record(const Json& value, const RecordSpec<Rec>& spec) {
+// The same reading from a flat object (base/flat_json.h): members visited in
+// the same order, the same results as from the object's tree.
+namespace detail {
+Status read_record_into(const FlatObject& value, const RecordOps& ops, void* record);
+}  // namespace detail
+
+// Reads one record by the table `spec` from a value tree (Json) or a flat
+// object.
+template <class Rec, class Input>
+Result<Rec> read_record(const Input& value, const RecordSpec<Rec>& spec) {
   Rec record{};
   Status status = detail::read_record_into(value, detail::ops_of(spec), &record);
   if (!status.ok()) return std::move(status).error();
@@ -306,25 +313,9 @@ template <class Rec>
 Result<Rec> read_wire(const Json& value) {
   return read_record(value, WireRecord<Rec>::spec);
 }
-
-// The same reading from a flat object (base/flat_json.h): members visited in
-// the same order, the same results as from the object's tree.
-namespace detail {
-Status read_record_into(const FlatObject& value, const RecordOps& ops, void* record);
-}  // namespace detail
 template <class Rec>
 Result<Rec> read_flat(const FlatObject& value) {
-  Rec record{};
-  Status status = detail::read_record_into(value, detail::ops_of(WireRecord<Rec>::spec), &record);
-  if (!status.ok()) return std::move(status).error();
-  return record;
-}
-template <class Rec>
-Result<Rec> read_flat(const FlatObject& value, const RecordSpec<Rec>& spec) {
-  Rec record{};
-  Status status = detail::read_record_into(value, detail::ops_of(spec), &record);
-  if (!status.ok()) return std::move(status).error();
-  return record;
+  return read_record(value, WireRecord<Rec>::spec);
 }
 
 // A list of records: a JSON array, every element read as the record in
@@ -348,15 +339,6 @@ Result<std::vector<Rec>> read_list(const Json& value) {
 template <class Wire, auto Convert>
 auto read_and_convert(const Json& value) -> Result<decltype(Convert(std::declval<Wire>()))> {
   auto wire = read_wire<Wire>(value);
-  if (!wire.ok()) return std::move(wire).error();
-  return Convert(std::move(wire).value());
-}
-
-// read_and_convert from a flat object.
-template <class Wire, auto Convert>
-auto read_flat_and_convert(const FlatObject& value)
-    -> Result<decltype(Convert(std::declval<Wire>()))> {
-  auto wire = read_flat<Wire>(value);
   if (!wire.ok()) return std::move(wire).error();
   return Convert(std::move(wire).value());
 }
