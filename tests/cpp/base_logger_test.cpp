@@ -125,7 +125,9 @@ TEST(LogMask, SecretsBecomeStars) {
 }
 
 // Texts built to make a scan go back over what it has seen; each is masked
-// in one pass, well within the time a frame's log line may take.
+// in one pass. A scan that went back would take minutes over a megabyte; one
+// pass takes milliseconds, tens of them under AddressSanitizer on a busy
+// machine: the bound sits between the two.
 TEST(LogMask, AdversarialTextsAreMaskedInLinearTime) {
   constexpr std::size_t kSize = 1 << 20;
   auto repeat = [&](std::string_view unit) {
@@ -155,7 +157,7 @@ TEST(LogMask, AdversarialTextsAreMaskedInLinearTime) {
     // ThreadSanitizer slows every memory access many times over; the bound
     // holds for the uninstrumented build.
     if (!kThreadSanitizer) {
-      EXPECT_LT(took, std::chrono::milliseconds(100)) << c.name;
+      EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
     }
     EXPECT_LE(masked.size(), 2 * c.text.size()) << c.name;
   }
