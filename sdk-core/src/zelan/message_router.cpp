@@ -190,8 +190,7 @@ void append_body(std::string& out, const FlatObject& body) { body.append_json(ou
 
 template <class Body>
 void post_report(RouterSinks& sinks, const ReportRoute& route, const Body& body, std::string_view text) {
-  const bool fill = route.callback == CallbackMessage::Kind::StockFilled ||
-                    route.callback == CallbackMessage::Kind::FutOptFilled;
+  const bool fill = is_fill(route.callback);
   if (fill) stages::mark_frame_read_as(stages::Stage::FillFrameRead);
   if (log::enabled(log::Level::Info)) {
     // The body's text is made in a buffer the thread keeps (no allocation
