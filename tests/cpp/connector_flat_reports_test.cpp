@@ -267,7 +267,9 @@ TEST(FlatNotifyTopic, AgreesWithTheTreesHeaderReading) {
     ASSERT_TRUE(read_flat_object(header, at, flat)) << header;
     const std::optional<std::string_view> topic = flat_notify_topic(flat);
     EXPECT_EQ(topic.has_value(), expected.has_value()) << header;
-    if (topic && expected) EXPECT_EQ(*topic, *expected) << header;
+    if (topic && expected) {
+      EXPECT_EQ(*topic, *expected) << header;
+    }
   }
 }
 

@@ -594,5 +594,88 @@ TEST(Writer, TlsRecordsAlreadyReadAreNotLeftBehind) {
   }
 }
 
+// Records each read's outcome ('D' data, 'W' "not now", 'X' anything else)
+// and each wait of the dispatch thread ('S' may sleep, 'L' a look).
+class ReadLog : public StreamFaults {
+ public:
+  StreamIo transfer(bool writing, const std::function<StreamIo()>& real) override {
+    StreamIo io = real();
+    if (!writing) {
+      add(io.kind == StreamIo::Kind::Done ? 'D' : io.kind == StreamIo::Kind::WantRead ? 'W' : 'X');
+    }
+    return io;
+  }
+  void waiting(bool sleeping) override { add(sleeping ? 'S' : 'L'); }
+  template <typename Done>
+  std::string until(Done done) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 5s, [&] { return done(log_); });
+    return log_;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+  }
+
+ private:
+  void add(char c) {
+    std::lock_guard lock(mutex_);
+    log_ += c;
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string log_;
+};
+
+// A message that arrives alone is handed on after the one read that took it
+// from the socket: no second receive just to hear "not now" (on a plain and
+// on a TLS stream). A message larger than one read still arrives whole.
+TEST(Writer, ALoneMessageIsHandedOnAfterTheReadThatTookIt) {
+  auto sandbox = zelan::testing::SandboxProcess::start();
+  ASSERT_NE(sandbox, nullptr);
+  sandbox->trust_test_ca();
+  for (const bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "TLS" : "plain");
+    const Pair pair = socket_pair();
+    std::optional<TlsPeer> peer;
+    Result<Stream> stream = Error::message("not made");
+    if (tls) {
+      peer.emplace(*sandbox, pair.theirs, TLS1_3_VERSION);
+      bool accepted = false;
+      std::thread handshake([&] { accepted = peer->accept(); });
+      stream = Stream::tls(Socket(pair.ours), "localhost",
+                           IoDeadline::after(5s, "TLS error: the TLS handshake timed out"));
+      handshake.join();
+      ASSERT_TRUE(accepted);
+    } else {
+      stream = Stream::plain(Socket(pair.ours));
+    }
+    auto log = std::make_shared<ReadLog>();
+    Opened opened(std::move(stream), log, 5s);
+    ASSERT_NE(opened.connection, nullptr);
+    const auto write = [&](std::string_view frame) {
+      return tls ? peer->write(frame) : write_fully(pair.theirs, frame);
+    };
+    // Asleep, with whatever came after the handshake read.
+    log->until([](const std::string& l) { return !l.empty() && l.back() == 'S'; });
+    log->clear();
+    ASSERT_TRUE(write(server_frame(0x1, "reply")));
+    auto got = opened.next();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->text, "reply");
+    EXPECT_EQ(log->until([](const std::string& l) { return l.find_first_of("SL") != std::string::npos; }), "DL");
+    // A message of many reads: the reads that fill the buffer are followed
+    // by more until the socket is drained.
+    const std::string large(200000, 'x');
+    ASSERT_TRUE(write(server_frame(0x1, large)));
+    auto big = opened.next();
+    ASSERT_TRUE(big.has_value());
+    EXPECT_EQ(big->text, large);
+    if (tls) peer->cut();
+    else ::close(pair.theirs);
+  }
+}
+
 }  // namespace
 }  // namespace zelan::transport

@@ -14,6 +14,13 @@ namespace {
 // OpenSSL's read buffer when it reads ahead: several full records.
 constexpr std::size_t kTlsReadBuffer = 64 * 1024;
 
+// What a TLS session's BIO transfers over, and whether the BIO's last
+// receive got less than it asked for (it then took all the socket held).
+struct SocketLink {
+  Socket* socket = nullptr;
+  bool drained = false;
+};
+
 struct SslCtxFree {
   void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
 };
@@ -46,18 +53,19 @@ bool is_ip_literal(const std::string& host) {
 // takes the same road as plain traffic: no SIGPIPE on a closed peer, and
 // Winsock handles are never narrowed to int.
 int bio_write(BIO* bio, const char* data, int size) {
-  auto* socket = static_cast<Socket*>(BIO_get_data(bio));
+  auto* link = static_cast<SocketLink*>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
-  SocketIo io = socket_send(*socket, data, static_cast<std::size_t>(size));
+  SocketIo io = socket_send(*link->socket, data, static_cast<std::size_t>(size));
   if (io.kind == SocketIo::Kind::Done) return static_cast<int>(io.bytes);
   if (io.kind == SocketIo::Kind::WouldBlock) BIO_set_retry_write(bio);
   return -1;
 }
 
 int bio_read(BIO* bio, char* data, int size) {
-  auto* socket = static_cast<Socket*>(BIO_get_data(bio));
+  auto* link = static_cast<SocketLink*>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
-  SocketIo io = socket_recv(*socket, data, static_cast<std::size_t>(size));
+  SocketIo io = socket_recv(*link->socket, data, static_cast<std::size_t>(size));
+  link->drained = io.kind == SocketIo::Kind::Done && io.bytes < static_cast<std::size_t>(size);
   if (io.kind == SocketIo::Kind::Done) return static_cast<int>(io.bytes);
   if (io.kind == SocketIo::Kind::Closed) return 0;
   if (io.kind == SocketIo::Kind::WouldBlock) BIO_set_retry_read(bio);
@@ -90,6 +98,7 @@ const BIO_METHOD* socket_bio_method() {
 struct Stream::Tls {
   SslCtxPtr ctx;
   SslPtr ssl;
+  SocketLink link;  // the BIO's data: held here, it keeps its address
 };
 
 Stream::Stream(std::unique_ptr<Socket> socket, std::unique_ptr<Tls> tls)
@@ -148,7 +157,8 @@ Result<Stream> Stream::tls(Socket socket, const std::string& host, const IoDeadl
   const BIO_METHOD* method = socket_bio_method();
   BIO* bio = method != nullptr ? BIO_new(method) : nullptr;
   if (bio == nullptr) return Error::message("TLS error: " + take_ssl_errors("cannot attach the socket"));
-  BIO_set_data(bio, owned.get());
+  tls->link.socket = owned.get();
+  BIO_set_data(bio, &tls->link);
   SSL_set_bio(ssl, bio, bio);  // the session owns the BIO from here on
 
   for (;;) {
@@ -204,6 +214,9 @@ int clamp_size(std::size_t size) { return static_cast<int>(std::min<std::size_t>
 }  // namespace
 
 StreamIo Stream::read(char* data, std::size_t size) {
+  // Only a receive of this read may tell that the socket is drained.
+  plain_drained_ = false;
+  if (tls_) tls_->link.drained = false;
   if (faults_) return faults_->transfer(false, [&] { return raw_read(data, size); });
   return raw_read(data, size);
 }
@@ -214,7 +227,11 @@ StreamIo Stream::write(const char* data, std::size_t size) {
 }
 
 StreamIo Stream::raw_read(char* data, std::size_t size) {
-  if (!tls_) return from_socket(socket_recv(*socket_, data, size), StreamIo::Kind::WantRead);
+  if (!tls_) {
+    SocketIo io = socket_recv(*socket_, data, size);
+    plain_drained_ = io.kind == SocketIo::Kind::Done && io.bytes < size;
+    return from_socket(std::move(io), StreamIo::Kind::WantRead);
+  }
   ERR_clear_error();
   return from_ssl(tls_->ssl.get(), SSL_read(tls_->ssl.get(), data, clamp_size(size)), "read failed");
 }
@@ -227,6 +244,11 @@ StreamIo Stream::raw_write(const char* data, std::size_t size) {
 
 bool Stream::has_buffered_input() const {
   return tls_ && SSL_has_pending(tls_->ssl.get()) == 1;
+}
+
+bool Stream::read_drained() const {
+  if (!tls_) return plain_drained_;
+  return tls_->link.drained && SSL_has_pending(tls_->ssl.get()) != 1;
 }
 
 void Stream::close() {

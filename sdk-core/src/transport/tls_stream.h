@@ -71,6 +71,12 @@ class Stream {
   // before it waits for the socket. Always false for a plain stream.
   bool has_buffered_input() const;
 
+  // True when the last read ran for real, got less from the socket than it
+  // asked for, and left nothing inside the TLS layer: it took all the socket
+  // held at that moment, so a reader may wait for the socket instead of
+  // reading again to hear "not now".
+  bool read_drained() const;
+
   // Tells the test seam, if any, that the caller is about to wait for the
   // socket: `sleeping` for a wait that may block, false for a look that
   // returns at once.
@@ -93,6 +99,7 @@ class Stream {
   std::unique_ptr<Socket> socket_;  // heap-held: the TLS session refers to it
   std::unique_ptr<Tls> tls_;        // destroyed before the socket
   std::shared_ptr<StreamFaults> faults_;
+  bool plain_drained_ = false;  // read_drained() of a plain stream
   StreamIo raw_read(char* data, std::size_t size);
   StreamIo raw_write(const char* data, std::size_t size);
 };

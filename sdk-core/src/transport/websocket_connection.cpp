@@ -402,6 +402,21 @@ bool flush_for_pump_locked(ConnectionState& s, PumpResult& out) {
   return false;
 }
 
+// Ends a turn that has nothing more to read now: queued frames out as far as
+// they go, then the wait for `reading` (and for room, while frames wait).
+// Caller holds socket_mutex.
+void end_turn_waiting(ConnectionState& s, WaitFor reading, PumpResult& out) {
+  if (!flush_for_pump_locked(s, out)) {
+    out.stop = true;
+    return;
+  }
+  out.wait = combine(reading, s);
+  out.deadline = s.head_deadline;
+  if (s.close_deadline && (!out.deadline || *s.close_deadline < *out.deadline)) {
+    out.deadline = s.close_deadline;
+  }
+}
+
 // One turn under socket_mutex: queued frames out as far as they go, then
 // reading until nothing more is there (or a long burst), then queued frames
 // again (Pongs and Close answers queued meanwhile).
@@ -430,6 +445,13 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
           out.stop = true;
           return out;
         }
+        // A read that took all the socket held ends the turn as a read that
+        // found nothing would, one receive sooner (a lone reply then reaches
+        // its caller without waiting for that receive).
+        if (s.stream.read_drained()) {
+          end_turn_waiting(s, WaitFor::Read, out);
+          return out;
+        }
         break;
       case StreamIo::Kind::WantRead:
       case StreamIo::Kind::WantWrite:
@@ -441,15 +463,7 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
           looked_again = true;
           break;
         }
-        if (!flush_for_pump_locked(s, out)) {
-          out.stop = true;
-          return out;
-        }
-        out.wait = combine(io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write, s);
-        out.deadline = s.head_deadline;
-        if (s.close_deadline && (!out.deadline || *s.close_deadline < *out.deadline)) {
-          out.deadline = s.close_deadline;
-        }
+        end_turn_waiting(s, io.kind == StreamIo::Kind::WantRead ? WaitFor::Read : WaitFor::Write, out);
         return out;
       case StreamIo::Kind::Closed:
         finish_locked(s);
