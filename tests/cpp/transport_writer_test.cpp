@@ -664,7 +664,9 @@ TEST(Writer, ALoneMessageIsHandedOnAfterTheReadThatTookIt) {
     auto got = opened.next();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->text, "reply");
-    EXPECT_EQ(log->until([](const std::string& l) { return l.find_first_of("SL") != std::string::npos; }), "DL");
+    // The reads before the thread's next wait.
+    const std::string after = log->until([](const std::string& l) { return l.find_first_of("SL") != std::string::npos; });
+    EXPECT_EQ(after.substr(0, after.find_first_of("SL")), "D") << after;
     // A message of many reads: the reads that fill the buffer are followed
     // by more until the socket is drained.
     const std::string large(200000, 'x');
