@@ -69,7 +69,7 @@ TEST(CalendarReader, Cases) {
 TEST(CalendarPush, UnreadablePushIsLoggedTwiceAndRoutingGoesOn) {
   const auto& log = testing::test_log();
   ASSERT_TRUE(log.installed);
-  WaitingCallRegistry registry;
+  WaitingCallRegistry registry{&read_reply_body};
   auto [event_sender, event_receiver] = make_channel<SdkEvent>();
   auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
   RouterSinks sinks{registry, event_sender, callback_sender};

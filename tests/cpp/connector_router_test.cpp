@@ -137,7 +137,7 @@ class RouterTest : public ::testing::Test {
     return callback_rx_->try_receive().value;
   }
 
-  WaitingCallRegistry registry_;
+  WaitingCallRegistry registry_{&read_reply_body};
   std::optional<EventSender> events_;
   std::optional<Receiver<SdkEvent>> event_rx_;
   std::optional<CallbackSender> callbacks_;

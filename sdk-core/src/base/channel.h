@@ -103,7 +103,11 @@ class Sender {
 
   // Queues the message; waits for room on a full bounded channel. False when
   // the receiver is gone (the message is dropped).
-  bool send(T message) {
+  bool send(T message) { return send_kept(message); }
+
+  // As send, but a message the channel does not take (the receiver is gone)
+  // stays with the caller, unmoved.
+  bool send_kept(T& message) {
     if (!state_) return false;
     std::unique_lock<std::mutex> lock(state_->mutex);
     state_->writable.wait(lock, [&] {

@@ -666,7 +666,8 @@ Status check_json(std::string_view text) {
   }
 }
 
-JsonStream::JsonStream(std::string_view text) : text_(text) {}
+JsonStream::JsonStream(std::string_view text, std::size_t offset)
+    : text_(text), offset_(std::min(offset, text.size())) {}
 
 Result<std::optional<Json>> JsonStream::next() {
   // Positions count from the start of the whole text.

@@ -65,10 +65,11 @@ Result<JsonFrame> parse_frame(std::string_view text);
 // end every further call gives an empty optional. A value that does not end
 // in a closing `}`, `]` or `"` must be followed by whitespace, a structural
 // character or the end ("trailing characters" otherwise). What follows a value
-// is not looked at until the next call. The text must outlive the stream.
+// is not looked at until the next call. Reading starts at `offset` of the
+// text. The text must outlive the stream.
 class JsonStream {
  public:
-  explicit JsonStream(std::string_view text);
+  explicit JsonStream(std::string_view text, std::size_t offset = 0);
   Result<std::optional<Json>> next();
 
  private:

@@ -31,7 +31,7 @@ enum class Stage : std::uint8_t {
   ReplyRead,     // the reply's text is read off the socket
   ReplyRouted,   // the reply is handed to its caller
   CallerAwake,   // the caller has its reply
-  ReplyParsed,   // the reply's status is checked and its record read
+  ReplyParsed,   // the reply's body is read, its status checked and its record read
   JsObject,      // the JavaScript result is made (the method returns)
   // A pushed fill.
   FillFrameRead,   // the fill's text is read off the socket

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "base/stage_clock.h"
 
 namespace zelan {
 namespace {
@@ -14,10 +15,32 @@ std::string reply_debug(const CallReply& reply) {
                     : fmt::format("Err({})", reply.error().debug());
 }
 
-std::optional<CallReply> reply_of(Received<CallReply> received) {
+}  // namespace
+
+CallReply read_unread_reply(ReplyBodyReader reader, const UnreadReply& reply,
+                            std::string_view request_id, bool log_failure) {
+  if (reader != nullptr) return reader(reply, request_id, log_failure);
+  JsonStream stream(reply.text, reply.body_at);
+  auto body = stream.next();
+  if (!body.ok()) return std::move(body).error();
+  if (!body->has_value()) return Error::message("empty body");
+  return std::move(**body);
+}
+
+PendingReply::PendingReply(std::string request_id, Receiver<ReplyMessage> receiver,
+                           std::shared_ptr<ReplySpinBudget> spin, ReplyBodyReader reader)
+    : request_id_(std::move(request_id)),
+      receiver_(std::move(receiver)),
+      spin_(std::move(spin)),
+      reader_(reader) {}
+
+std::optional<CallReply> PendingReply::reply_of(Received<ReplyMessage> received) const {
+  stages::mark(stages::Stage::CallerAwake);
   switch (received.status) {
     case RecvStatus::Ok:
-      return std::move(*received.value);
+      if (auto* unread = std::get_if<UnreadReply>(&*received.value))
+        return read_unread_reply(reader_, *unread, request_id_, true);
+      return std::get<CallReply>(std::move(*received.value));
     case RecvStatus::Disconnected:
       return CallReply(ConnectionClosed{});
     default:
@@ -25,16 +48,10 @@ std::optional<CallReply> reply_of(Received<CallReply> received) {
   }
 }
 
-}  // namespace
-
-PendingReply::PendingReply(std::string request_id, Receiver<CallReply> receiver,
-                           std::shared_ptr<ReplySpinBudget> spin)
-    : request_id_(std::move(request_id)), receiver_(std::move(receiver)), spin_(std::move(spin)) {}
-
 std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
   if (!spin_) return reply_of(receiver_.receive_until(deadline_after(timeout)));
   const auto started = std::chrono::steady_clock::now();
-  Received<CallReply> received = receiver_.receive_until(deadline_after(timeout), spin_->budget());
+  Received<ReplyMessage> received = receiver_.receive_until(deadline_after(timeout), spin_->budget());
   if (received.status == RecvStatus::Ok) spin_->record(std::chrono::steady_clock::now() - started);
   return reply_of(std::move(received));
 }
@@ -51,18 +68,18 @@ std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds ti
 }
 
 PendingReply WaitingCallRegistry::register_call(std::string request_id, std::uint64_t generation) {
-  auto [sender, receiver] = make_channel<CallReply>();
+  auto [sender, receiver] = make_channel<ReplyMessage>();
   std::lock_guard lock(mutex_);
   if (generation <= closed_through_) {
     (void)sender.send(CallReply(ConnectionClosed{}));
     ZELAN_TRACE(kTarget, "call {} made on a closed connection", request_id);
-    return PendingReply(std::move(request_id), std::move(receiver), spin_);
+    return PendingReply(std::move(request_id), std::move(receiver), spin_, reader_);
   }
   // Replacing an entry releases the older sender: its caller sees a closed
   // channel.
   calls_.insert_or_assign(request_id, Entry{std::move(sender), generation});
   ZELAN_TRACE(kTarget, "registered {}", request_id);
-  return PendingReply(std::move(request_id), std::move(receiver), spin_);
+  return PendingReply(std::move(request_id), std::move(receiver), spin_, reader_);
 }
 
 void WaitingCallRegistry::deregister_call(std::string_view request_id) {
@@ -71,20 +88,31 @@ void WaitingCallRegistry::deregister_call(std::string_view request_id) {
   if (auto it = calls_.find(std::string(request_id)); it != calls_.end()) calls_.erase(it);
 }
 
-Status WaitingCallRegistry::resolve_call(std::string_view request_id, CallReply reply) {
+Status WaitingCallRegistry::resolve_call(std::string_view request_id, ReplyMessage reply) {
+  auto* unread = std::get_if<UnreadReply>(&reply);
+  // The text of the reply for the log: an unread body is read for it (with
+  // `log_failure`, its failure is logged as well).
+  const auto describe = [&](bool log_failure) {
+    return reply_debug(unread != nullptr ? read_unread_reply(reader_, *unread, request_id, log_failure)
+                                         : std::get<CallReply>(reply));
+  };
   if (log::enabled(log::Level::Trace))
-    log::write_joined(log::Level::Trace, kTarget, "Resolving call: ", reply_debug(reply));
-  std::lock_guard lock(mutex_);
+    log::write_joined(log::Level::Trace, kTarget, "Resolving call: ", describe(false));
+  std::unique_lock lock(mutex_);
   ZELAN_TRACE(kTarget, "response callid: {}", request_id);
   auto it = calls_.find(std::string(request_id));
   if (it == calls_.end()) {
-    ZELAN_WARN(kTarget, "duplicate requestID, {} {}", request_id, reply_debug(reply));
+    lock.unlock();
+    ZELAN_WARN(kTarget, "duplicate requestID, {} {}", request_id, describe(true));
     return ok_status();
   }
-  Sender<CallReply> sender = std::move(it->second.sender);
+  Sender<ReplyMessage> sender = std::move(it->second.sender);
   calls_.erase(it);
-  if (!sender.send(std::move(reply))) return Error::message("sending on a closed channel");
-  return ok_status();
+  lock.unlock();
+  if (sender.send_kept(reply)) return ok_status();
+  // Nobody reads this body any more: read it for its failure's log line.
+  if (unread != nullptr) (void)read_unread_reply(reader_, *unread, request_id, true);
+  return Error::message("sending on a closed channel");
 }
 
 void WaitingCallRegistry::cancel_all(std::uint64_t generation) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 
 #include "base/channel.h"
 #include "base/json.h"
@@ -33,10 +34,26 @@
 
 namespace zelan {
 
-// What a reply channel carries: the reply as the incoming-message thread
-// read it, or the error that ends the call (ConnectionClosed, a reply that
-// could not be read, ...).
+// What a waiting caller gets: the reply's body, or the error that ends the
+// call (ConnectionClosed, a reply that could not be read, ...).
 using CallReply = Result<Json>;
+
+// A reply whose body the waiting caller reads itself: the thread that
+// routes replies finds the caller by the header alone, and the body's value
+// is then built in the memory of the thread that uses it.
+struct UnreadReply {
+  std::string text;         // the whole reply: header, then body
+  std::size_t body_at = 0;  // where the body starts
+};
+
+// Reads the body of an unread reply to the call `request_id`. With
+// `log_failure`, a body that cannot be read is logged as the routing thread
+// logs a reply it could not read; without, nothing is logged.
+using ReplyBodyReader = CallReply (*)(const UnreadReply& reply, std::string_view request_id,
+                                      bool log_failure);
+
+// What a reply channel carries.
+using ReplyMessage = std::variant<CallReply, UnreadReply>;
 
 // Now plus `timeout` on the monotonic clock; no deadline at all
 // (time_point::max()) when the sum does not fit.
@@ -47,15 +64,16 @@ class PendingReply {
  public:
   // `spin`, when set, decides how long `wait_for` busy-waits before it
   // sleeps, and learns from each reply's arrival.
-  PendingReply(std::string request_id, Receiver<CallReply> receiver,
-               std::shared_ptr<ReplySpinBudget> spin = nullptr);
+  PendingReply(std::string request_id, Receiver<ReplyMessage> receiver,
+               std::shared_ptr<ReplySpinBudget> spin = nullptr, ReplyBodyReader reader = nullptr);
 
   const std::string& request_id() const { return request_id_; }
 
   // Waits until the reply arrives or `timeout` has passed; absent on timeout.
   // A channel closed without a reply (its registration was replaced or
   // removed) ends the wait at once with ConnectionClosed. The wait may begin
-  // with a short busy-wait (see ReplySpinBudget).
+  // with a short busy-wait (see ReplySpinBudget). An unread reply's body is
+  // read here, on the caller's thread.
   std::optional<CallReply> wait_for(std::chrono::nanoseconds timeout);
 
   // Takes the reply without waiting: absent while none has come; a channel
@@ -63,13 +81,24 @@ class PendingReply {
   std::optional<CallReply> try_recv();
 
  private:
+  std::optional<CallReply> reply_of(Received<ReplyMessage> received) const;
+
   std::string request_id_;
-  Receiver<CallReply> receiver_;
+  Receiver<ReplyMessage> receiver_;
   std::shared_ptr<ReplySpinBudget> spin_;
+  ReplyBodyReader reader_;
 };
+
+// The body of an unread reply read by `reader`, or, without one, as plain
+// JSON (failing with the parser's own text).
+CallReply read_unread_reply(ReplyBodyReader reader, const UnreadReply& reply,
+                            std::string_view request_id, bool log_failure);
 
 class WaitingCallRegistry {
  public:
+  // `reader` reads the bodies of unread replies (none: as plain JSON).
+  explicit WaitingCallRegistry(ReplyBodyReader reader = nullptr) : reader_(reader) {}
+
   // Registers `request_id` for a call sent on connection `generation` and
   // returns its reply channel. An identifier that is still registered starts
   // afresh: the older caller's channel closes without a reply. A call made on
@@ -83,8 +112,10 @@ class WaitingCallRegistry {
   // Removes the entry of `request_id` and sends `reply` on it. Fails with
   // "sending on a closed channel" when the caller has stopped waiting. An
   // identifier that is not registered is logged ("duplicate requestID, {} {}")
-  // and the reply dropped; that is not a failure.
-  Status resolve_call(std::string_view request_id, CallReply reply);
+  // and the reply dropped; that is not a failure. An unread reply that
+  // reaches no caller has its body read here, so that a body that cannot
+  // be read is still logged.
+  Status resolve_call(std::string_view request_id, ReplyMessage reply);
 
   // The end of connection `generation`: answers every call registered on it
   // (or on an older one) with ConnectionClosed and removes them; later
@@ -96,13 +127,14 @@ class WaitingCallRegistry {
 
  private:
   struct Entry {
-    Sender<CallReply> sender;
+    Sender<ReplyMessage> sender;
     std::uint64_t generation = 0;
   };
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Entry> calls_;
   std::shared_ptr<ReplySpinBudget> spin_ = std::make_shared<ReplySpinBudget>();
   std::uint64_t closed_through_ = 0;
+  ReplyBodyReader reader_ = nullptr;
 };
 
 }  // namespace zelan

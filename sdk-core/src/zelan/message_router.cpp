@@ -31,6 +31,17 @@ IncomingError parse_error(std::string text, std::optional<std::string> reply_to 
   return IncomingError{SdkError::response_parse(std::move(text), reply_to), std::move(reply_to)};
 }
 
+// The body value that follows the header: an error when it does not read
+// or is missing (answering `reply_to` when set).
+std::variant<Json, IncomingError> read_body(JsonStream& stream,
+                                            const std::optional<std::string>& reply_to) {
+  auto body = stream.next();
+  if (!body.ok())
+    return parse_error(fmt::format("中台回傳 body 錯誤({})", body.error().display()), reply_to);
+  if (!body->has_value()) return format_error("empty body", reply_to);
+  return std::move(**body);
+}
+
 // ---------------------------------------------------------------- notification routing
 
 // The member `key` of a body when it is no string (all that is asked of them
@@ -123,11 +134,9 @@ Classified classify_incoming(std::string_view text) {
       return IncomingError{SdkError::with_text(SdkError::Kind::ResponseProtocalError, *reply_to),
                            reply_to};
   }
-  auto body = stream.next();
-  if (!body.ok())
-    return parse_error(fmt::format("中台回傳 body 錯誤({})", body.error().display()), reply_to);
-  if (!body->has_value()) return format_error("empty body", reply_to);
-  Json value = std::move(**body);
+  auto body = read_body(stream, reply_to);
+  if (auto* error = std::get_if<IncomingError>(&body)) return std::move(*error);
+  Json value = std::get<Json>(std::move(body));
 
   if (reply_to) return IncomingMessage{Kind::MethodReply, std::move(*reply_to), std::move(value)};
   if (const auto* push = std::get_if<PushHeaders>(&*headers)) {
@@ -149,7 +158,7 @@ bool is_fill(CallbackMessage::Kind kind) {
   return kind == CallbackMessage::Kind::StockFilled || kind == CallbackMessage::Kind::FutOptFilled;
 }
 
-void answer_call(RouterSinks& sinks, const std::string& request_id, CallReply reply) {
+void answer_call(RouterSinks& sinks, const std::string& request_id, ReplyMessage reply) {
   send_held_reports(sinks);
   stages::mark_frame_read_as(stages::Stage::ReplyRead);
   stages::mark(stages::Stage::ReplyRouted);
@@ -217,17 +226,23 @@ void post_report(RouterSinks& sinks, const ReportRoute& route, const Body& body,
   if (!sinks.callbacks.send(std::move(message).value())) ZELAN_ERROR(kTarget, "{}", route.send_error);
 }
 
-// Order and fill reports come as a header and a body that are flat objects;
-// such a text is read without value trees. False, having done nothing, for
-// any text this reading does not take (another kind, a nested or repeated
-// member, a malformed text): the tree's reading then gives the same results
-// for it, errors included.
-bool route_flat_report(RouterSinks& sinks, std::string_view text) {
+// Order and fill reports come as a header and a body that are flat objects,
+// and a reply's header is one: such a text is read without value trees (a
+// reply goes to its caller, who reads the body). False, having done
+// nothing, for any text this reading does not take (another kind, a nested
+// or repeated member, a malformed text): the tree's reading then gives the
+// same results for it, errors included.
+bool route_flat_text(RouterSinks& sinks, std::string_view text) {
   // Kept by the thread, so that their room is reused.
   thread_local FlatObject header;
   thread_local FlatObject body;
   std::size_t at = 0;
   if (!read_flat_object(text, at, header)) return false;
+  if (std::optional<std::string> reply_to = flat_reply_to(header)) {
+    header.clear();
+    answer_call(sinks, *reply_to, UnreadReply{std::string(text), at});
+    return true;
+  }
   const std::optional<std::string_view> topic = flat_notify_topic(header);
   const std::size_t dot = topic ? topic->rfind('.') : std::string_view::npos;
   const bool read = dot != std::string_view::npos && read_flat_object(text, at, body);
@@ -257,7 +272,8 @@ void post_api_key_change(RouterSinks& sinks, const Json& body) {
     ZELAN_ERROR(kTarget, "send apikey revoked event error");
 }
 
-void act_on_error(RouterSinks& sinks, IncomingError incoming, std::string_view text) {
+// Logs an incoming text that cannot be used.
+void log_incoming_error(const IncomingError& incoming, std::string_view text) {
   const SdkError& error = incoming.error;
   switch (error.kind) {
     case SdkError::Kind::ResponseParseError:
@@ -274,6 +290,10 @@ void act_on_error(RouterSinks& sinks, IncomingError incoming, std::string_view t
                   text);
       break;
   }
+}
+
+void act_on_error(RouterSinks& sinks, IncomingError incoming, std::string_view text) {
+  log_incoming_error(incoming, text);
   if (incoming.reply_to) answer_call(sinks, *incoming.reply_to, CallReply(std::move(incoming.error)));
 }
 
@@ -292,7 +312,7 @@ void send_held_reports(RouterSinks& sinks) {
 }
 
 void route_text(RouterSinks& sinks, std::string_view text) {
-  if (route_flat_report(sinks, text)) return;
+  if (route_flat_text(sinks, text)) return;
   Classified classified = classify_incoming(text);
   if (auto* error = std::get_if<IncomingError>(&classified)) {
     act_on_error(sinks, std::move(*error), text);
@@ -325,6 +345,15 @@ void route_text(RouterSinks& sinks, std::string_view text) {
       ZELAN_ERROR(kTarget, "ws else body = {}", body_text(message.body));
       break;
   }
+}
+
+CallReply read_reply_body(const UnreadReply& reply, std::string_view request_id, bool log_failure) {
+  JsonStream stream(reply.text, reply.body_at);
+  auto body = read_body(stream, std::string(request_id));
+  if (auto* value = std::get_if<Json>(&body)) return std::move(*value);
+  auto& error = std::get<IncomingError>(body);
+  if (log_failure) log_incoming_error(error, reply.text);
+  return std::move(error.error);
 }
 
 namespace {

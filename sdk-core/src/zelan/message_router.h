@@ -28,12 +28,11 @@
 #include "base/error.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "transport/waiting_call_registry.h"
 #include "transport/websocket_connection.h"
 #include "zelan/events.h"
 
 namespace zelan {
-
-class WaitingCallRegistry;
 
 struct IncomingMessage {
   enum class Kind : std::uint8_t {
@@ -83,8 +82,17 @@ struct RouterSinks {
 void send_held_reports(RouterSinks& sinks);
 
 // Classifies `text` and acts on it. Never ends the connection: every outcome,
-// an undeliverable reply included, is handled and logged here.
+// an undeliverable reply included, is handled and logged here. A reply
+// whose header reads without a value tree goes to its caller unread (see
+// read_reply_body).
 void route_text(RouterSinks& sinks, std::string_view text);
+
+// Reads the body of a reply that route_text handed over unread, as
+// classify_incoming would have read it: its value, or the error that
+// answers the call; with `log_failure`, that error is logged as route_text
+// logs it. The registry's ReplyBodyReader; runs on the waiting caller's
+// thread.
+CallReply read_reply_body(const UnreadReply& reply, std::string_view request_id, bool log_failure);
 
 // What the connector and the incoming-message thread need of a live
 // connection. The WebSocket connection is the real one; tests use fakes.

@@ -105,6 +105,14 @@ std::optional<std::string_view> flat_notify_topic(const FlatObject& header) {
   return header.find("_t")->string;
 }
 
+std::optional<std::string> flat_reply_to(const FlatObject& header) {
+  if (!header.contains("_requestID")) return std::nullopt;
+  auto response = wire::read_record(header, kResponseHeader);
+  if (!response.ok() || (response->content_type && *response->content_type == "text/html"))
+    return std::nullopt;
+  return std::move(response->request_id);
+}
+
 Result<TAStatus> read_ta_status(const Json& value) { return wire::read_record(value, kTAStatus); }
 
 Result<Json> check_response_status(Json reply) {

@@ -84,6 +84,10 @@ Result<Headers> read_message_headers(const Json& header);
 // ResponseHeader first (it has "U" and no "_requestID"); nullopt otherwise.
 // The view is into the header's text.
 std::optional<std::string_view> flat_notify_topic(const FlatObject& header);
+// The request identifier of a flat header that read_message_headers reads as
+// a ResponseHeader, unless its "Content-Type" is "text/html" (such a reply
+// answers its call with an error); nullopt otherwise.
+std::optional<std::string> flat_reply_to(const FlatObject& header);
 
 // The status block "TAStatus" of a reply.
 struct TAStatus {

@@ -173,7 +173,6 @@ Result<PendingReply> WsConnector::start_method_call(const GatewayMethod& method,
 
 Result<Json> await_reply(PendingReply& pending, std::chrono::nanoseconds timeout) {
   std::optional<CallReply> reply = pending.wait_for(timeout);
-  stages::mark(stages::Stage::CallerAwake);
   if (!reply) return Timeout{};
   if (!reply->ok()) return std::move(*reply).error();
   return check_response_status(std::move(*reply).value());

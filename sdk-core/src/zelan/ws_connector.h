@@ -124,7 +124,7 @@ class WsConnector {
   EventSender events_;
   CallbackSender callbacks_;
   LinkOpener opener_;
-  std::shared_ptr<WaitingCallRegistry> registry_ = std::make_shared<WaitingCallRegistry>();
+  std::shared_ptr<WaitingCallRegistry> registry_ = std::make_shared<WaitingCallRegistry>(&read_reply_body);
   std::shared_ptr<ConnectedFlag> connected_ = std::make_shared<ConnectedFlag>();
   std::atomic<std::uint32_t> request_counter_{0};
   std::uint64_t generation_ = 0;

@@ -15,7 +15,7 @@
 namespace zelan::testing {
 
 struct RouterChannels {
-  std::shared_ptr<WaitingCallRegistry> registry = std::make_shared<WaitingCallRegistry>();
+  std::shared_ptr<WaitingCallRegistry> registry = std::make_shared<WaitingCallRegistry>(&read_reply_body);
   std::pair<EventSender, Receiver<SdkEvent>> events = make_channel<SdkEvent>();
   std::pair<CallbackSender, Receiver<CallbackMessage>> callbacks = make_channel<CallbackMessage>();
 
