@@ -1,13 +1,16 @@
 // The flat-object reader against the value tree: whatever text it takes, it
 // must give what JsonStream::next gives for the same place in the text (the
 // same written text, the same member values and kinds, the same end), for a
-// first object and for one that follows it.
+// first object and for one that follows it. Read as a message header, the
+// flat object must name the same waiting call as the tree's header reading,
+// and any notify topic it names must be the tree's.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "base/flat_json.h"
 #include "base/json.h"
+#include "zelan/types.h"
 
 namespace {
 
@@ -30,6 +33,24 @@ void check_same(const zelan::FlatObject& flat, const zelan::Json& tree) {
   }
 }
 
+// Traps unless the flat header readings of `flat` agree with the tree's.
+void check_same_header(const zelan::FlatObject& flat, const zelan::Json& tree) {
+  std::optional<std::string> reply_to;
+  std::optional<std::string> topic;
+  if (auto headers = zelan::read_message_headers(tree); headers.ok()) {
+    if (const auto* response = std::get_if<zelan::ResponseHeader>(&*headers)) {
+      if (!response->content_type || *response->content_type != "text/html") reply_to = response->request_id;
+    } else if (const auto* push = std::get_if<zelan::PushHeaders>(&*headers)) {
+      if (const auto* notify = std::get_if<zelan::NotifyHeader>(push)) topic = notify->t;
+    }
+  }
+  if (zelan::flat_reply_to(flat) != reply_to) __builtin_trap();
+  // A topic is given only where no reply header was tried first; where it is
+  // given, it is the tree's.
+  const std::optional<std::string_view> flat_topic = zelan::flat_notify_topic(flat);
+  if (flat_topic && (!topic || *flat_topic != *topic)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!taken) return 0;
     if (!tree.ok() || !tree.value().has_value()) __builtin_trap();
     check_same(flat, **tree);
+    if (round == 0) check_same_header(flat, **tree);
     // The object ends just past its closing brace, where the stream stopped:
     // read from there on its own, the rest gives the stream's next value.
     if (at <= from || at > text.size() || text[at - 1] != '}') __builtin_trap();
