@@ -69,7 +69,7 @@ function loginTexts(kind, { user, key, dmaLoginText }) {
 // Starts the floor client, logged in (`logins`: [{id, text}]) and ready to
 // send `orderText` (an order request as the SDK sent it):
 // {rounds(count) -> Promise<samples in µs>, fills(count) -> Promise<Map>, stop()}.
-async function startFloor({ url, caFile, logins, orderText }) {
+async function startFloor({ url, caFile, logins, orderText, signKey, signText }) {
   const binary = buildFloor();
   const u = new URL(url);
   const order = splitRequest(orderText);
@@ -77,6 +77,8 @@ async function startFloor({ url, caFile, logins, orderText }) {
     host: u.hostname, port: u.port || '443', path: u.pathname, caFile, logins,
     headerPrefix: order.prefix, headerSuffix: order.suffix,
   };
+  // A floor that pays one signature per order (the `runsigned` rounds).
+  if (signKey) Object.assign(config, { signKey, signText });
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-floor-'));
   const configFile = path.join(dir, 'config.json');
   fs.writeFileSync(configFile, JSON.stringify(config), { mode: 0o600 });
@@ -122,8 +124,10 @@ async function startFloor({ url, caFile, logins, orderText }) {
     throw e;
   }
   return {
-    async rounds(count) {
-      child.stdin.write(`run ${count}\n`);
+    // Rounds of `count` orders; `signing`: each order first pays one
+    // signature (the floor was started with a key).
+    async rounds(count, { signing = false } = {}) {
+      child.stdin.write(`${signing ? 'runsigned' : 'run'} ${count}\n`);
       const line = await nextLine();
       if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
       return line.slice(8).split(' ').map(Number);

@@ -32,6 +32,9 @@ const ft = r.fillThroughput;
 const rows = [
   orderRow('unsigned', '(1a) `placeOrder`, `dmaLogin` (unsigned), p50', '≤ 1.3'),
   orderRow('signed', '(1b) `placeOrder`, `login` (signed), p50', '≤ 1.2'),
+  ...(o.signed && o.signed.signingFloor ? [['(1b) for reference: the floor signing each order itself',
+    us(o.signed.medianP50.sdk), us(o.signed.signingFloor.medianP50),
+    (o.signed.medianP50.sdk / o.signed.signingFloor.medianP50).toFixed(2), '', '']] : []),
   ['(3a) fill to JS callback, 1 every 500 µs, p50 / p99', fl && fl.latency ? `${us(fl.latency.p50)} / ${us(fl.latency.p99)}` : pending,
     fl && fl.floor ? `${us(fl.floor.p50)} / ${us(fl.floor.p99)}` : '', '', 'p50 ≤ 50 µs, p99 ≤ 1 ms', verdict('(3a)')],
   ['(3b) pre-built fills to JS callback', ft ? `${count(ft.ratePerSecond)} /s, ${count(ft.delivered)} of ${count(ft.pushed)}` : pending,

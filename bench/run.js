@@ -9,7 +9,9 @@
 //        logged in by the same DMA login and sending the SDK's own order
 //        request; interleaved rounds, medians over the rounds of each round's p50
 //   (1b) Stock.placeOrder after login (certificate, signed) against the floor
-//        sending the SDK's own signed request as it is, plus one signature
+//        sending the SDK's own signed request as it is, plus one signature;
+//        for reference, the same floor paying that signature before each
+//        order, as a raw client signing its own requests would
 //   (2)  the RSA SHA-1 signature per order, measured in-process with the same key
 //   (3a) fill latency: one fill every 500 µs, from the sandbox's send to the
 //        setOnFilled callback (the same monotonic clock in both processes);
@@ -83,10 +85,14 @@ const count = (n) => Math.round(n).toLocaleString('en');
 
 // ---------------------------------------------------------------- measurements
 
+// The text whose signature the SDK's order body carries.
+function orderSignedText() {
+  return signedText(wire.stockOrderBody({ branchNo: '6460', account: '0012345' }, ORDER)).text;
+}
+
 // (2) The signature of the order body the SDK sends, with the user's key.
 function measureSigning(key) {
-  const body = wire.stockOrderBody({ branchNo: '6460', account: '0012345' }, ORDER);
-  const { text } = signedText(body);
+  const text = orderSignedText();
   for (let i = 0; i < 100; i++) wire.sign(key, text);
   const samples = [];
   for (let i = 0; i < SIGNATURES; i++) {
@@ -266,12 +272,16 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
         logins: loginTexts('dma', { dmaLoginText }) });
       floors.dma.conn = (await sandbox.command({ cmd: 'connections' })).latest;
       floors.certificate = await startFloor({ url, caFile: sandbox.caFile, orderText: signedOrderText,
-        logins: loginTexts('certificate', { user, key }) });
+        logins: loginTexts('certificate', { user, key }),
+        signKey: key.export({ type: 'pkcs8', format: 'pem' }), signText: orderSignedText() });
       await floors.dma.rounds(WARMUP / 2);
       await floors.certificate.rounds(WARMUP / 2);
 
       const sides = { unsigned: ['dma', floors.dma], signed: ['certificate', floors.certificate] };
       const collected = { unsigned: { rounds: [], sdk: [], floor: [] }, signed: { rounds: [], sdk: [], floor: [] } };
+      // For reference: the signed floor that pays its signature per order
+      // itself, in the same rounds.
+      const signing = { rounds: [], samples: [] };
       for (let i = 0; i < ROUNDS; i++) {
         for (const [kind, [login, floor]] of Object.entries(sides)) {
           const f = await floor.rounds(ROUND_ORDERS);
@@ -280,10 +290,16 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
           c.floor.push(...f);
           c.sdk.push(...k);
           c.rounds.push({ floor: stats(f).p50, sdk: stats(k).p50 });
+          if (kind === 'signed') {
+            const g = await floor.rounds(ROUND_ORDERS, { signing: true });
+            signing.samples.push(...g);
+            signing.rounds.push(stats(g).p50);
+          }
         }
       }
       r.orders = {};
       for (const [kind, c] of Object.entries(collected)) r.orders[kind] = orderFigures(c.rounds, c.sdk, c.floor);
+      r.orders.signed.signingFloor = { ...stats(signing.samples), medianP50: median(signing.rounds) };
     });
 
     process.stdout.write(`measuring memory up to ${count(MEMORY_ORDERS)} orders...\n`);
@@ -417,6 +433,11 @@ function print(r) {
     rows.push(['     medians of the rounds\' p50', `placeOrder ${us(x.medianP50.sdk)}   floor ${us(x.medianP50.floor)}`
       + `${kind === 'signed' ? ` + signature ${us(r.signature.p50)}` : ''}   ratio ${(x.medianP50.sdk / floorSide).toFixed(2)}`]);
     rows.push(['     ours (placeOrder minus floor' + (kind === 'signed' ? ' minus signature)' : ')'), us(x.medianP50.sdk - floorSide)]);
+    if (kind === 'signed' && x.signingFloor) {
+      const g = x.signingFloor;
+      rows.push(['     for reference: the floor signing each order', `p50 ${us(g.p50)}   p99 ${us(g.p99)}   median of the rounds' p50 ${us(g.medianP50)}`
+        + `   placeOrder/it ${(x.medianP50.sdk / g.medianP50).toFixed(2)}`]);
+    }
   }
   rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
   if (r.fillLatency) {

@@ -15,6 +15,10 @@
 // sent (a signed one with its signature). Commands on standard input, one per line:
 //   body <text>  the order request's body (signed already)
 //   run <n>      send n orders one after another; answers "samples <µs> ..."
+//   runsigned <n>  the same, each order first paying one RSA SHA-1 signature
+//                of the config's "signText" with its "signKey" (PEM), as a
+//                raw client that signs its own requests would (the signature
+//                is the body's own: PKCS#1 v1.5 is deterministic)
 //   fills <n>    read n pushed fills of the sandbox's series; answers
 //                "fills <number>:<ns> ..." with the monotonic time (ns) at
 //                which each was read whole (the floor of the fill latency)
@@ -23,6 +27,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -293,6 +300,31 @@ std::string fill_number(const std::string& text) {
   return end > i ? text.substr(i, end - i) : "0";
 }
 
+// One RSA SHA-1 PKCS#1 v1.5 signature of `text`, made from scratch as a raw
+// client would; its length (the signature itself is not needed).
+std::size_t sign_once(EVP_PKEY* key, const std::string& text) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  EVP_PKEY_CTX* pctx = nullptr;
+  unsigned char signature[1024];
+  std::size_t length = sizeof signature;
+  if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, key) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1 ||
+      EVP_DigestSign(ctx.get(), signature, &length, reinterpret_cast<const unsigned char*>(text.data()),
+                     text.size()) != 1) {
+    throw Failure(openssl_error("sign"));
+  }
+  return length;
+}
+
+// The private key of a PEM text.
+std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> read_key(const std::string& pem) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+      bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
+  if (!key) throw Failure(openssl_error("signKey"));
+  return key;
+}
+
 // Sends a text and returns the reply that carries its request identifier.
 Reply call(WsClient& ws, const std::string& text, const std::string& id) {
   ws.send(0x1, text);
@@ -322,6 +354,10 @@ int run(const Json& config) {
     }
   }
   std::cout << "ready " << account << std::endl;
+
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> sign_key(nullptr, &EVP_PKEY_free);
+  const std::string sign_text = config.value("signText", std::string());
+  if (config.contains("signKey")) sign_key = read_key(config.at("signKey").get<std::string>());
 
   const std::string prefix = config.at("headerPrefix");
   const std::string suffix = config.at("headerSuffix");
@@ -353,11 +389,15 @@ int run(const Json& config) {
       std::cout << out << std::endl;
       continue;
     }
-    if (verb != "run" || count <= 0 || body.empty()) throw Failure("unexpected command: " + line);
+    const bool signing = verb == "runsigned";
+    if ((verb != "run" && !signing) || count <= 0 || body.empty() || (signing && !sign_key)) {
+      throw Failure("unexpected command: " + line);
+    }
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(count));
     for (long i = 0; i < count; ++i) {
       const auto started = std::chrono::steady_clock::now();
+      if (signing) (void)sign_once(sign_key.get(), sign_text);
       std::string id = "F";
       id += std::to_string(next_id++);
       std::string text = prefix;
