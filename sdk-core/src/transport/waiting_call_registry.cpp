@@ -20,11 +20,7 @@ std::string reply_debug(const CallReply& reply) {
 CallReply read_unread_reply(ReplyBodyReader reader, const UnreadReply& reply,
                             std::string_view request_id, bool log_failure) {
   if (reader != nullptr) return reader(reply, request_id, log_failure);
-  JsonStream stream(reply.text, reply.body_at);
-  auto body = stream.next();
-  if (!body.ok()) return std::move(body).error();
-  if (!body->has_value()) return Error::message("empty body");
-  return std::move(**body);
+  return Error::message("no reader for the reply's body");
 }
 
 PendingReply::PendingReply(std::string request_id, Receiver<ReplyMessage> receiver,

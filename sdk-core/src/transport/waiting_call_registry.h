@@ -89,14 +89,15 @@ class PendingReply {
   ReplyBodyReader reader_;
 };
 
-// The body of an unread reply read by `reader`, or, without one, as plain
-// JSON (failing with the parser's own text).
+// The body of an unread reply read by `reader`; without one, an error (a
+// registry that is handed unread replies is given their reader).
 CallReply read_unread_reply(ReplyBodyReader reader, const UnreadReply& reply,
                             std::string_view request_id, bool log_failure);
 
 class WaitingCallRegistry {
  public:
-  // `reader` reads the bodies of unread replies (none: as plain JSON).
+  // `reader` reads the bodies of unread replies; a registry that is never
+  // handed one (a test's) needs none.
   explicit WaitingCallRegistry(ReplyBodyReader reader = nullptr) : reader_(reader) {}
 
   // Registers `request_id` for a call sent on connection `generation` and
