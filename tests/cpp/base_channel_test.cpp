@@ -270,6 +270,61 @@ TEST(Channel, WokenReceiverMissesNothingUnderConcurrentSenders) {
   EXPECT_EQ(total, kSenders * kEach);
 }
 
+// A receiver that comes back by itself looks at `maybe_ready` without the
+// lock and takes only when it says so: it still gets every message, in each
+// sender's order, and sees the last sender leave. The first sender waits for
+// each of its messages to be taken before it sends the next, so that no later
+// message can make up for one the look did not see.
+TEST(Channel, LookingWithoutTheLockMissesNothing) {
+  auto [tx, rx] = make_channel<std::pair<int, int>>();
+  constexpr int kSenders = 3;
+  constexpr int kEach = 6000;
+  std::vector<int> next(kSenders, 0);
+  std::atomic<int> taken_of_first{0};
+  std::atomic<bool> stuck{false};
+  int total = 0;
+  std::vector<std::thread> threads;
+  for (int s = 0; s < kSenders; ++s) {
+    threads.emplace_back([s, &taken_of_first, &stuck, sender = tx]() mutable {
+      // Single sends and batches, as the routing thread makes both.
+      std::vector<std::pair<int, int>> held;
+      for (int i = 0; i < kEach && !stuck; i += 2) {
+        if (i % 4 == 0) {
+          ASSERT_TRUE(sender.send({s, i}));
+          ASSERT_TRUE(sender.send({s, i + 1}));
+        } else {
+          held = {{s, i}, {s, i + 1}};
+          ASSERT_TRUE(sender.send_all(held));
+        }
+        while (s == 0 && taken_of_first < i + 2 && !stuck) std::this_thread::yield();
+      }
+    });
+  }
+  tx.release();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::vector<std::pair<int, int>> batch;
+  for (RecvStatus taken = RecvStatus::Empty; taken != RecvStatus::Disconnected;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stuck = true;
+      for (auto& t : threads) t.join();
+      FAIL() << "stuck after " << total << " messages: a message or the last sender's leaving was not seen";
+    }
+    if (!rx.maybe_ready()) {
+      std::this_thread::yield();
+      continue;
+    }
+    batch.clear();
+    taken = rx.take_or_arm(batch, 16, /*arm=*/false);
+    for (auto [s, i] : batch) {
+      EXPECT_EQ(i, next[s]++);
+      ++total;
+      if (s == 0) ++taken_of_first;
+    }
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(total, kSenders * kEach);
+}
+
 // send_all queues a whole vector under one lock, in order, as that many
 // sends would; on a full bounded channel it waits for room, and the receiver
 // hears of the queued messages first (a woken receiver and a blocked one
@@ -304,7 +359,9 @@ TEST(Channel, SendAllKeepsOrderAndWakesTheReceiverWhenItMustWaitForRoom) {
       });
     }
     std::vector<int> out;
-    if (woken) ASSERT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);  // armed
+    if (woken) {
+      ASSERT_EQ(rx.take_or_arm(out, 10), RecvStatus::Empty);  // armed
+    }
     std::atomic<bool> sent{false};
     std::thread sender([&, tx = std::move(tx)]() mutable {
       std::vector<int> batch{1, 2, 3, 4, 5};

@@ -35,7 +35,9 @@ void expect_same_as_tree(const FlatObject& flat, const Json& tree, std::string_v
     EXPECT_EQ(found->json().type(), value.type()) << text << " key " << key;
     EXPECT_EQ(found->json(), value) << text << " key " << key;
     EXPECT_EQ(found->is_string, value.is_string()) << text << " key " << key;
-    if (value.is_string()) EXPECT_EQ(found->string, value.get<std::string>()) << text << " key " << key;
+    if (value.is_string()) {
+      EXPECT_EQ(found->string, value.get<std::string>()) << text << " key " << key;
+    }
     EXPECT_TRUE(flat.contains(key));
   }
   EXPECT_EQ(flat.find("absent key"), nullptr);

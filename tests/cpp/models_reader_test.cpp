@@ -2,11 +2,13 @@
 // field kinds and the exact error texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "zelan/models/wire_engine.h"
 #include "zelan/models/wire_reader.h"
 #include "zelan/models/wire_text_reader.h"
 
@@ -313,6 +315,30 @@ TEST(WireReader, AlternativeKeysNameOneField) {
             "duplicate field `main`");
   EXPECT_EQ(error_of(wire::read_wire<Aliased>(parse(R"({"alt1":{"b":1},"alt2":{}})"))),
             "missing field `a`");
+}
+
+// Objects are walked in byte order (trees, flat objects) or in text order
+// (the text reader): the walking lookup finds what a lookup of each key on
+// its own finds, in every order, alternative and unknown keys included.
+TEST(WireReader, KeysAreFoundInAnyOrder) {
+  const auto aliased = wire::detail::ops_of(wire::WireRecord<Aliased>::spec);
+  const auto sample = wire::detail::ops_of(wire::WireRecord<Sample>::spec);
+  for (const auto* ops : {&aliased, &sample}) {
+    std::vector<std::string> keys = {"", "alt1", "alt2", "i32", "main", "mainx", "other", "text"};
+    std::sort(keys.begin(), keys.end());
+    std::size_t orders = 0;
+    do {
+      wire::detail::FieldFinder finder(*ops);
+      for (const std::string& key : keys) {
+        const std::size_t found = finder.find(key);
+        ASSERT_EQ(found, wire::detail::find_field(*ops, key))
+            << ops->name << ": `" << key << "` in order number " << orders;
+      }
+      ++orders;
+    } while (std::next_permutation(keys.begin(), keys.end()));
+    EXPECT_EQ(orders, 40320U);  // every order of the eight keys
+  }
+  EXPECT_NE(wire::detail::find_field(aliased, "alt2"), wire::detail::kNoField);
 }
 
 TEST(WireReader, ErrorHelpers) {

@@ -28,6 +28,10 @@ class ChannelSource : public CallbackSource {
 
   Received take(std::size_t max, bool arm) override {
     Received out;
+    // A look that would arm nothing and find nothing is made without the
+    // channel's lock: the sending threads then never wait for a pump that
+    // keeps looking during a lull.
+    if (!arm && !receiver_.maybe_ready()) return out;
     messages_.clear();
     const RecvStatus taken = receiver_.take_or_arm(messages_, max, arm);
     out.deliveries.reserve(messages_.size());

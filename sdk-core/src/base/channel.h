@@ -281,6 +281,14 @@ class Receiver {
     return RecvStatus::Ok;
   }
 
+  // Without the lock: false when nothing was queued and no sender had left
+  // as of the last change the receiver can see. A cheap look for a receiver
+  // that comes back by itself (a `take_or_arm` with `arm` false would find
+  // the queue empty); true is only a hint, the locked state is the truth.
+  bool maybe_ready() const {
+    return !state_ || state_->maybe_ready.load(std::memory_order_acquire);
+  }
+
   // Releases the receiving end now: later sends fail, waiting senders wake.
   void release() {
     if (!state_) return;

@@ -1,34 +1,78 @@
 #include "base/flat_json.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace zelan {
 
+Json FlatObject::Member::json() const {
+  if (is_string) return Json(std::string(string));
+  switch (type) {
+    case Json::value_t::boolean: return Json(scalar.boolean);
+    case Json::value_t::number_integer: return Json(scalar.integer);
+    case Json::value_t::number_unsigned: return Json(scalar.unsigned_integer);
+    case Json::value_t::number_float: return Json(scalar.real);
+    default: return Json(nullptr);
+  }
+}
+
 const FlatObject::Member* FlatObject::find(std::string_view key) const {
   const auto it = std::lower_bound(members_.begin(), members_.end(), key,
-                                   [](const Member& m, std::string_view k) { return m.key < k; });
+                                   [](const Member& m, std::string_view k) { return key_before(m.key, k); });
   if (it == members_.end() || it->key != key) return nullptr;
   return &*it;
 }
 
 void FlatObject::append_json(std::string& out) const {
-  out += '{';
-  bool first = true;
+  // Values without a text of their own (a fraction, a string with escapes)
+  // are written aside first; then the whole object is sized once and copied
+  // in, piece by piece: a report's line costs no append per piece.
+  thread_local std::string aside;
+  thread_local std::vector<std::size_t> aside_sizes;
+  aside.clear();
+  aside_sizes.clear();
+  std::size_t size = members_.empty() ? 2 : 1 + members_.size();  // braces, commas
   for (const Member& member : members_) {
-    if (!first) out += ',';
-    first = false;
-    // A key without escapes, control characters or broken UTF-8 is written
-    // as it was read.
-    out += '"';
-    out += member.key;
-    out += "\":";
+    size += member.key.size() + 3;  // quotes and colon
     if (member.canonical.empty()) {
-      zelan::append_json(out, member.value);
+      const std::size_t before = aside.size();
+      zelan::append_json(aside, member.json());
+      aside_sizes.push_back(aside.size() - before);
     } else {
-      out += member.canonical;
+      size += member.canonical.size();
     }
   }
-  out += '}';
+  size += aside.size();
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* at = out.data() + start;
+  const auto put = [&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  *at++ = '{';
+  std::size_t aside_at = 0;
+  std::size_t next_aside = 0;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const Member& member = members_[i];
+    if (i != 0) *at++ = ',';
+    // A key without escapes, control characters or broken UTF-8 is written
+    // as it was read.
+    *at++ = '"';
+    put(member.key);
+    *at++ = '"';
+    *at++ = ':';
+    if (member.canonical.empty()) {
+      const std::size_t n = aside_sizes[next_aside++];
+      put(std::string_view(aside).substr(aside_at, n));
+      aside_at += n;
+    } else {
+      put(member.canonical);
+    }
+  }
+  *at++ = '}';
 }
 
 }  // namespace zelan

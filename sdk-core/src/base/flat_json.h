@@ -2,8 +2,9 @@
 //
 // The gateway's pushed reports are objects whose values are all scalars.
 // Reading one into a `Json` tree costs a map node and a key per member;
-// `FlatObject` keeps the members in one reused vector instead, keys as views
-// of the text, values as `Json` scalars, sorted as the tree sorts them.
+// `FlatObject` keeps the members in one reused vector instead, keys and
+// strings as views of the text, other scalars as plain values, sorted as the
+// tree sorts them.
 //
 // `read_flat_object` takes only what it can give exactly as the tree would:
 // an object whose keys are written without escapes and appear once, and whose
@@ -17,6 +18,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,23 +29,52 @@
 
 namespace zelan {
 
+// Whether key `a` comes before key `b` in byte order (as unsigned bytes, the
+// order of a tree's keys). Keys are a few bytes long: compared in line rather
+// than by a call.
+inline bool key_before(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto x = static_cast<unsigned char>(a[k]);
+    const auto y = static_cast<unsigned char>(b[k]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
 class FlatObject {
  public:
   struct Member {
     std::string_view key;  // as written (it has no escapes)
     // A string: its value, a view of the text when it is written without
-    // escapes (`value` is then left null: most strings are only copied once,
-    // into a record), else a view of `value`'s own string.
+    // escapes (most strings are only copied once, into a record), else a
+    // view of the object's own copy.
     bool is_string = false;
     std::string_view string;
-    Json value;  // every other scalar; a string written with escapes
+    // Every other scalar: its type as a tree would hold it (null, boolean,
+    // number_integer, number_unsigned or number_float) and its value.
+    Json::value_t type = Json::value_t::null;
+    union {
+      bool boolean;
+      std::int64_t integer;
+      std::uint64_t unsigned_integer;
+      double real;
+    } scalar{};
     // The value's text when it is already the writer's text (a string without
-    // escapes, quotes included; an integer); empty otherwise.
+    // escapes, quotes included; an integer; null, true, false); empty
+    // otherwise.
     std::string_view canonical;
 
     // The value as a tree would hold it (a string is copied).
-    Json json() const { return is_string ? Json(std::string(string)) : value; }
+    Json json() const;
   };
+
+  FlatObject() = default;
+  // Members may view the object's own copies of strings: moved, never copied.
+  FlatObject(const FlatObject&) = delete;
+  FlatObject& operator=(const FlatObject&) = delete;
+  FlatObject(FlatObject&&) noexcept = default;
+  FlatObject& operator=(FlatObject&&) noexcept = default;
 
   // The members in ascending byte order of their keys.
   std::span<const Member> members() const { return members_; }
@@ -54,11 +86,15 @@ class FlatObject {
   void append_json(std::string& out) const;
 
   // Empties the object, keeping its room for the next reading.
-  void clear() { members_.clear(); }
+  void clear() {
+    members_.clear();
+    unescaped_.clear();
+  }
 
  private:
   friend bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& out);
-  std::vector<Member> members_;
+  std::vector<Member> members_;  // plain values: sorting and clearing cost no calls
+  std::deque<std::string> unescaped_;  // strings written with escapes (stable addresses)
 };
 
 // Reads the object that starts at `text[offset]` after optional whitespace,

@@ -182,7 +182,7 @@ class Parser {
   // The object at the next non-blank byte when it is flat (see
   // base/flat_json.h), its members appended to `members` in text order; false
   // when it is not one. A syntax error inside a value string throws as usual.
-  bool flat_object(std::vector<FlatObject::Member>& members) {
+  bool flat_object(std::vector<FlatObject::Member>& members, std::deque<std::string>& unescaped) {
     if (skip_ws() != '{') return false;
     ++i_;
     bool first = true;
@@ -213,14 +213,29 @@ class Parser {
           member.canonical = s_.substr(start, i_ - start);
         } else {
           i_ = start + 1;
-          member.value = Json(string());
-          member.string = member.value.get_ref<const std::string&>();
+          member.string = unescaped.emplace_back(string());
         }
       } else {
-        member.value = value();
-        if (member.value.is_number_integer()) member.canonical = s_.substr(start, i_ - start);
+        const Json scalar = value();
+        member.type = scalar.type();
+        switch (member.type) {
+          case Json::value_t::boolean:
+            member.scalar.boolean = scalar.get<bool>();
+            member.canonical = member.scalar.boolean ? "true" : "false";
+            break;
+          case Json::value_t::number_integer:
+            member.scalar.integer = scalar.get<std::int64_t>();
+            member.canonical = s_.substr(start, i_ - start);
+            break;
+          case Json::value_t::number_unsigned:
+            member.scalar.unsigned_integer = scalar.get<std::uint64_t>();
+            member.canonical = s_.substr(start, i_ - start);
+            break;
+          case Json::value_t::number_float: member.scalar.real = scalar.get<double>(); break;
+          default: member.canonical = "null"; break;
+        }
       }
-      members.push_back(std::move(member));
+      members.push_back(member);
     }
     ++i_;
     return true;
@@ -690,26 +705,17 @@ Result<std::optional<Json>> JsonStream::next() {
 }
 
 bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& out) {
-  out.members_.clear();
+  out.clear();
   Parser p(text);
   p.seek(offset);
   try {
-    if (!p.flat_object(out.members_)) return false;
+    if (!p.flat_object(out.members_, out.unescaped_)) return false;
   } catch (const ParseFailure&) {
     return false;
   }
   auto& members = out.members_;
-  // Keys are short: compared byte by byte in line rather than by a call.
-  const auto key_less = [](const FlatObject::Member& a, const FlatObject::Member& b) {
-    const std::size_t n = std::min(a.key.size(), b.key.size());
-    for (std::size_t k = 0; k < n; ++k) {
-      const auto x = static_cast<unsigned char>(a.key[k]);
-      const auto y = static_cast<unsigned char>(b.key[k]);
-      if (x != y) return x < y;
-    }
-    return a.key.size() < b.key.size();
-  };
-  std::sort(members.begin(), members.end(), key_less);
+  std::sort(members.begin(), members.end(),
+            [](const FlatObject::Member& a, const FlatObject::Member& b) { return key_before(a.key, b.key); });
   // A repeated key: the tree keeps the last value; left to it.
   for (std::size_t k = 1; k < members.size(); ++k)
     if (members[k - 1].key == members[k].key) return false;

@@ -44,28 +44,25 @@ std::variant<Json, IncomingError> read_body(JsonStream& stream,
 
 // ---------------------------------------------------------------- notification routing
 
-// The member `key` of a body when it is no string (all that is asked of them
-// here are numbers); nullptr when the body is no object or has none.
-const Json* member_of(const Json& body, const char* key) {
-  if (!body.is_object()) return nullptr;
-  auto it = body.find(key);
-  return it == body.end() ? nullptr : &*it;
-}
-const Json* member_of(const FlatObject& body, const char* key) {
-  const FlatObject::Member* member = body.find(key);
-  return member == nullptr || member->is_string ? nullptr : &member->value;
+// A JSON integer within the signed 64-bit range.
+std::optional<std::int64_t> json_i64(const Json& value) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+  if (value.is_number_unsigned() &&
+      value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return static_cast<std::int64_t>(value.get<std::uint64_t>());
+  return std::nullopt;
 }
 
-// A JSON integer within the signed 64-bit range.
-template <class Body>
-std::optional<std::int64_t> json_i64(const Body& body, const char* key) {
-  const Json* value = member_of(body, key);
-  if (value == nullptr) return std::nullopt;
-  if (value->is_number_integer() && !value->is_number_unsigned()) return value->get<std::int64_t>();
-  if (value->is_number_unsigned() &&
-      value->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-    return static_cast<std::int64_t>(value->get<std::uint64_t>());
-  return std::nullopt;
+// The member `key` of a body as such an integer; nullopt when the body is no
+// object, has no such member or holds something else there.
+std::optional<std::int64_t> json_i64(const Json& body, const char* key) {
+  if (!body.is_object()) return std::nullopt;
+  auto it = body.find(key);
+  return it == body.end() ? std::nullopt : json_i64(*it);
+}
+std::optional<std::int64_t> json_i64(const FlatObject& body, const char* key) {
+  const FlatObject::Member* member = body.find(key);
+  return member == nullptr || member->is_string ? std::nullopt : json_i64(member->json());
 }
 
 using Kind = IncomingMessage::Kind;

@@ -90,9 +90,17 @@ Result<Record> read_report_record(const Body& body) {
 
 template <class Record, class Body>
 Result<CallbackMessage::Record> shared_record(const Body& body) {
-  auto record = read_report_record<Record, Body>(body);
-  if (!record.ok()) return std::move(record).error();
-  return CallbackMessage::Record(std::make_shared<const Record>(std::move(record).value()));
+  if constexpr (std::is_same_v<typename ReportWire<Record>::Wire, Record>) {
+    // Read where it will stay: a fill is not moved on its way.
+    auto record = std::make_shared<Record>();
+    Status read = wire::read_record_in_place(body, wire::WireRecord<Record>::spec, *record);
+    if (!read.ok()) return std::move(read).error();
+    return CallbackMessage::Record(std::shared_ptr<const Record>(std::move(record)));
+  } else {
+    auto record = read_report_record<Record, Body>(body);
+    if (!record.ok()) return std::move(record).error();
+    return CallbackMessage::Record(std::make_shared<const Record>(std::move(record).value()));
+  }
 }
 
 // The record each callback kind carries.

@@ -30,6 +30,32 @@ inline constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
 // The field whose key or alternative key is exactly `key`; kNoField if none.
 std::size_t find_field(const RecordOps& ops, std::string_view key);
 
+// `find_field` for the keys of one object in turn. Objects come with their
+// keys in ascending byte order (a tree's map, a flat object), and so does
+// the table's index: each key is then looked for from where the last one
+// was found, one walk over the index for the whole object. A key out of
+// that order is looked for from the start.
+class FieldFinder {
+ public:
+  explicit FieldFinder(const RecordOps& ops)
+      : ops_(ops), index_(ops.index != nullptr ? ops.index(ops) : nullptr) {}
+
+  std::size_t find(std::string_view key) {
+    if (index_ == nullptr) return find_field(ops_, key);
+    const auto& keys = index_->keys;
+    if (key_before(key, last_)) at_ = 0;
+    last_ = key;
+    while (at_ < keys.size() && key_before(keys[at_].first, key)) ++at_;
+    return at_ < keys.size() && keys[at_].first == key ? keys[at_].second : kNoField;
+  }
+
+ private:
+  const RecordOps& ops_;
+  const FieldIndex* index_;
+  std::size_t at_ = 0;      // no index key before it is after `last_`
+  std::string_view last_;  // the key looked for last
+};
+
 // Which fields of a record were given: bits in place for up to 64 fields
 // (every record so far), a vector beyond.
 class SeenFields {
@@ -54,9 +80,10 @@ class SeenFields {
 template <class Node, class Adapter>
 Status read_object(const Node& value, const RecordOps& ops, void* record, const Adapter& ad) {
   SeenFields seen(ops.count);
+  FieldFinder fields(ops);
   Status visited = ad.each_member(value, [&](std::string_view key, const auto& v,
                                              const auto& where) -> Status {
-    const std::size_t index = find_field(ops, key);
+    const std::size_t index = fields.find(key);
     if (index == kNoField) return ok_status();  // unknown key: skipped unread
     if (seen.test(index)) return ad.at_key(duplicate_field(ops.info(ops.table, index).key), where);
     seen.set(index);

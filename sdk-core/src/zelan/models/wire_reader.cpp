@@ -200,14 +200,10 @@ FieldIndex make_field_index(const RecordOps& ops) {
 
 std::size_t find_field(const RecordOps& ops, std::string_view key) {
   if (const FieldIndex* index = ops.index != nullptr ? ops.index(ops) : nullptr) {
-    // Byte order, the first bytes compared in line: most keys differ there.
+    // Byte order, compared in line.
     auto it = std::lower_bound(index->keys.begin(), index->keys.end(), key,
                                [](const auto& entry, std::string_view k) {
-                                 const std::string_view e = entry.first;
-                                 if (!e.empty() && !k.empty() && e.front() != k.front())
-                                   return static_cast<unsigned char>(e.front()) <
-                                          static_cast<unsigned char>(k.front());
-                                 return e < k;
+                                 return key_before(entry.first, k);
                                });
     return it != index->keys.end() && it->first == key ? it->second : kNoField;
   }
@@ -268,7 +264,7 @@ struct FlatAdapter {
   }
   static Status read_field(const RecordOps& ops, std::size_t index, void* record,
                            const FlatObject::Member& member) {
-    if (!member.is_string) return ops.read(ops.table, index, record, member.value);
+    if (!member.is_string) return ops.read(ops.table, index, record, member.json());
     if (std::optional<Status> read = ops.read_string(ops.table, index, record, member.string))
       return std::move(*read);
     return ops.read(ops.table, index, record, member.json());

@@ -308,6 +308,14 @@ Result<Rec> read_record(const Input& value, const RecordSpec<Rec>& spec) {
   return record;
 }
 
+// The same reading into `record`, a value-initialised record the caller
+// placed (read_record's starting value); on failure `record` is to be
+// thrown away.
+template <class Rec, class Input>
+Status read_record_in_place(const Input& value, const RecordSpec<Rec>& spec, Rec& record) {
+  return detail::read_record_into(value, detail::ops_of(spec), &record);
+}
+
 // Reads one record by its own table (WireRecord<Rec>::spec).
 template <class Rec>
 Result<Rec> read_wire(const Json& value) {
