@@ -5,9 +5,9 @@
 // printed forms of records (`auin: "x"`, `auin: Some("x")`). A key counts when
 // it stands alone as a word or in quotes and is followed by ":" or "=".
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/log_format.h"
 
@@ -132,8 +132,11 @@ bool mask_secrets_into(std::string_view text, std::string& out) {
   KeyFinder auth{"auth"};
   KeyFinder xps{"XPSAUTHN"};
   // The "XPSAUTHN" objects ahead of or around the scan, in text order,
-  // disjoint: [begin, end).
-  std::deque<Range> objects;
+  // disjoint: [begin, end); those before `first_object` are behind it. (A
+  // vector: a text without such an object, nearly every one, allocates
+  // nothing.)
+  std::vector<Range> objects;
+  std::size_t first_object = 0;
   bool masked = false;
   std::size_t copied = 0;  // text before this is in `out`
   std::size_t i = 0;
@@ -150,14 +153,14 @@ bool mask_secrets_into(std::string_view text, std::string& out) {
       // A printed record may name its type before the brace.
       while (v < text.size() && (is_word(text[v]) || is_space(text[v]))) ++v;
       if (v >= text.size() || text[v] != '{') continue;
-      if (!objects.empty() && v < objects.back().second) continue;  // nested: already covered
+      if (first_object < objects.size() && v < objects.back().second) continue;  // nested: already covered
       objects.emplace_back(v, object_end(text, v));
       continue;
     }
     std::string_view key = "auin";
     if (at == at_auth) {
-      while (!objects.empty() && objects.front().second <= at) objects.pop_front();
-      if (objects.empty() || objects.front().first > at) continue;
+      while (first_object < objects.size() && objects[first_object].second <= at) ++first_object;
+      if (first_object == objects.size() || objects[first_object].first > at) continue;
       key = "auth";
     }
     const std::size_t v = value_after_key(text, at, key);
