@@ -21,7 +21,7 @@ Json FlatObject::Member::json() const {
 const FlatObject::Member* FlatObject::find(std::string_view key) const {
   const auto it = std::lower_bound(members_.begin(), members_.end(), key,
                                    [](const Member& m, std::string_view k) { return key_before(m.key, k); });
-  if (it == members_.end() || it->key != key) return nullptr;
+  if (it == members_.end() || !key_equal(it->key, key)) return nullptr;
   return &*it;
 }
 

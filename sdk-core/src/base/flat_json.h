@@ -42,6 +42,14 @@ inline bool key_before(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// Whether two keys are the same bytes, compared in line.
+inline bool key_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 class FlatObject {
  public:
   struct Member {

@@ -718,7 +718,7 @@ bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& ou
             [](const FlatObject::Member& a, const FlatObject::Member& b) { return key_before(a.key, b.key); });
   // A repeated key: the tree keeps the last value; left to it.
   for (std::size_t k = 1; k < members.size(); ++k)
-    if (members[k - 1].key == members[k].key) return false;
+    if (key_equal(members[k - 1].key, members[k].key)) return false;
   offset = p.offset();
   return true;
 }

@@ -12,6 +12,7 @@
 // removed: threads that outlive everything else may still log at exit.
 #include "base/logger.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -153,9 +154,14 @@ class Logger {
   // The logger's lasting copy of a target (targets are few: module names).
   // Under queue_mutex_.
   std::string_view intern(std::string_view target) {
+    // A burst logs under one target: the last one is compared first.
+    if (target.size() == last_kept_.size() &&
+        std::equal(target.begin(), target.end(), last_kept_.begin()))
+      return last_kept_;
     auto it = targets_.find(target);
     if (it == targets_.end()) it = targets_.emplace(target).first;
-    return *it;
+    last_kept_ = *it;
+    return last_kept_;
   }
 
   void run_writer() {
@@ -258,6 +264,7 @@ class Logger {
   std::condition_variable written_cv_;
   Queue queue_;
   std::set<std::string, std::less<>> targets_;
+  std::string_view last_kept_;  // the copy `intern` gave last (a node of targets_)
   std::uint64_t enqueued_ = 0;
   std::uint64_t written_ = 0;
   bool threaded_ = false;

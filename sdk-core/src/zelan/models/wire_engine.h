@@ -46,7 +46,7 @@ class FieldFinder {
     if (key_before(key, last_)) at_ = 0;
     last_ = key;
     while (at_ < keys.size() && key_before(keys[at_].first, key)) ++at_;
-    return at_ < keys.size() && keys[at_].first == key ? keys[at_].second : kNoField;
+    return at_ < keys.size() && key_equal(keys[at_].first, key) ? keys[at_].second : kNoField;
   }
 
  private:
