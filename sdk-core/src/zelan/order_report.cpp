@@ -1,5 +1,8 @@
 #include "zelan/order_report.h"
 
+#include <array>
+#include <memory>
+
 #include "zelan/models/fill_records.h"
 #include "zelan/models/futopt_order_records.h"
 #include "zelan/models/order_records.h"
@@ -88,11 +91,33 @@ Result<Record> read_report_record(const Body& body) {
   return ReportWire<Record>::convert(std::move(wire).value());
 }
 
+// Fill records are made in blocks, a few dozen to an allocation, each record
+// keeping its block alive: a burst's records are freed on the JavaScript
+// thread, and one allocation per block rather than per record keeps the two
+// threads off the allocator's shared locks. A block is used once; a record
+// whose reading failed only leaves its place unused.
+constexpr std::size_t kRecordsPerBlock = 32;
+
+template <class Record>
+std::shared_ptr<Record> fresh_record() {
+  struct Block {
+    std::array<Record, kRecordsPerBlock> records{};
+  };
+  // The reading thread's block being handed out.
+  thread_local std::shared_ptr<Block> block;
+  thread_local std::size_t used = kRecordsPerBlock;
+  if (block == nullptr || used == kRecordsPerBlock) {
+    block = std::make_shared<Block>();
+    used = 0;
+  }
+  return std::shared_ptr<Record>(block, &block->records[used++]);
+}
+
 template <class Record, class Body>
 Result<CallbackMessage::Record> shared_record(const Body& body) {
   if constexpr (std::is_same_v<typename ReportWire<Record>::Wire, Record>) {
     // Read where it will stay: a fill is not moved on its way.
-    auto record = std::make_shared<Record>();
+    std::shared_ptr<Record> record = fresh_record<Record>();
     Status read = wire::read_record_in_place(body, wire::WireRecord<Record>::spec, *record);
     if (!read.ok()) return std::move(read).error();
     return CallbackMessage::Record(std::shared_ptr<const Record>(std::move(record)));
