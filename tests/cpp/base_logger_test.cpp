@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/base64.h"
@@ -278,6 +280,31 @@ TEST(Logger, InstallRoutesRecordsToTheThreeFiles) {
   EXPECT_EQ(testing::read_log_file(dir / "client.log.20250201"), "[2025-02-01 09:30:15 +08:00 INFO] after midnight\n");
   EXPECT_TRUE(fs::exists(dir / "program.log.20250201"));
   EXPECT_FALSE(fs::exists(dir / "notify.log.20250201"));
+}
+
+// Nobody flushes here: a few records, and a burst of more than the writer
+// waits for, reach the file by themselves within the writer's period.
+TEST(Logger, RecordsReachTheFileWithoutAFlush) {
+  const fs::path dir = log_base() / "nested" / "log";  // where the test above installs it
+  ASSERT_TRUE(log::install(dir.string()));
+  const fs::path file = testing::todays_log_file(dir, "notify");
+  // The file's count of lines holding `marker`, once it reaches `wanted` or
+  // after 5 s.
+  auto count_when_seen = [&](const std::string& marker, std::size_t wanted) {
+    std::size_t seen = 0;
+    for (int round = 0; round < 500 && seen < wanted; ++round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::ifstream in(file, std::ios::binary);
+      seen = 0;
+      for (std::string line; std::getline(in, line);) seen += line.find(marker) != std::string::npos;
+    }
+    return seen;
+  };
+  for (const auto& [marker, count] : {std::pair<std::string, std::size_t>{"few-unflushed", 3},
+                                      {"burst-unflushed", 20000}}) {
+    for (std::size_t k = 0; k < count; ++k) ZELAN_INFO("notify", "{} {}", marker, k);
+    EXPECT_EQ(count_when_seen(marker, count), count) << marker;
+  }
 }
 
 }  // namespace

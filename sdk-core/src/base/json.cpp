@@ -216,24 +216,9 @@ class Parser {
           member.string = unescaped.emplace_back(string());
         }
       } else {
-        const Json scalar = value();
-        member.type = scalar.type();
-        switch (member.type) {
-          case Json::value_t::boolean:
-            member.scalar.boolean = scalar.get<bool>();
-            member.canonical = member.scalar.boolean ? "true" : "false";
-            break;
-          case Json::value_t::number_integer:
-            member.scalar.integer = scalar.get<std::int64_t>();
-            member.canonical = s_.substr(start, i_ - start);
-            break;
-          case Json::value_t::number_unsigned:
-            member.scalar.unsigned_integer = scalar.get<std::uint64_t>();
-            member.canonical = s_.substr(start, i_ - start);
-            break;
-          case Json::value_t::number_float: member.scalar.real = scalar.get<double>(); break;
-          default: member.canonical = "null"; break;
-        }
+        scalar(*v, member);
+        if (member.type == Json::value_t::number_integer || member.type == Json::value_t::number_unsigned)
+          member.canonical = s_.substr(start, i_ - start);
       }
       members.push_back(member);
     }
@@ -271,7 +256,58 @@ class Parser {
 
   bool peek_digit() const { return i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9'; }
 
+  // A scalar other than a string, at `c` (the next byte), read into
+  // `member`'s type and value as `value()` would read it.
+  void scalar(char c, FlatObject::Member& member) {
+    switch (c) {
+      case 'n': ++i_; ident("ull"); member.type = Json::value_t::null; member.canonical = "null"; return;
+      case 't':
+        ++i_;
+        ident("rue");
+        member.type = Json::value_t::boolean;
+        member.scalar.boolean = true;
+        member.canonical = "true";
+        return;
+      case 'f':
+        ++i_;
+        ident("alse");
+        member.type = Json::value_t::boolean;
+        member.scalar.boolean = false;
+        member.canonical = "false";
+        return;
+      case '-': case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9': {
+        const Number n = read_number();
+        member.type = n.type;
+        switch (n.type) {
+          case Json::value_t::number_unsigned: member.scalar.unsigned_integer = n.unsigned_integer; break;
+          case Json::value_t::number_integer: member.scalar.integer = n.integer; break;
+          default: member.scalar.real = n.real; break;
+        }
+        return;
+      }
+      default: fail_peek(msg::kValue);
+    }
+  }
+
+  // A number's type as a tree keeps it, and its value.
+  struct Number {
+    Json::value_t type = Json::value_t::number_float;
+    std::uint64_t unsigned_integer = 0;
+    std::int64_t integer = 0;
+    double real = 0;
+  };
+
   Json number() {
+    const Number n = read_number();
+    switch (n.type) {
+      case Json::value_t::number_unsigned: return Json(n.unsigned_integer);
+      case Json::value_t::number_integer: return Json(n.integer);
+      default: return Json(n.real);
+    }
+  }
+
+  Number read_number() {
     const std::size_t start = i_;
     const bool negative = s_[i_] == '-';
     if (negative) ++i_;
@@ -303,19 +339,25 @@ class Parser {
       while (peek_digit()) ++i_;
     }
     const std::string_view text = s_.substr(start, i_ - start);
+    Number n;
     if (!is_float) {
       if (!negative) {
-        std::uint64_t u = 0;
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), u);
-        if (ec == std::errc() && p == text.data() + text.size()) return Json(u);
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n.unsigned_integer);
+        if (ec == std::errc() && p == text.data() + text.size()) {
+          n.type = Json::value_t::number_unsigned;
+          return n;
+        }
       } else {
-        std::int64_t v = 0;
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n.integer);
         // "-0" is the double -0.0, as a negative integer cannot be zero.
-        if (ec == std::errc() && p == text.data() + text.size() && v != 0) return Json(v);
+        if (ec == std::errc() && p == text.data() + text.size() && n.integer != 0) {
+          n.type = Json::value_t::number_integer;
+          return n;
+        }
       }
     }
-    return Json(to_double(text));
+    n.real = to_double(text);
+    return n;
   }
 
   double to_double(std::string_view text) const {

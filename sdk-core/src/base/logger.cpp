@@ -82,7 +82,7 @@ struct Queue {
   }
 };
 
-constexpr std::size_t kWakeBacklog = 256;
+constexpr std::size_t kWakeBacklog = 4096;
 constexpr std::chrono::milliseconds kWriterPeriod{20};
 // A file's pending lines are handed over once they reach this size.
 constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
@@ -146,6 +146,7 @@ class Logger {
   void flush() {
     std::unique_lock<std::mutex> lock(queue_mutex_);
     const std::uint64_t target = enqueued_;
+    flush_asked_ = true;
     queue_ready_.notify_one();
     written_cv_.wait(lock, [&] { return written_ >= target || !threaded_; });
   }
@@ -169,16 +170,20 @@ class Logger {
     while (true) {
       {
         std::unique_lock<std::mutex> lock(queue_mutex_);
-        // Records are picked up every period, or at once when a caller asks
-        // (a backlog, or flush()).
-        // After a quiet period the writer sleeps until the next record.
-        while (queue_.empty()) {
-          if (queue_ready_.wait_for(lock, kWriterPeriod) == std::cv_status::timeout && queue_.empty()) {
-            idle_ = true;
-            queue_ready_.wait(lock, [&] { return !queue_.empty(); });
-            idle_ = false;
-          }
+        // Records are picked up every period, or at once when a backlog has
+        // piled up or flush() asks. During a burst the writer thus takes the
+        // queue's lock once per backlog, not once per few records, and stays
+        // out of the callers' way. After a quiet period the writer sleeps
+        // until the next record, and writes that one at once.
+        while (queue_.size() < kWakeBacklog && !flush_asked_) {
+          if (queue_ready_.wait_for(lock, kWriterPeriod) != std::cv_status::timeout) continue;
+          if (!queue_.empty()) break;
+          idle_ = true;
+          queue_ready_.wait(lock, [&] { return !queue_.empty(); });
+          idle_ = false;
+          break;
         }
+        flush_asked_ = false;
         std::swap(batch, queue_);
       }
       {
@@ -269,6 +274,7 @@ class Logger {
   std::uint64_t written_ = 0;
   bool threaded_ = false;
   bool idle_ = false;  // the writer sleeps until notified
+  bool flush_asked_ = false;  // flush() waits: the writer takes what is queued at once
 };
 
 std::atomic<Logger*> g_logger{nullptr};

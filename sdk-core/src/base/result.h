@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cassert>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -47,26 +48,26 @@ class [[nodiscard]] Result {
   std::variant<T, Error> v_;
 };
 
-// Result<void>: success, or an Error.
+// Result<void>: success, or an Error. Success holds no error object at all,
+// so making, moving and dropping a successful one costs a flag's test.
 template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Error error) : error_(std::move(error)), failed_(true) {}  // NOLINT
+  Result(Error error) : error_(std::move(error)) {}  // NOLINT
   template <class E, std::enable_if_t<std::is_constructible_v<Error, E&&> &&
                                           !std::is_same_v<std::decay_t<E>, Error>,
                                       int> = 0>
-  Result(E&& error) : error_(Error(std::forward<E>(error))), failed_(true) {}  // NOLINT
+  Result(E&& error) : error_(std::in_place, std::forward<E>(error)) {}  // NOLINT
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const Error& error() const& { assert(failed_); return error_; }
-  Error& error() & { assert(failed_); return error_; }
-  Error&& error() && { assert(failed_); return std::move(error_); }
+  const Error& error() const& { assert(!ok()); return *error_; }
+  Error& error() & { assert(!ok()); return *error_; }
+  Error&& error() && { assert(!ok()); return *std::move(error_); }
 
  private:
-  Error error_{Error::message("")};
-  bool failed_ = false;
+  std::optional<Error> error_;
 };
 
 using Status = Result<void>;

@@ -16,8 +16,10 @@ namespace zelan::wire {
 
 Error read_error(std::string text) { return Error(JsonError{std::move(text), 0, 0}); }
 
-std::string plain_double_text(double value) {
-  if (!std::isfinite(value)) return fmt::format("{}", value);
+namespace {
+
+// plain_double_text by way of the shortest digits, for any finite value.
+std::string digit_text(double value) {
   // The shortest round-trip digits, written out in full.
   const ShortestDigits shortest = shortest_digits(value);
   std::string out;
@@ -38,6 +40,22 @@ std::string plain_double_text(double value) {
     out += digits.substr(static_cast<std::size_t>(point));
   }
   return out;
+}
+
+}  // namespace
+
+std::string plain_double_text(double value) {
+  if (!std::isfinite(value)) return fmt::format("{}", value);
+  // A whole number up to 2^53 in magnitude is exact, and no other integer
+  // lies within half a unit of it: its shortest digits are its own, so it is
+  // written as the integer. (Zero is left to the digits, which keep -0's sign.)
+  constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+  if (value != 0 && std::fabs(value) <= kExactWhole && std::trunc(value) == value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value)).ptr;
+    return std::string(digits, end);
+  }
+  return digit_text(value);
 }
 
 std::string found_words(const Json& value) {
