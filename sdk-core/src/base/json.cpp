@@ -262,19 +262,15 @@ class Parser {
     switch (c) {
       case 'n': ++i_; ident("ull"); member.type = Json::value_t::null; member.canonical = "null"; return;
       case 't':
+      case 'f': {
+        const bool truth = c == 't';
         ++i_;
-        ident("rue");
+        ident(truth ? "rue" : "alse");
         member.type = Json::value_t::boolean;
-        member.scalar.boolean = true;
-        member.canonical = "true";
+        member.scalar.boolean = truth;
+        member.canonical = truth ? "true" : "false";
         return;
-      case 'f':
-        ++i_;
-        ident("alse");
-        member.type = Json::value_t::boolean;
-        member.scalar.boolean = false;
-        member.canonical = "false";
-        return;
+      }
       case '-': case '0': case '1': case '2': case '3': case '4':
       case '5': case '6': case '7': case '8': case '9': {
         const Number n = read_number();
