@@ -3,8 +3,10 @@
 // exactly as the tree it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/flat_json.h"
 #include "base/json.h"
@@ -201,6 +203,44 @@ TEST(FlatJson, ObjectReusedAfterARefusal) {
   ASSERT_TRUE(read_flat_object(next, at, flat));
   expect_same_as_tree(flat, tree_of(next), next);
   EXPECT_EQ(flat.find("stale"), nullptr);
+}
+
+// One object read after another, as the routing thread reads reports: the
+// key order found for one object is reused for the next only when its keys
+// are the same in the same text order. Each reading must still be its own
+// tree, whatever came before it, a refused object included.
+TEST(FlatJson, ObjectsReadInTurnEachReadAsTheirTree) {
+  const std::vector<std::string> texts = {
+      R"({"symb":"2330","date":"20261214","agpr":580,"comp":6460})",
+      R"({"symb":"2317","date":"20261215","agpr":99.5,"comp":6461})",   // same keys, same order
+      R"({"symb":"2330","date":"20261214","agp":580,"rcomp":6460})",    // the same bytes, cut elsewhere
+      R"({"symb":"2330","date":"20261214","agprc":580,"omp":6460})",
+      R"({"date":"20261214","symb":"2330","agpr":580,"comp":6460})",    // same keys, another order
+      R"({"symb":"2330","date":"20261214","agpr":580,"comq":6460})",    // one key differs
+      R"({"symb":"2330","date":"20261214","agpr":580})",                // one key fewer
+      R"({"symb":"2330","date":"20261214","agpr":580,"comp":6460,"z":1})",
+      R"({"symb":"2330","symb":"2331"})",                               // repeated: refused
+      R"({"symb":"2330","symb":"2331"})",                               // again, after the refusal
+      R"({"symb":"2330","date":"20261214"})",
+      R"({})",
+      R"({"symb":"2330","date":"20261214"})",
+      R"({"date":"20261214","symb":"2330","date":"x"})",                // repeated, not side by side
+      R"({"symb":"2330","date":"20261214"})",                           // the keys before the refusal
+      R"({"date":"20261214","symb":"2330"})",
+  };
+  FlatObject flat;
+  for (const std::string& text : texts) {
+    std::size_t at = 0;
+    const Json tree = tree_of(text);
+    if (!read_flat_object(text, at, flat)) {
+      // Only the objects with a repeated key are refused: their trees have
+      // fewer members than the text has keys.
+      EXPECT_LT(tree.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), ':'))) << text;
+      continue;
+    }
+    EXPECT_EQ(at, text.size()) << text;
+    expect_same_as_tree(flat, tree, text);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The flat-object reader against the value tree: whatever text it takes, it
 // must give what JsonStream::next gives for the same place in the text (the
 // same written text, the same member values and kinds, the same end), for a
-// first object and for one that follows it. Read as a message header, the
+// first object and for the ones that follow it (read into the same object,
+// which keeps the last key order it found). Read as a message header, the
 // flat object must name the same waiting call as the tree's header reading,
 // and any notify topic it names must be the tree's.
 #include <cstdint>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zelan::JsonStream stream(text);
   zelan::FlatObject flat;
   std::size_t at = 0;
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 4; ++round) {
     const std::size_t from = at;
     const bool taken = zelan::read_flat_object(text, at, flat);
     auto tree = stream.next();

@@ -18,6 +18,46 @@ Json FlatObject::Member::json() const {
   }
 }
 
+bool FlatObject::keys_as_last() const {
+  if (in_text_order_.size() != last_key_sizes_.size()) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < in_text_order_.size(); ++i) {
+    const std::string_view key = in_text_order_[i].key;
+    if (key.size() != last_key_sizes_[i] || !key_equal(key, std::string_view(last_keys_).substr(at, key.size())))
+      return false;
+    at += key.size();
+  }
+  return true;
+}
+
+bool FlatObject::put_in_key_order() {
+  const std::size_t count = in_text_order_.size();
+  if (!keys_as_last()) {
+    // Found afresh; kept only once it is known to hold no repeated key.
+    last_keys_.clear();
+    last_key_sizes_.clear();
+    last_order_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) last_order_[i] = i;
+    std::sort(last_order_.begin(), last_order_.end(), [this](std::size_t a, std::size_t b) {
+      return key_before(in_text_order_[a].key, in_text_order_[b].key);
+    });
+    // A repeated key: the tree keeps the last value; left to it.
+    for (std::size_t k = 1; k < count; ++k) {
+      if (key_equal(in_text_order_[last_order_[k - 1]].key, in_text_order_[last_order_[k]].key)) {
+        last_order_.clear();
+        return false;
+      }
+    }
+    for (const Member& member : in_text_order_) {
+      last_keys_ += member.key;
+      last_key_sizes_.push_back(member.key.size());
+    }
+  }
+  members_.resize(count);
+  for (std::size_t k = 0; k < count; ++k) members_[k] = in_text_order_[last_order_[k]];
+  return true;
+}
+
 const FlatObject::Member* FlatObject::find(std::string_view key) const {
   const auto it = std::lower_bound(members_.begin(), members_.end(), key,
                                    [](const Member& m, std::string_view k) { return key_before(m.key, k); });

@@ -93,16 +93,35 @@ class FlatObject {
   // Appends the text `append_json` gives for the same object as a tree.
   void append_json(std::string& out) const;
 
-  // Empties the object, keeping its room for the next reading.
+  // Empties the object, keeping its room for the next reading (and the key
+  // order it last found).
   void clear() {
     members_.clear();
+    in_text_order_.clear();
     unescaped_.clear();
   }
 
  private:
   friend bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& out);
+
+  // Puts the members read into `in_text_order_` into `members_` in key
+  // order; false when a key is repeated.
+  bool put_in_key_order();
+  // Whether the members read have the keys of the last object put in order,
+  // in the same text order.
+  bool keys_as_last() const;
+
   std::vector<Member> members_;  // plain values: sorting and clearing cost no calls
+  std::vector<Member> in_text_order_;  // the members as read, before they are ordered
   std::deque<std::string> unescaped_;  // strings written with escapes (stable addresses)
+  // Reports of one kind come with the same keys in the same order: the last
+  // key order found is kept, and an object with the same keys takes it
+  // without sorting. Its keys in text order (joined, and each one's length),
+  // and for each place in key order, the member's place in text order. Empty
+  // when no order is kept.
+  std::string last_keys_;
+  std::vector<std::size_t> last_key_sizes_;
+  std::vector<std::size_t> last_order_;
 };
 
 // Reads the object that starts at `text[offset]` after optional whitespace,

@@ -747,16 +747,11 @@ bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& ou
   Parser p(text);
   p.seek(offset);
   try {
-    if (!p.flat_object(out.members_, out.unescaped_)) return false;
+    if (!p.flat_object(out.in_text_order_, out.unescaped_)) return false;
   } catch (const ParseFailure&) {
     return false;
   }
-  auto& members = out.members_;
-  std::sort(members.begin(), members.end(),
-            [](const FlatObject::Member& a, const FlatObject::Member& b) { return key_before(a.key, b.key); });
-  // A repeated key: the tree keeps the last value; left to it.
-  for (std::size_t k = 1; k < members.size(); ++k)
-    if (key_equal(members[k - 1].key, members[k].key)) return false;
+  if (!out.put_in_key_order()) return false;
   offset = p.offset();
   return true;
 }
