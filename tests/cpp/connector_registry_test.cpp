@@ -158,12 +158,17 @@ TEST(ReplySpinBudget, SpinsAboutTwiceTheTypicalWaitOnlyWhileRepliesAreFast) {
        {{microseconds(5000), 100}, {microseconds(200), 40}}, microseconds(380), microseconds(500)},
   };
   for (const Case& c : cases) {
-    ReplySpinBudget budget;
-    for (const auto& [wait, times] : c.waits) settle(budget, wait, times);
+    ReplySpinBudget budget(true);
+    ReplySpinBudget few_cores(false);  // a machine of fewer than four cores: never
+    for (const auto& [wait, times] : c.waits) {
+      settle(budget, wait, times);
+      settle(few_cores, wait, times);
+    }
     const auto spin = budget.budget();
     EXPECT_GE(spin, c.at_least) << c.name;
     EXPECT_LE(spin, c.at_most) << c.name;
     EXPECT_LE(spin, cap) << c.name;
+    EXPECT_EQ(few_cores.budget(), microseconds(0)) << c.name;
   }
 }
 

@@ -1,10 +1,17 @@
 #include "transport/reply_spin.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace zelan {
 
+bool ReplySpinBudget::has_spare_cores() {
+  static const bool spare = std::thread::hardware_concurrency() >= 4;
+  return spare;
+}
+
 std::chrono::nanoseconds ReplySpinBudget::budget() const {
+  if (!spare_cores_) return std::chrono::nanoseconds::zero();
   const std::int64_t typical = typical_ns_.load(std::memory_order_relaxed);
   if (typical > kSpinCap.count()) return std::chrono::nanoseconds::zero();
   return std::chrono::nanoseconds(std::min<std::int64_t>(2 * typical, kSpinCap.count()));

@@ -9,7 +9,9 @@
 // query) the typical wait passes the cap and nobody spins, so no core is
 // burnt for nothing. The typical wait is a moving average in which each
 // reply counts one eighth, clipped at twice the cap so that one slow reply
-// does not switch spinning off for long.
+// does not switch spinning off for long. On a machine of fewer than four
+// cores nobody spins: the core a spinning caller kept would be the one the
+// reading thread or the gateway's own process needs.
 //
 // Thread rules: lock-free; shared by every call of one registry.
 #pragma once
@@ -24,6 +26,11 @@ class ReplySpinBudget {
  public:
   static constexpr std::chrono::nanoseconds kSpinCap = std::chrono::microseconds(1000);
 
+  // `spare_cores`: whether a spinning caller leaves cores for the others
+  // (by default, whether this machine has four or more).
+  explicit ReplySpinBudget(bool spare_cores = has_spare_cores()) : spare_cores_(spare_cores) {}
+  static bool has_spare_cores();
+
   // The busy-wait for the next call: zero when replies are typically slower
   // than the cap, else twice the typical wait, at most the cap.
   std::chrono::nanoseconds budget() const;
@@ -32,6 +39,7 @@ class ReplySpinBudget {
   void record(std::chrono::nanoseconds waited);
 
  private:
+  const bool spare_cores_;
   std::atomic<std::int64_t> typical_ns_{kSpinCap.count() / 2};
 };
 
