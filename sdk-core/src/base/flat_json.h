@@ -62,7 +62,7 @@ class FlatObject {
     // Every other scalar: its type as a tree would hold it (null, boolean,
     // number_integer, number_unsigned or number_float) and its value.
     Json::value_t type = Json::value_t::null;
-    union {
+    union Scalar {
       bool boolean;
       std::int64_t integer;
       std::uint64_t unsigned_integer;

@@ -275,31 +275,26 @@ class Parser {
       case '5': case '6': case '7': case '8': case '9': {
         const Number n = read_number();
         member.type = n.type;
-        switch (n.type) {
-          case Json::value_t::number_unsigned: member.scalar.unsigned_integer = n.unsigned_integer; break;
-          case Json::value_t::number_integer: member.scalar.integer = n.integer; break;
-          default: member.scalar.real = n.real; break;
-        }
+        member.scalar = n.value;
         return;
       }
       default: fail_peek(msg::kValue);
     }
   }
 
-  // A number's type as a tree keeps it, and its value.
+  // A number's type as a tree keeps it (number_unsigned, number_integer or
+  // number_float), and its value.
   struct Number {
     Json::value_t type = Json::value_t::number_float;
-    std::uint64_t unsigned_integer = 0;
-    std::int64_t integer = 0;
-    double real = 0;
+    FlatObject::Member::Scalar value{};
   };
 
   Json number() {
     const Number n = read_number();
     switch (n.type) {
-      case Json::value_t::number_unsigned: return Json(n.unsigned_integer);
-      case Json::value_t::number_integer: return Json(n.integer);
-      default: return Json(n.real);
+      case Json::value_t::number_unsigned: return Json(n.value.unsigned_integer);
+      case Json::value_t::number_integer: return Json(n.value.integer);
+      default: return Json(n.value.real);
     }
   }
 
@@ -338,21 +333,21 @@ class Parser {
     Number n;
     if (!is_float) {
       if (!negative) {
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n.unsigned_integer);
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n.value.unsigned_integer);
         if (ec == std::errc() && p == text.data() + text.size()) {
           n.type = Json::value_t::number_unsigned;
           return n;
         }
       } else {
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n.integer);
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n.value.integer);
         // "-0" is the double -0.0, as a negative integer cannot be zero.
-        if (ec == std::errc() && p == text.data() + text.size() && n.integer != 0) {
+        if (ec == std::errc() && p == text.data() + text.size() && n.value.integer != 0) {
           n.type = Json::value_t::number_integer;
           return n;
         }
       }
     }
-    n.real = to_double(text);
+    n.value.real = to_double(text);
     return n;
   }
 

@@ -282,9 +282,10 @@ struct FlatAdapter {
   }
   static Status read_field(const RecordOps& ops, std::size_t index, void* record,
                            const FlatObject::Member& member) {
-    if (!member.is_string) return ops.read(ops.table, index, record, member.json());
-    if (std::optional<Status> read = ops.read_string(ops.table, index, record, member.string))
-      return std::move(*read);
+    if (member.is_string) {
+      if (std::optional<Status> read = ops.read_string(ops.table, index, record, member.string))
+        return std::move(*read);
+    }
     return ops.read(ops.table, index, record, member.json());
   }
   static Error at_key(Error error, std::nullptr_t) { return error; }

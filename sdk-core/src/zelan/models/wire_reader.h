@@ -299,21 +299,20 @@ Status read_record_into(const FlatObject& value, const RecordOps& ops, void* rec
 }  // namespace detail
 
 // Reads one record by the table `spec` from a value tree (Json) or a flat
-// object.
-template <class Rec, class Input>
-Result<Rec> read_record(const Input& value, const RecordSpec<Rec>& spec) {
-  Rec record{};
-  Status status = detail::read_record_into(value, detail::ops_of(spec), &record);
-  if (!status.ok()) return std::move(status).error();
-  return record;
-}
-
-// The same reading into `record`, a value-initialised record the caller
-// placed (read_record's starting value); on failure `record` is to be
-// thrown away.
+// object into `record`, a value-initialised record the caller placed; on
+// failure `record` is to be thrown away.
 template <class Rec, class Input>
 Status read_record_in_place(const Input& value, const RecordSpec<Rec>& spec, Rec& record) {
   return detail::read_record_into(value, detail::ops_of(spec), &record);
+}
+
+// The same reading, into a record of its own.
+template <class Rec, class Input>
+Result<Rec> read_record(const Input& value, const RecordSpec<Rec>& spec) {
+  Rec record{};
+  Status status = read_record_in_place(value, spec, record);
+  if (!status.ok()) return std::move(status).error();
+  return record;
 }
 
 // Reads one record by its own table (WireRecord<Rec>::spec).
