@@ -70,7 +70,9 @@ Status read_described_field(R& record, const Json& value) {
   return ok_status();
 }
 
-// A string's value into the text member of field I.
+// A string's value into the text member of field I. (Not
+// `assign_string<f.member>`: the member of a base class, converted to a
+// pointer into the record, is no template argument.)
 template <class R, std::size_t I>
 Status assign_described_string(R& record, std::string_view value) {
   constexpr auto f = std::get<I>(req::description<R>().fields);
