@@ -51,6 +51,10 @@ const SIGNATURES = 2000;
 const FILLS = Number(process.env.BENCH_FILLS || 1000000);
 const PACED_FILLS = Number(process.env.BENCH_PACED_FILLS || 2000);
 const PACED_INTERVAL_US = 500;
+// Paced fills sent before the measured ones (a quarter of a second), as the
+// orders have their warm-up: the first moments of a new pace are the
+// machine's settling in, for the floor client as much as for the SDK.
+const PACED_WARMUP = Number(process.env.BENCH_PACED_WARMUP || 500);
 const IDLE_MS = Number(process.env.BENCH_IDLE_MS || 10000);
 const MEMORY_ORDERS = Number(process.env.BENCH_MEMORY_ORDERS || 20000);
 const STAGES = process.argv.includes('--stages') || process.env.BENCH_STAGES === '1';
@@ -332,23 +336,27 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
     // which the memory figures above are not to see.
     process.stdout.write('measuring fill latency and throughput...\n');
     await step(r, 'fill latency', async () => {
-      const f = await cert.run('paced-fills', { count: PACED_FILLS, intervalUs: PACED_INTERVAL_US });
-      r.fillLatency = { intervalUs: PACED_INTERVAL_US, sent: f.sent, delivered: f.delivered, errors: f.errors,
+      const f = await cert.run('paced-fills', { count: PACED_FILLS, warmup: PACED_WARMUP, intervalUs: PACED_INTERVAL_US });
+      const warmup = { sent: f.warmup.sent, delivered: f.warmup.delivered,
+        ...(f.warmup.latencyUs.length > 0 ? { latency: stats(f.warmup.latencyUs) } : {}) };
+      r.fillLatency = { intervalUs: PACED_INTERVAL_US, warmup, sent: f.sent, delivered: f.delivered, errors: f.errors,
         strays: f.strays, ...(f.latencyUs.length > 0 ? { latency: stats(f.latencyUs) } : {}) };
     });
     if (floors.dma) {
       await step(r, 'fill latency floor', async () => {
         // The same paced fills read by the floor client: what the wire, TLS
         // and a plain reader take on this machine.
-        const arrived = floors.dma.fills(PACED_FILLS);
-        const a = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: PACED_FILLS,
+        const arrived = floors.dma.fills(PACED_WARMUP + PACED_FILLS);
+        const a = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: PACED_WARMUP + PACED_FILLS,
           intervalUs: PACED_INTERVAL_US, conn: floors.dma.conn });
         const times = await arrived;
         const latency = [];
+        const warmup = [];
         a.sentNs.forEach((ns, i) => {
-          if (times.has(i + 1)) latency.push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
+          if (times.has(i + 1)) (i < PACED_WARMUP ? warmup : latency).push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
         });
         if (r.fillLatency && latency.length > 0) r.fillLatency.floor = stats(latency);
+        if (r.fillLatency && warmup.length > 0) r.fillLatency.floorWarmup = stats(warmup);
       });
     }
     await step(r, 'fill throughput', async () => {
@@ -387,7 +395,8 @@ function verdicts(r) {
   const fl = r.fillLatency;
   if (fl) {
     const l = fl.latency;
-    const complete = fl.delivered === fl.sent && fl.sent === PACED_FILLS;
+    const complete = fl.delivered === fl.sent && fl.sent === PACED_FILLS
+      && (!fl.warmup || fl.warmup.delivered === fl.warmup.sent);
     out.push({ target: `(3a) fill latency p50 ≤ ${GOAL.fillP50Us} µs and p99 ≤ ${GOAL.fillP99Us} µs, all delivered`,
       value: l ? `p50 ${us(l.p50)}, p99 ${us(l.p99)}, ${count(fl.delivered)} of ${count(fl.sent)}` : 'none delivered',
       pass: !!l && complete && l.p50 <= GOAL.fillP50Us && l.p99 <= GOAL.fillP99Us });
@@ -443,9 +452,15 @@ function print(r) {
   if (r.fillLatency) {
     const f = r.fillLatency;
     rows.push([`(3a) fill latency, 1 every ${f.intervalUs} µs`, f.latency
-      ? `p50 ${us(f.latency.p50)}   p99 ${us(f.latency.p99)}   max ${us(f.latency.max)}   (${count(f.delivered)} of ${count(f.sent)} delivered)`
+      ? `p50 ${us(f.latency.p50)}   p99 ${us(f.latency.p99)}   max ${us(f.latency.max)}   (${count(f.delivered)} of ${count(f.sent)} delivered${f.warmup ? `, after ${count(f.warmup.delivered)} of ${count(f.warmup.sent)} warm-up fills` : ''})`
       : `none of ${count(f.sent)} delivered`]);
     if (f.floor) rows.push(['     floor: C++ client reading them', `p50 ${us(f.floor.p50)}   p99 ${us(f.floor.p99)}   max ${us(f.floor.max)}   (${count(f.floor.n)})`]);
+    const w = f.warmup && f.warmup.latency;
+    const fw = f.floorWarmup;
+    if (w) {
+      rows.push(['     the warm-up fills before them', `p50 ${us(w.p50)}   p99 ${us(w.p99)}   max ${us(w.max)}`
+        + (fw ? `   (floor: p50 ${us(fw.p50)}   p99 ${us(fw.p99)}   max ${us(fw.max)})` : '')]);
+    }
   }
   if (r.fillThroughput) {
     const f = r.fillThroughput;

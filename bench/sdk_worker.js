@@ -189,10 +189,12 @@ async function main() {
     // One fill every `intervalUs`: the latency of each, from the sandbox's
     // send time to the callback's first statement (the same monotonic clock
     // in both processes), in µs by fill number; with the stage times of each
-    // fill when recording.
-    async 'paced-fills'({ count, intervalUs }) {
-      const arrived = new Array(count + 1);
-      const stages = hooks ? new Array(count + 1) : null;
+    // fill when recording. The first `warmup` fills of the series come
+    // before the measured `count` and are only checked for arrival.
+    async 'paced-fills'({ count, intervalUs, warmup = 0 }) {
+      const total = warmup + count;
+      const arrived = new Array(total + 1);
+      const stages = hooks ? new Array(total + 1) : null;
       let delivered = 0;
       let errors = 0;
       let strays = 0;
@@ -206,7 +208,7 @@ async function main() {
           return;
         }
         const n = fillNumber(fill);
-        if (n < 1 || n > count || arrived[n] !== undefined) {
+        if (n < 1 || n > total || arrived[n] !== undefined) {
           strays += 1;
           return;
         }
@@ -215,16 +217,24 @@ async function main() {
         if (stages) stages[n] = { ...takeStages(hooks), fill_callback: Number(now) };
       };
       try {
-        const answer = await sandbox({ cmd: 'gateway_fills', mode: 'paced', count, intervalUs, conn });
-        await settle(() => delivered === count, () => delivered);
+        const answer = await sandbox({ cmd: 'gateway_fills', mode: 'paced', count: total, intervalUs, conn });
+        await settle(() => delivered === total, () => delivered);
         const latencyUs = [];
+        const warmupUs = [];
         const stageRows = [];
         for (let n = 1; n <= answer.sentNs.length; n++) {
           if (arrived[n] === undefined) continue;
-          latencyUs.push(Number(arrived[n] - BigInt(answer.sentNs[n - 1])) / 1e3);
+          const us = Number(arrived[n] - BigInt(answer.sentNs[n - 1])) / 1e3;
+          if (n <= warmup) {
+            warmupUs.push(us);
+            continue;
+          }
+          latencyUs.push(us);
           if (stages) stageRows.push({ fill_sent: Number(answer.sentNs[n - 1]), ...stages[n] });
         }
-        return { sent: answer.sent, delivered, errors, strays, latencyUs, stages: stages ? stageRows : undefined };
+        return { sent: Math.max(0, answer.sent - warmup), delivered: latencyUs.length,
+          warmup: { sent: Math.min(answer.sent, warmup), delivered: warmupUs.length, latencyUs: warmupUs },
+          errors, strays, latencyUs, stages: stages ? stageRows : undefined };
       } finally {
         onFill = null;
         if (hooks) hooks.stageTimes(false);

@@ -421,12 +421,12 @@ function createGateway(options = {}) {
     return out;
   }
 
-  // Pushes `count` fills as pre-built frames: the texts of the series (all of
-  // one length, the number in a fixed-width field) and their unmasked server
-  // Text frames are built first, packed back to back in chunks of about
-  // `chunkBytes`, and then written straight to the socket, so that the rate
-  // is the client's and not this process's.
-  async function pushFills(ws, count, chunkBytes) {
+  // The unmasked server Text frames of fills 1..count of the series (texts
+  // all of one length, the number in a fixed-width field), packed back to
+  // back in chunks of at most `perChunk` frames, built before anything is
+  // sent. They live outside the JavaScript heap, so sending them makes no
+  // garbage for the collector to copy.
+  function fillFrames(count, perChunkBytes) {
     const { date, clock } = gatewayClock();
     const template = Buffer.from(fillHead() + JSON.stringify(seriesFill(0, date, clock)), 'utf8');
     const digits = template.indexOf('"B00000000"') + 2;  // the eight digits of "fxse"
@@ -435,7 +435,7 @@ function createGateway(options = {}) {
       : Buffer.from([0x81, 126, length >> 8, length & 0xff]);
     const frame = Buffer.concat([header, template]);
     const at = header.length + digits;
-    const perChunk = Math.max(1, Math.floor(chunkBytes / frame.length));
+    const perChunk = Math.max(1, Math.floor(perChunkBytes / frame.length));
     const chunks = [];
     for (let first = 1; first <= count; first += perChunk) {
       const n = Math.min(perChunk, count - first + 1);
@@ -448,43 +448,60 @@ function createGateway(options = {}) {
       }
       chunks.push(chunk);
     }
+    return { chunks, frameBytes: frame.length };
+  }
+
+  // Pushes `count` fills as pre-built frames written straight to the socket,
+  // in chunks of about `chunkBytes`, so that the rate is the client's and not
+  // this process's.
+  async function pushFills(ws, count, chunkBytes) {
+    const { chunks, frameBytes } = fillFrames(count, chunkBytes);
     const started = process.hrtime.bigint();
     let sent = 0;
     for (const chunk of chunks) {
       if (!(await writeChunk(ws._socket, chunk))) break;
-      sent += chunk.length / frame.length;
+      sent += chunk.length / frameBytes;
     }
-    return { sent, ms: Number(process.hrtime.bigint() - started) / 1e6, frameBytes: frame.length };
+    return { sent, ms: Number(process.hrtime.bigint() - started) / 1e6, frameBytes };
   }
 
-  // Pushes `count` fills one every `intervalUs` microseconds, spinning on the
+  // Writes `count` fills one every `intervalUs` microseconds, each a frame
+  // built beforehand and written straight to the socket, spinning on the
   // event loop between them (so the socket's writes complete meanwhile);
   // answers the send time of each, in nanoseconds of the monotonic clock
   // (process.hrtime.bigint()) taken just before its frame was written.
   function pacedFills(ws, count, intervalUs) {
-    const head = fillHead();
-    const { date, clock } = gatewayClock();
-    const texts = [];
-    for (let n = 1; n <= count; n++) texts.push(head + JSON.stringify(seriesFill(n, date, clock)));
-    if (typeof ws._socket.setNoDelay === 'function') ws._socket.setNoDelay(true);
+    const { chunks, frameBytes } = fillFrames(count, 2 * 1024 * 1024);
+    const perChunk = chunks[0] ? chunks[0].length / frameBytes : 1;
+    const socket = ws._socket;
+    if (typeof socket.setNoDelay === 'function') socket.setNoDelay(true);
     const step = BigInt(Math.round(intervalUs * 1000));
-    const sentNs = [];
+    // The send times go into a typed array made beforehand, so that while
+    // the fills go out this process keeps next to nothing alive on its heap
+    // (a collection that had to copy a growing list would hold up the fills
+    // behind it).
+    const times = new BigUint64Array(count);
+    let sent = 0;
     return new Promise((resolve) => {
       let next = process.hrtime.bigint();
       const spin = () => {
-        while (sentNs.length < count && ws.readyState === ws.OPEN) {
-          const now = process.hrtime.bigint();
-          if (now < next) {
+        while (sent < count && ws.readyState === ws.OPEN && !socket.destroyed) {
+          if (process.hrtime.bigint() < next) {
             // Let the event loop turn while waiting: the writes' completions
             // run there.
             setImmediate(spin);
             return;
           }
-          sentNs.push(String(process.hrtime.bigint()));
-          ws.send(texts[sentNs.length - 1]);
+          const chunk = chunks[Math.floor(sent / perChunk)];
+          const at = (sent % perChunk) * frameBytes;
+          times[sent] = process.hrtime.bigint();
+          socket.write(chunk.subarray(at, at + frameBytes));
+          sent += 1;
           next += step;
         }
-        resolve({ sent: sentNs.length, sentNs });
+        const sentNs = [];
+        for (let i = 0; i < sent; i++) sentNs.push(String(times[i]));
+        resolve({ sent, sentNs });
       };
       spin();
     });
