@@ -423,8 +423,8 @@ function createGateway(options = {}) {
 
   // The unmasked server Text frames of fills 1..count of the series (texts
   // all of one length, the number in a fixed-width field), packed back to
-  // back in chunks of at most `perChunk` frames, built before anything is
-  // sent. They live outside the JavaScript heap, so sending them makes no
+  // back in chunks of about `perChunkBytes` (whole frames, at least one),
+  // built before anything is sent. They live outside the JavaScript heap, so sending them makes no
   // garbage for the collector to copy.
   function fillFrames(count, perChunkBytes) {
     const { date, clock } = gatewayClock();
