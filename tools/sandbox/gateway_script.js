@@ -448,7 +448,7 @@ function createGateway(options = {}) {
       }
       chunks.push(chunk);
     }
-    return { chunks, frameBytes: frame.length };
+    return { chunks, frameBytes: frame.length, perChunk };
   }
 
   // Pushes `count` fills as pre-built frames written straight to the socket,
@@ -471,8 +471,7 @@ function createGateway(options = {}) {
   // answers the send time of each, in nanoseconds of the monotonic clock
   // (process.hrtime.bigint()) taken just before its frame was written.
   function pacedFills(ws, count, intervalUs) {
-    const { chunks, frameBytes } = fillFrames(count, 2 * 1024 * 1024);
-    const perChunk = chunks[0] ? chunks[0].length / frameBytes : 1;
+    const { chunks, frameBytes, perChunk } = fillFrames(count, 2 * 1024 * 1024);
     const socket = ws._socket;
     if (typeof socket.setNoDelay === 'function') socket.setNoDelay(true);
     const step = BigInt(Math.round(intervalUs * 1000));

@@ -1,11 +1,11 @@
 #include "callback/callback_pump.h"
 
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "base/logger.h"
 #include "base/stage_clock.h"
+#include "base/thread.h"
 
 namespace zelan::js {
 
@@ -99,8 +99,7 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
 }  // namespace
 
 std::chrono::microseconds pump_linger() {
-  static const bool spare_cores = std::thread::hardware_concurrency() >= 4;
-  return spare_cores ? std::chrono::microseconds(1000) : std::chrono::microseconds(50);
+  return has_spare_cores() ? std::chrono::microseconds(1000) : std::chrono::microseconds(50);
 }
 
 Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRuntime>& runtime) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "base/logger.h"
 
@@ -93,6 +94,11 @@ Status start_detached_thread(std::string name, std::function<void()> body, std::
   start.release();  // owned by the new thread
   return ok_status();
 #endif
+}
+
+bool has_spare_cores() {
+  static const bool spare = std::thread::hardware_concurrency() >= 4;
+  return spare;
 }
 
 }  // namespace zelan

@@ -1,14 +1,8 @@
 #include "transport/reply_spin.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace zelan {
-
-bool ReplySpinBudget::has_spare_cores() {
-  static const bool spare = std::thread::hardware_concurrency() >= 4;
-  return spare;
-}
 
 std::chrono::nanoseconds ReplySpinBudget::budget() const {
   if (!spare_cores_) return std::chrono::nanoseconds::zero();

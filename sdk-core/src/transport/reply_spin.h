@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "base/thread.h"
+
 namespace zelan {
 
 class ReplySpinBudget {
@@ -29,7 +31,6 @@ class ReplySpinBudget {
   // `spare_cores`: whether a spinning caller leaves cores for the others
   // (by default, whether this machine has four or more).
   explicit ReplySpinBudget(bool spare_cores = has_spare_cores()) : spare_cores_(spare_cores) {}
-  static bool has_spare_cores();
 
   // The busy-wait for the next call: zero when replies are typically slower
   // than the cap, else twice the typical wait, at most the cap.

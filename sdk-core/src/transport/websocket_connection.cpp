@@ -581,8 +581,7 @@ bool handle_event(ConnectionState& s, PendingTexts& pending, const TextHandler& 
 std::optional<WaitOutcome> look_while_awake(ConnectionState& s, WaitFor what) {
   // On a machine of two or three cores a looking thread takes the core that
   // the caller or the gateway's own process needs: there it always sleeps.
-  static const bool kSpareCores = std::thread::hardware_concurrency() >= 4;
-  if (!kSpareCores) return std::nullopt;
+  if (!has_spare_cores()) return std::nullopt;
   for (;;) {
     const std::int64_t until = s.awake_until_ns.load(std::memory_order_relaxed);
     if (until <= steady_ns()) return std::nullopt;
