@@ -22,8 +22,9 @@ std::optional<std::int64_t> checked_sub(std::int64_t a, std::int64_t b) {
   return a - b;
 }
 
-Error amount_overflow(std::string_view field) {
-  return wire::read_error(fmt::format("integer overflow in `{}`", field));
+Error amount_overflow(std::string_view field, Overflowed what) {
+  return wire::read_error(fmt::format("{} overflow in `{}`",
+                                      what == Overflowed::Integer ? "integer" : "amount", field));
 }
 
 }  // namespace zelan

@@ -17,8 +17,13 @@ namespace zelan {
 std::optional<std::int64_t> checked_add(std::int64_t a, std::int64_t b);
 std::optional<std::int64_t> checked_sub(std::int64_t a, std::int64_t b);
 
+// What overflowed: a whole-number amount (the stock account figures) or a
+// figure with a fraction (the futures and options account figures).
+enum class Overflowed : std::uint8_t { Integer, Amount };
+
 // The reader error of an amount that does not fit: "integer overflow in
-// `{field}`" (wire::reading_failure makes it the operation's error).
-Error amount_overflow(std::string_view field);
+// `{field}`", or "amount overflow in `{field}`" for a figure with a fraction
+// (wire::reading_failure makes it the operation's error).
+Error amount_overflow(std::string_view field, Overflowed what = Overflowed::Integer);
 
 }  // namespace zelan

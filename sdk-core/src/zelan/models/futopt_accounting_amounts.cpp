@@ -1,16 +1,11 @@
 #include "zelan/models/futopt_accounting_amounts.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 
+#include "zelan/models/checked_sum.h"
 #include "zelan/models/wire_reader.h"
 
 namespace zelan::wire {
-
-Error amount_overflow(std::string_view field) {
-  return read_error(fmt::format("amount overflow in `{}`", field));
-}
 
 double CheckedAmounts::checked(double value, std::string_view field) {
   if (std::isfinite(value)) return value;
@@ -43,7 +38,7 @@ double CheckedAmounts::first_whole_pair(std::initializer_list<std::pair<Amount, 
 }
 
 Status CheckedAmounts::status() const {
-  if (failed_field_) return amount_overflow(*failed_field_);
+  if (failed_field_) return amount_overflow(*failed_field_, Overflowed::Amount);
   return ok_status();
 }
 

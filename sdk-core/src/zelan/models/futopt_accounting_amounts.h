@@ -25,9 +25,6 @@ namespace zelan::wire {
 // A gateway amount; an absent one counts as 0.
 using Amount = std::optional<double>;
 
-// The reading failure of an amount field that overflowed.
-Error amount_overflow(std::string_view field);
-
 // Collects the figures of one record: each call gives its checked result
 // (0 after a failure) and the first failure is kept for `status`.
 class CheckedAmounts {
