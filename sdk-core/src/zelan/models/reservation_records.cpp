@@ -30,21 +30,17 @@ Result<Market> read_market_name(const Json& value) {
 }  // namespace wire
 
 template <class R>
-Result<std::vector<R>> xbf_records_from_reply(const Json& reply) {
-  const Json* node = json_at(reply, "/XBFTXORDS");
-  if (node == nullptr || !node->is_object()) return std::vector<R>{};
-  const auto inner = node->find("XBFTXORDS");
-  if (inner == node->end() || inner->is_null()) return std::vector<R>{};
-  if (inner->is_object()) {
-    Result<R> one = wire::read_described<R>(*inner);
-    if (!one.ok()) return wire::reading_failure(one.error());
+Result<std::vector<R>> read_xbf_records(const Json& member) {
+  if (member.is_object()) {
+    Result<R> one = wire::read_described<R>(member);
+    if (!one.ok()) return std::move(one).error();
     return std::vector<R>{std::move(one).value()};
   }
-  return wire::collect_records<&wire::read_described<R>>(*inner);
+  return wire::read_list<R, &wire::read_described<R>>(member);
 }
 
-template Result<std::vector<ReserveStockItem>> xbf_records_from_reply(const Json&);
-template Result<std::vector<TransferRecord>> xbf_records_from_reply(const Json&);
-template Result<std::vector<TransferInventoryItem>> xbf_records_from_reply(const Json&);
+template Result<std::vector<ReserveStockItem>> read_xbf_records(const Json&);
+template Result<std::vector<TransferRecord>> read_xbf_records(const Json&);
+template Result<std::vector<TransferInventoryItem>> read_xbf_records(const Json&);
 
 }  // namespace zelan

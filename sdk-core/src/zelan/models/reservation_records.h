@@ -21,6 +21,7 @@
 #include "base/result.h"
 #include "zelan/models/enums.h"
 #include "zelan/models/lenient.h"
+#include "zelan/models/reply_reading.h"
 #include "zelan/models/request_fields.h"
 
 namespace zelan {
@@ -168,10 +169,17 @@ constexpr auto describe(std::type_identity<TransferRecord>) {
 // a text, a number or a boolean, and the first record that does not read,
 // fail the whole reply with ResponseParseError carrying the reader's text.
 template <class R>
-Result<std::vector<R>> xbf_records_from_reply(const Json& reply);
+Result<std::vector<R>> read_xbf_records(const Json& member);  // the member, read as above
+template <class R>
+inline constexpr ReplyReading<std::vector<R>> kXbfRecords{"/XBFTXORDS/XBFTXORDS",
+                                                          &read_xbf_records<R>, &no_records<R>};
+template <class R>
+Result<std::vector<R>> xbf_records_from_reply(const Json& reply) {
+  return read_answer(reply, kXbfRecords<R>);
+}
 
-extern template Result<std::vector<ReserveStockItem>> xbf_records_from_reply(const Json&);
-extern template Result<std::vector<TransferRecord>> xbf_records_from_reply(const Json&);
-extern template Result<std::vector<TransferInventoryItem>> xbf_records_from_reply(const Json&);
+extern template Result<std::vector<ReserveStockItem>> read_xbf_records(const Json&);
+extern template Result<std::vector<TransferRecord>> read_xbf_records(const Json&);
+extern template Result<std::vector<TransferInventoryItem>> read_xbf_records(const Json&);
 
 }  // namespace zelan

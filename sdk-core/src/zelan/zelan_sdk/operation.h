@@ -4,7 +4,8 @@
 // method (with its interface and whether it is signed), the account kind and
 // the permission it checks, the common part its body carries, where the
 // answer sits in the reply, how that answer is read, and what an absent
-// answer becomes. Two runners carry every operation:
+// answer becomes (`ReplyReading`, read by `read_answer`). Two runners carry
+// every operation:
 //
 //  - `run_request`, for queries and other waiting requests: lock the
 //    client, check, send, wait for the reply with the lock held, read; its
@@ -37,6 +38,7 @@
 #include "base/result.h"
 #include "base/stage_clock.h"
 #include "zelan/methods.h"
+#include "zelan/models/reply_reading.h"
 #include "zelan/models/request_envelope.h"
 #include "zelan/models/wire_reader.h"
 #include "zelan/ws_connector.h"
@@ -56,21 +58,6 @@ struct OperationSpec {
   CommonPart common = CommonPart::Stock;
   std::optional<Oxtp> oxtp{};  // the common part's operation code, when the call sets one
 };
-
-// Where the answer sits and how it is read.
-template <class T>
-struct ReplyReading {
-  std::string_view pointer{};               // JSON pointer of the answer; "" the whole reply
-  Result<T> (*read)(const Json& answer) = nullptr;  // its reader
-  // An absent answer: EmptyTargetResponseError, or (when set) this value.
-  std::optional<T> (*when_absent)() = nullptr;
-  // A reading failure becomes this kind, carrying the reader's text.
-  SdkError::Kind read_failure = SdkError::Kind::ResponseParseError;
-};
-
-// The reader of an operation that reads its whole reply itself, after the
-// runner (its failures then reach the caller unwrapped).
-inline Result<Json> whole_reply(const Json& reply) { return reply; }
 
 // The log lines of a waiting request (`run_request`), written only once its
 // checks have passed: `entry` (when set) at DEBUG under `target` before the
@@ -104,21 +91,6 @@ Status check_operation(const SdkClient& client, const OperationSpec& spec,
 // when `is_async`.
 std::optional<StockCommon> operation_common(const SdkClient& client, const OperationSpec& spec,
                                             bool is_async);
-
-// Reads the answer of a reply as `reading` says.
-template <class T>
-Result<T> read_answer(const Json& reply, const ReplyReading<T>& reading) {
-  const Json* answer = reading.pointer.empty() ? &reply : json_at(reply, reading.pointer);
-  if (answer == nullptr || (answer->is_null() && reading.when_absent != nullptr)) {
-    if (reading.when_absent != nullptr) {
-      if (std::optional<T> value = reading.when_absent()) return std::move(*value);
-    }
-    return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
-  }
-  Result<T> read = reading.read(*answer);
-  if (!read.ok()) return wire::reading_failure(read.error(), reading.read_failure);
-  return read;
-}
 
 // Frames and sends one request of `spec`; the caller holds the SdkClient
 // mutex. ConnectionClosed without a connector.

@@ -1,45 +1,30 @@
-// The waiting call that every account query of this folder makes, with the
-// SdkClient mutex held by the caller: check, send, wait, log the elapsed
-// time of the gateway call.
+// What the account queries of this folder share: their log target and the
+// local date. Each query is an operation (`operation.h`) run by
+// `run_request`, or by `run_request_held` inside another query's lock.
 //
-// Thread rules: JavaScript thread; the caller holds the SdkClient mutex
-// (the connector's is taken inside the call, as the lock order requires).
+// Thread rules: JavaScript thread.
 #pragma once
 
 #include <chrono>
 #include <string>
-#include <utility>
+#include <string_view>
 
-#include "base/duration_text.h"
 #include "base/local_time.h"
-#include "base/logger.h"
 #include "zelan/zelan_sdk/operation.h"
 
 namespace zelan::accounting {
 
 inline constexpr std::string_view kClientTarget = "client";
 
-// Checks the account (and the permission, when `spec` names one), sends
-// `body` in its command and waits for the status-checked reply. Once the
-// checks have passed it logs "[{spec.tag}]: {elapsed}" at INFO under
-// "client" whether the call succeeded or not (no line for an empty tag).
-template <class Body>
-Result<Json> account_call(SdkClient& client, const OperationSpec& spec, const Account& account,
-                          Body body) {
-  ZELAN_RETURN_IF_ERROR(check_operation(client, spec, account));
-  const auto started = std::chrono::steady_clock::now();
-  Result<Json> reply = [&]() -> Result<Json> {
-    if (!client.connector) return ConnectionClosed{};
-    return client.connector->call_method(
-        spec.method, method_request(make_command<Body>(
-                         account, operation_common(client, spec, false), std::move(body))));
-  }();
-  if (!spec.tag.empty()) {
-    ZELAN_INFO(kClientTarget, "[{}]: {}", spec.tag,
-               duration_text(std::chrono::steady_clock::now() - started));
-  }
-  return reply;
+// The checks and the common part of a stock account query: a logged-in
+// stock account, the StockAccounting permission, the stock common part.
+constexpr OperationSpec stock_accounting_spec(std::string_view tag, GatewayMethod method) {
+  return {tag, method, AccountKind::Stock, Scope::StockAccounting, CommonPart::Stock};
 }
+
+// The log of an account query: its elapsed-time line "[tag]: {elapsed}",
+// written whether the call succeeded or not.
+inline constexpr RequestLog kElapsedLog{.elapsed = true};
 
 // Today's local date as "%Y%m%d".
 inline std::string local_date_today() {

@@ -9,9 +9,10 @@
 namespace zelan::accounting {
 namespace {
 
-constexpr OperationSpec kRealized{
-    "inventory_stock_detail_result", methods::kRealizedProfit, AccountKind::Stock,
-    Scope::StockAccounting,          CommonPart::Stock,        std::nullopt};
+inline constexpr Operation<std::vector<RealizedRecord>> kRealized{
+    stock_accounting_spec("inventory_stock_detail_result", methods::kRealizedProfit),
+    {"", &realized_records_from_reply, nullptr, kReaderErrors},
+    kElapsedLog};
 // The symbol whose information date is the trading date.
 constexpr std::string_view kDateSymbol = "1101";
 
@@ -32,13 +33,12 @@ Result<Realized> realized_of_trading_date(SdkClient& client, const Account& acco
   }();
   if (!date.ok()) return std::move(date).error();
   ZELAN_INFO(kClientTarget, "[realized gains and loses] account={}", req::printed_form(account));
-  Result<Json> reply =
-      account_call(client, kRealized, account,
-                   RealizedProfit{"301", "0", "9", "QRN", date.value(), date.value()});
-  if (!reply.ok()) return std::move(reply).error();
-  Result<std::vector<RealizedRecord>> records = realized_records_from_reply(reply.value());
-  if (!records.ok()) return std::move(records).error();
-  return Realized{std::move(date).value(), std::move(records).value()};
+  ZELAN_ASSIGN_OR_RETURN(
+      std::vector<RealizedRecord> records,
+      run_request_held(client, kRealized, account, [&](SdkClient&) -> Result<RealizedProfit> {
+        return RealizedProfit{"301", "0", "9", "QRN", date.value(), date.value()};
+      }));
+  return Realized{std::move(date).value(), std::move(records)};
 }
 
 }  // namespace

@@ -10,13 +10,14 @@ namespace {
 
 constexpr std::string_view kInfoTarget = "sdk_core::zelan::zelan_sdk::stock::stock_info";
 
-inline constexpr Operation<Json> kDaytradeAndStockInfo{
+// Each reader takes the whole reply and makes the query's errors itself.
+inline constexpr Operation<StockInfoQuota> kDaytradeAndStockInfo{
     {"daytrade_and_stock_info", methods::kMarginLoanQuota, AccountKind::Stock},
-    {"", whole_reply},
+    {"", &stock_info_quota_from_reply, nullptr, kReaderErrors},
     {kInfoTarget, "[daytrade_and_stock_info]", true}};
-inline constexpr Operation<Json> kMarginQuota{
+inline constexpr Operation<MarginQuota> kMarginQuota{
     {"margin loan quota", methods::kMarginLoanQuota, AccountKind::Stock},
-    {"", whole_reply},
+    {"", &margin_quota_from_reply, nullptr, kReaderErrors},
     {kInfoTarget, "[margin_quota]", true}};
 
 auto request_of(const std::string& symbol) {
@@ -33,9 +34,7 @@ MarginLoanQuota new_margin_loan_quota_request(std::string symbol) {
 
 Result<StockInfoQuota> daytrade_and_stock_info_held(SdkClient& client, const Account& account,
                                                     const std::string& symbol) {
-  ZELAN_ASSIGN_OR_RETURN(const Json reply,
-                         run_request_held(client, kDaytradeAndStockInfo, account, request_of(symbol)));
-  return stock_info_quota_from_reply(reply);
+  return run_request_held(client, kDaytradeAndStockInfo, account, request_of(symbol));
 }
 
 Result<StockInfoQuota> daytrade_and_stock_info(SdkClient& client, const Account& account,
@@ -46,9 +45,7 @@ Result<StockInfoQuota> daytrade_and_stock_info(SdkClient& client, const Account&
 
 Result<MarginQuota> margin_quota(SdkClient& client, const Account& account,
                                  const std::string& symbol) {
-  ZELAN_ASSIGN_OR_RETURN(const Json reply,
-                         run_request_with(client, kMarginQuota, account, request_of(symbol)));
-  return margin_quota_from_reply(reply);
+  return run_request_with(client, kMarginQuota, account, request_of(symbol));
 }
 
 }  // namespace zelan::stock

@@ -1,10 +1,9 @@
 #include "zelan/zelan_sdk/stock/order_queries.h"
 
-#include <fmt/format.h>
-
 #include "base/dates.h"
 #include "base/logger.h"
 #include "zelan/models/date_pair.h"
+#include "zelan/models/optional_debug.h"
 #include "zelan/models/request_query.h"
 #include "zelan/zelan_sdk/operation.h"
 
@@ -25,15 +24,24 @@ inline constexpr Operation<std::vector<OrderResult>> kOrderHistory{
     {"order_history", methods::kOrderResults, AccountKind::Stock, Scope::StockTrading},
     kOrderListReply};
 
-// The fill history reads its reply itself (filled_history_from_reply).
-inline constexpr Operation<Json> kFilledHistory{
-    {"filled_history", methods::kFillHistory, AccountKind::Stock, Scope::StockTrading},
-    {"", whole_reply}};
+using Fills = std::vector<FilledData>;
+constexpr auto kReadFills = &wire::read_list<FilledData, &wire::read_described<FilledData>>;
 
-// The debug form of an optional text: None, or Some("...").
-std::string optional_text(const std::optional<std::string>& text) {
-  return text ? fmt::format("Some({})", debug_quote(*text)) : std::string("None");
+// The list inside "XBFTXFILS"; nothing or null there: EmptyTargetResponseError.
+inline constexpr ReplyReading<Fills> kFillsInside{"/XBFTXFILS", kReadFills, &empty_target<Fills>};
+
+// No list at "/XBFTXFILS/XBFTXFILS": an object reply has none
+// (EmptyTargetResponseError); an array of one element stands for
+// "XBFTXFILS"; any other reply has no fills.
+Result<Fills> fills_when_absent(const Json& reply) {
+  if (reply.is_array() && reply.size() == 1) return read_answer(reply[0], kFillsInside);
+  if (reply.is_object()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  return Fills{};
 }
+
+inline constexpr Operation<Fills> kFilledHistory{
+    {"filled_history", methods::kFillHistory, AccountKind::Stock, Scope::StockTrading},
+    {"/XBFTXFILS/XBFTXFILS", kReadFills, &fills_when_absent}};
 
 Result<std::vector<OrderResult>> order_results(SdkClient& client, const Account& account,
                                                std::optional<std::string> verb) {
@@ -59,7 +67,7 @@ Result<std::vector<OrderResult>> order_history(SdkClient& client, const Account&
                                                const std::string& start,
                                                const std::optional<std::string>& end) {
   ZELAN_INFO(kClientTarget, "[order_history] account={}, date={}, date1={}",
-             req::printed_form(account), start, optional_text(end));
+             req::printed_form(account), start, optional_debug(end));
   return run_request_with(
       client, kOrderHistory, account, [&](SdkClient&) -> Result<OrderHistoryRequest> {
         ZELAN_ASSIGN_OR_RETURN(const DatePair dates, normalize_date_pair(start, end));
@@ -71,8 +79,8 @@ Result<std::vector<FilledData>> filled_history(SdkClient& client, const Account&
                                                const std::optional<std::string>& start,
                                                const std::optional<std::string>& end) {
   ZELAN_INFO(kClientTarget, "[filled] account={}, date={}, date1={}", req::printed_form(account),
-             optional_text(start), optional_text(end));
-  auto reply = run_request_with(
+             optional_debug(start), optional_debug(end));
+  return run_request_with(
       client, kFilledHistory, account, [&](SdkClient&) -> Result<DealtHistoryRequest> {
         ZELAN_ASSIGN_OR_RETURN(const DatePair dates, normalize_date_pair(start, end));
         DealtHistoryRequest request;
@@ -81,23 +89,10 @@ Result<std::vector<FilledData>> filled_history(SdkClient& client, const Account&
         ZELAN_INFO(kOrderResultTarget, "[dealt history] date={}", request.date);
         return request;
       });
-  if (!reply.ok()) return std::move(reply).error();
-  return filled_history_from_reply(*reply);
 }
 
 Result<std::vector<FilledData>> filled_history_from_reply(const Json& reply) {
-  const Json* fills = nullptr;
-  if (reply.is_object()) {
-    fills = json_at(reply, "/XBFTXFILS");
-  } else if (reply.is_array() && reply.size() == 1) {
-    fills = &reply[0];
-  } else {
-    return std::vector<FilledData>{};
-  }
-  if (fills == nullptr || fills->is_null()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
-  const Json* list = json_at(*fills, "/XBFTXFILS");
-  if (list == nullptr || list->is_null()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
-  return wire::collect_records<&wire::read_described<FilledData>>(*list);
+  return read_answer(reply, kFilledHistory.reply);
 }
 
 }  // namespace zelan::stock

@@ -4,10 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "base/dates.h"
 #include "base/logger.h"
+#include "zelan/models/optional_debug.h"
 #include "zelan/models/request_query.h"
 #include "zelan/models/wire_described.h"
 #include "zelan/zelan_sdk/operation.h"
@@ -22,11 +21,19 @@ inline constexpr Operation<SymbolQuote> kSymbolQuote{
     {"query_symbol_quote", methods::kSymbolQuote, AccountKind::Stock},
     {"/NFSLISTS", &wire::read_described<SymbolQuote>, nullptr, SdkError::Kind::OtherError},
     {kInfoTarget, "", true}};
+using Quotes = std::vector<SymbolQuote>;
+
+// The snapshot list; one that is not an array has no quotes to read.
+Result<Quotes> read_snapshot_list(const Json& list) {
+  if (!list.is_array()) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  return wire::collect_records<&wire::read_described<SymbolQuote>>(list, SdkError::Kind::OtherError);
+}
+
 // The snapshot's account is checked by the service itself: it is not sent.
-inline constexpr Operation<Json> kSymbolSnapshot{
+inline constexpr Operation<Quotes> kSymbolSnapshot{
     {"query_symbol_snapshot", methods::kSymbolSnapshot, std::nullopt, std::nullopt,
      CommonPart::None},
-    {"", whole_reply},
+    {"/NFSLISTSS/NFSLISTSS", &read_snapshot_list, &empty_target<Quotes>, kReaderErrors},
     {kInfoTarget, "", true}};
 
 // The market code of a quote or snapshot request.
@@ -66,15 +73,6 @@ std::string revi_text(const std::optional<std::vector<StockType>>& stock_types) 
   return out + "]@JSON";
 }
 
-// The debug form of an optional value: None, or Some(...) of its printed form.
-template <class T>
-std::string optional_debug(const std::optional<T>& value) {
-  if (!value) return "None";
-  std::string out;
-  req::print_value(out, *value);
-  return fmt::format("Some({})", out);
-}
-
 }  // namespace
 
 Result<SymbolQuote> query_symbol_quote(SdkClient& client, const Account& account,
@@ -91,31 +89,21 @@ Result<SymbolQuote> query_symbol_quote(SdkClient& client, const Account& account
 Result<std::vector<SymbolQuote>> query_symbol_snapshot(
     SdkClient& client, const Account& account, const std::optional<MarketType>& market_type,
     const std::optional<std::vector<StockType>>& stock_types) {
-  Result<Json> reply = [&]() -> Result<Json> {
-    std::lock_guard lock(client.mutex);
-    ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::Stock));
-    return call_request_held(
-        client, kSymbolSnapshot, std::nullopt, [&](SdkClient&) -> Result<QuerySymbolSnapshot> {
-          ZELAN_DEBUG(kInfoTarget, "[query_symbol_snapshot] market_type: {}, stock_types: {}",
-                      optional_debug(market_type), optional_debug(stock_types));
-          ZELAN_ASSIGN_OR_RETURN(std::string lino, market_code(market_type));
-          return QuerySymbolSnapshot{"1",  "0",      dates::digits_text(dates::utc_today()),
-                                     std::move(lino), "2", "0", "PUBLIC", "LISTS",
-                                     revi_text(stock_types), "0"};
-        });
-  }();
-  if (!reply.ok()) return std::move(reply).error();
-  return symbol_snapshot_from_reply(reply.value());
+  std::lock_guard lock(client.mutex);
+  ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::Stock));
+  return run_request_held(
+      client, kSymbolSnapshot, std::nullopt, [&](SdkClient&) -> Result<QuerySymbolSnapshot> {
+        ZELAN_DEBUG(kInfoTarget, "[query_symbol_snapshot] market_type: {}, stock_types: {}",
+                    optional_debug(market_type), optional_debug(stock_types));
+        ZELAN_ASSIGN_OR_RETURN(std::string lino, market_code(market_type));
+        return QuerySymbolSnapshot{"1",  "0",      dates::digits_text(dates::utc_today()),
+                                   std::move(lino), "2", "0", "PUBLIC", "LISTS",
+                                   revi_text(stock_types), "0"};
+      });
 }
 
 Result<std::vector<SymbolQuote>> symbol_snapshot_from_reply(const Json& reply) {
-  const Json* outer = json_at(reply, "/NFSLISTSS");
-  const Json* list = outer != nullptr && outer->is_object() ? json_at(*outer, "/NFSLISTSS") : nullptr;
-  if (list == nullptr || !list->is_array()) {
-    return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
-  }
-  return wire::collect_records<&wire::read_described<SymbolQuote>>(*list,
-                                                                   SdkError::Kind::OtherError);
+  return read_answer(reply, kSymbolSnapshot.reply);
 }
 
 }  // namespace zelan::stock

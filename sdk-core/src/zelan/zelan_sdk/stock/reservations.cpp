@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 
 #include "base/logger.h"
+#include "zelan/models/optional_debug.h"
 #include "zelan/models/request_query.h"
 #include "zelan/models/wire_described.h"
+#include "zelan/zelan_sdk/accounting/account_query.h"
 #include "zelan/zelan_sdk/operation.h"
 
 namespace zelan::stock {
@@ -17,37 +19,36 @@ namespace {
 constexpr std::string_view kClientTarget = "client";
 constexpr std::int64_t kTradingUnit = 1000;
 
-// An operation of the family: stock account, stock accounting permission,
-// the stock common part; the elapsed line only for a call that came back.
-constexpr OperationSpec xbf_spec(std::string_view tag, GatewayMethod method) {
-  return {tag, method, AccountKind::Stock, Scope::StockAccounting, CommonPart::Stock};
-}
+using accounting::stock_accounting_spec;
+// The elapsed line only for a call that came back.
 constexpr RequestLog kXbfLog{{}, {}, true, false};
 
 Result<ReserveCashSummary> read_reserve_summary(const Json& node);
 
 inline constexpr Operation<ReserveCashRecord> kReserveCash{
-    xbf_spec("reserve_cash", methods::kReservationApply),
+    stock_accounting_spec("reserve_cash", methods::kReservationApply),
     {"/XBFTXORDS", &wire::read_described<ReserveCashRecord>},
     kXbfLog};
 inline constexpr Operation<ReserveCashSummary> kQueryReserves{
-    xbf_spec("query_reserves", methods::kReservationQuery),
+    stock_accounting_spec("query_reserves", methods::kReservationQuery),
     {"/XBFTXORDS", &read_reserve_summary},
     kXbfLog};
 inline constexpr Operation<ReserveStockRecord> kReserveStock{
-    xbf_spec("reserve_stock", methods::kReservationApply),
+    stock_accounting_spec("reserve_stock", methods::kReservationApply),
     {"/XBFTXORDS", &wire::read_described<ReserveStockRecord>},
     kXbfLog};
-inline constexpr Operation<Json> kQueryReservedStocks{
-    xbf_spec("query_reserved_stocks", methods::kReservationQuery), {"", whole_reply}, kXbfLog};
+inline constexpr Operation<std::vector<ReserveStockItem>> kQueryReservedStocks{
+    stock_accounting_spec("query_reserved_stocks", methods::kReservationQuery), kXbfRecords<ReserveStockItem>,
+    kXbfLog};
 inline constexpr Operation<TransferRecord> kTransferStock{
-    xbf_spec("transfer_stock", methods::kReservationApply),
+    stock_accounting_spec("transfer_stock", methods::kReservationApply),
     {"/XBFTXORDS", &wire::read_described<TransferRecord>},
     kXbfLog};
-inline constexpr Operation<Json> kQueryTransfers{
-    xbf_spec("query_transfers", methods::kTransferQuery), {"", whole_reply}, kXbfLog};
-inline constexpr Operation<Json> kQueryTransferInventory{
-    xbf_spec("query_transfer_inventory", methods::kTransferQuery), {"", whole_reply}, kXbfLog};
+inline constexpr Operation<std::vector<TransferRecord>> kQueryTransfers{
+    stock_accounting_spec("query_transfers", methods::kTransferQuery), kXbfRecords<TransferRecord>, kXbfLog};
+inline constexpr Operation<std::vector<TransferInventoryItem>> kQueryTransferInventory{
+    stock_accounting_spec("query_transfer_inventory", methods::kTransferQuery),
+    kXbfRecords<TransferInventoryItem>, kXbfLog};
 
 Result<ReserveCashSummary> read_reserve_summary(const Json& node) {
   if (node.is_object() && (node.contains("XBFTXORDS") || node.contains("XBFTXORD"))) {
@@ -60,11 +61,6 @@ Error value_refused(std::string_view text, std::string_view value) {
   return SdkError::with_text(SdkError::Kind::OtherError, fmt::format("{}{}", text, value));
 }
 
-// The debug form of an optional text: None, or Some("...").
-std::string optional_text(const std::optional<std::string>& text) {
-  return text ? fmt::format("Some({})", debug_quote(*text)) : std::string("None");
-}
-
 // The shares of a transfer: a whole number from 1 up to the 64-bit range.
 std::optional<std::int64_t> transferable_quantity(double quantity) {
   // 2^63 is the first double beyond the range; NaN fails every comparison.
@@ -72,12 +68,6 @@ std::optional<std::int64_t> transferable_quantity(double quantity) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(quantity);
-}
-
-template <class R>
-Result<std::vector<R>> xbf_list(Result<Json> reply) {
-  if (!reply.ok()) return std::move(reply).error();
-  return xbf_records_from_reply<R>(reply.value());
 }
 
 }  // namespace
@@ -127,8 +117,8 @@ Result<ReserveStockRecord> reserve_stock(SdkClient& client, const Account& accou
 Result<std::vector<ReserveStockItem>> query_reserved_stocks(SdkClient& client,
                                                             const Account& account) {
   ZELAN_INFO(kClientTarget, "[query_reserved_stocks] account={}", req::printed_form(account));
-  return xbf_list<ReserveStockItem>(run_request(client, kQueryReservedStocks, account,
-                                                RawReserveStockQuery{"110", std::nullopt, std::nullopt}));
+  return run_request(client, kQueryReservedStocks, account,
+                     RawReserveStockQuery{"110", std::nullopt, std::nullopt});
 }
 
 Result<TransferRecord> transfer_stock(SdkClient& client, const Account& account,
@@ -152,19 +142,18 @@ Result<std::vector<TransferRecord>> query_transfers(SdkClient& client, const Acc
                                                     const std::optional<std::string>& end_date,
                                                     const std::optional<std::string>& stock_no) {
   ZELAN_INFO(kClientTarget, "[query_transfers] account={} start_date={} end_date={} stock_no={}",
-             req::printed_form(account), optional_text(start_date), optional_text(end_date),
-             optional_text(stock_no));
-  return xbf_list<TransferRecord>(run_request(
-      client, kQueryTransfers, account,
-      RawTransferQuery{"120", "0", start_date, end_date, std::nullopt, stock_no}));
+             req::printed_form(account), optional_debug(start_date), optional_debug(end_date),
+             optional_debug(stock_no));
+  return run_request(client, kQueryTransfers, account,
+                     RawTransferQuery{"120", "0", start_date, end_date, std::nullopt, stock_no});
 }
 
 Result<std::vector<TransferInventoryItem>> query_transfer_inventory(SdkClient& client,
                                                                    const Account& account) {
   ZELAN_INFO(kClientTarget, "[query_transfer_inventory] account={}", req::printed_form(account));
-  return xbf_list<TransferInventoryItem>(run_request(
+  return run_request(
       client, kQueryTransferInventory, account,
-      RawTransferQuery{"120", "120", std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+      RawTransferQuery{"120", "120", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
 }
 
 }  // namespace zelan::stock
