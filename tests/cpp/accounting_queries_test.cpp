@@ -95,8 +95,29 @@ TEST_F(AccountingQueriesTest, RefusedByTheGatewayAfterTheElapsedTimeLine) {
     const std::string written = client_log().substr(before);
     if (*q.log_line != '\0') {
       EXPECT_NE(written.find(q.log_line), std::string::npos) << q.name << written;
+    } else {
+      EXPECT_EQ(written.find("]: "), std::string::npos) << q.name << written;
     }
   }
+}
+
+TEST_F(AccountingQueriesTest, AnAbsentAnswerAsEachQueryDescribesIt) {
+  // A reply that passes its status check and carries nothing else: the
+  // lists are empty, the single answers EmptyTargetResponseError.
+  const std::map<std::string, std::string> absent = {{"inventories", "ok"},
+                                                     {"bank_remain", "查無資料"},
+                                                     {"unrealized", "ok"},
+                                                     {"maintenance", "查無資料"},
+                                                     {"settlement", "查無資料"}};
+  for (const char* oprn : {"WktXBFTXAcc", "RepXBBASLDR", "MTMXPXFIAST", "RepXBBOPLDR"})
+    answer(oprn, "{}");
+  for (const Query& q : kQueries) {
+    EXPECT_EQ(q.run(client_, stock_account()), absent.at(q.name)) << q.name;
+    EXPECT_EQ(sent(), std::vector<std::string>{q.method}) << q.name;
+  }
+  answer("RepXBIFSINS", kInfo);
+  EXPECT_EQ(outcome(accounting::realized_gains_and_loses(client_, stock_account())), "ok");
+  EXPECT_EQ(sent(), (std::vector<std::string>{"ICPXBI RepXBIFSINS", "ICPXBB RepXBBOPLDR"}));
 }
 
 TEST_F(AccountingQueriesTest, ChecksStopEveryQueryBeforeAnythingIsSent) {

@@ -405,6 +405,22 @@ TEST_F(StockInfoServicesTest, ElapsedLinesAndTheGatewaysRefusal) {
   sent();
 }
 
+TEST_F(StockInfoServicesTest, AnAbsentAnswerAsEachServiceDescribesIt) {
+  // A reply that passes its status check and carries nothing else: the
+  // lists of the reservation queries are empty, every other answer is
+  // EmptyTargetResponseError.
+  const std::map<std::string, std::string> absent = {
+      {"query_reserved_stocks", "ok"}, {"query_transfers", "ok"}, {"query_transfer_inventory", "ok"}};
+  for (const char* oprn : {"RepXBIFSINS", "GetNFSLists", "JetXPJDXJOB", "VetXBFTXORD", "LetXBFTXORD"})
+    answer(oprn, "{}");
+  for (const Service& s : kServices) {
+    const auto it = absent.find(s.name);
+    EXPECT_EQ(s.run(client_, stock_account()), it == absent.end() ? "查無資料" : it->second)
+        << s.name;
+  }
+  sent();
+}
+
 TEST_F(StockInfoServicesTest, ChecksStopEveryServiceBeforeAnythingIsSent) {
   // A futures account of the session claiming to be a stock account: the
   // type stored at login counts.
