@@ -42,6 +42,7 @@ const { startBenchGateway } = require('./gateway');
 const stagesPass = require('./stages');
 const profile = require('./perf');
 const wire = require('./wire');
+const { stats, median, fillOutliers } = require('./figures');
 
 const ROOT = path.join(__dirname, '..');
 const OUT = path.join(ROOT, 'bench-results.json');
@@ -75,19 +76,6 @@ const GOAL = {
 const TRANSPORTS = ['wss', 'ws'];
 
 // ---------------------------------------------------------------- statistics
-
-function stats(samples) {
-  const s = Float64Array.from(samples).sort();
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-  const mean = s.reduce((a, b) => a + b, 0) / s.length;
-  return { n: s.length, p50: at(0.5), p99: at(0.99), mean, min: s[0], max: s[s.length - 1] };
-}
-
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(s.length / 2);
-  return s.length % 2 === 1 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-}
 
 const us = (v) => (v === undefined || v === null ? '-' : `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} µs`);
 const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
@@ -246,36 +234,6 @@ function orderFigures(rounds, sdkSamples, floorSamples) {
     floor: stats(floorSamples),
     rounds,
     medianP50: { sdk: median(rounds.map((x) => x.sdk)), floor: median(rounds.map((x) => x.floor)) },
-  };
-}
-
-// (3a) Whose are the late fills: for each measured fill, the SDK's latency,
-// the floor client's over the same fill (written to it at the same moment)
-// and whether a collection of the SDK's JavaScript heap overlapped it.
-// `f`: the paced-fills job's answer; `floorTimes`: Map fill number -> ns.
-// The SDK's slowest 1 % are each put down to the machine (the floor was late
-// too, by at least half the SDK's latency), to the collector (a pause
-// overlapped it), or to us (neither).
-function fillOutliers(f, floorTimes) {
-  const rows = [];
-  for (const [n, sentNs, arrivedNs] of f.fills) {
-    const alsoSent = f.alsoSentNs[n - 1];
-    if (!floorTimes.has(n) || alsoSent === undefined) continue;
-    const sdkUs = (arrivedNs - sentNs) / 1e3;
-    const floorUs = Number(floorTimes.get(n) - BigInt(alsoSent)) / 1e3;
-    const collected = f.gc.some(([start, end]) => start < arrivedNs && end > sentNs);
-    rows.push({ sdkUs, floorUs, collected });
-  }
-  if (rows.length === 0) return null;
-  const ours = stats(rows.map((x) => x.sdkUs - x.floorUs));
-  const threshold = stats(rows.map((x) => x.sdkUs)).p99;
-  const slow = rows.filter((x) => x.sdkUs >= threshold);
-  const machine = slow.filter((x) => x.floorUs >= x.sdkUs / 2);
-  const collector = slow.filter((x) => x.floorUs < x.sdkUs / 2 && x.collected);
-  return {
-    fills: rows.length, oursP50: ours.p50, oursP99: ours.p99, thresholdUs: threshold, slow: slow.length,
-    machine: machine.length, collector: collector.length, ours: slow.length - machine.length - collector.length,
-    gcPauses: f.gc.length,
   };
 }
 
@@ -447,9 +405,19 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
         n *= 2;
       }
     });
+    if (STAGES) {
+      // With the bench gateway and its floor clients still up.
+      process.stdout.write('the stages pass...\n');
+      await step(r, 'stages', async () => {
+        r.stages = await stagesPass.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts), pacedFills: PACED_FILLS,
+          intervalUs: PACED_INTERVAL_US, gateways: fastUrl,
+          floors: { wss: floors['dma-wss'], ws: floors['dma-ws'] } });
+      });
+    }
   } finally {
     for (const f of Object.values(floors)) f.stop();
     await Promise.all(Object.values(workers).map((w) => w.end()));
+    await fast.stop();
   }
 }
 
@@ -612,13 +580,6 @@ async function main() {
     require('./floor').buildFloor();
 
     await step(r, 'main pass', () => mainPass(r, sandbox, baseEnv, url, user, key));
-    if (STAGES) {
-      process.stdout.write('the stages pass...\n');
-      await step(r, 'stages', async () => {
-        r.stages = await stagesPass.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts), pacedFills: PACED_FILLS,
-          intervalUs: PACED_INTERVAL_US });
-      });
-    }
     if (PERF) {
       process.stdout.write('the perf profile...\n');
       await step(r, 'perf', async () => {
