@@ -53,42 +53,16 @@
 #include <string>
 #include <vector>
 
+#include "../native_handles.h"
+
 namespace {
 
 using Json = nlohmann::json;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string openssl_error(const char* what) {
-  char text[256] = "";
-  ERR_error_string_n(ERR_get_error(), text, sizeof text);
-  return std::string(what) + ": " + text;
-}
+using namespace zelan_bench;  // NOLINT: the bench programs' shared helpers
 
 // ---------------------------------------------------------------- connection
 
-struct SslCtxFree {
-  void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
-};
-struct SslFree {
-  void operator()(SSL* p) const { SSL_free(p); }
-};
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int connect_tcp(const std::string& host, const std::string& port) {
   addrinfo hints{};
@@ -169,21 +143,6 @@ class TlsLink {
 };
 
 // ---------------------------------------------------------------- WebSocket
-
-std::string base64(const unsigned char* data, size_t size) {
-  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < size; i += 3) {
-    std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16;
-    if (i + 1 < size) v |= static_cast<std::uint32_t>(data[i + 1]) << 8;
-    if (i + 2 < size) v |= data[i + 2];
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < size ? kDigits[(v >> 6) & 63] : '=';
-    out += i + 2 < size ? kDigits[v & 63] : '=';
-  }
-  return out;
-}
 
 class WsClient {
  public:
@@ -464,17 +423,4 @@ int run(const Json& config) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: zelan_bench_floor <config.json>\n";
-    return 2;
-  }
-  try {
-    std::ifstream file(argv[1]);
-    if (!file) throw Failure(std::string("cannot read ") + argv[1]);
-    return run(Json::parse(file));
-  } catch (const std::exception& e) {
-    std::cout << "error " << e.what() << std::endl;
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return zelan_bench::main_with_config(argc, argv, "zelan_bench_floor", run); }

@@ -52,6 +52,7 @@
 #include <string>
 #include <thread>
 
+#include "../native_handles.h"
 #include "order_reply.h"
 
 namespace {
@@ -60,9 +61,7 @@ using Json = nlohmann::json;
 using zelan_bench::FrameRead;
 using zelan_bench::FrameView;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using namespace zelan_bench;  // NOLINT: the bench programs' shared helpers
 
 struct Config {
   std::string upstream_port;
@@ -76,26 +75,6 @@ bool g_have_last = false;
 std::atomic<std::uint64_t> g_answered{0};
 std::atomic<std::uint64_t> g_passed_on{0};
 
-struct SslCtxFree {
-  void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
-};
-struct SslFree {
-  void operator()(SSL* p) const { SSL_free(p); }
-};
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 void no_delay(int fd) {
   int one = 1;
@@ -190,15 +169,8 @@ std::string read_head(Stream& s, std::string& in) {
   return head;
 }
 
-std::string base64(const unsigned char* data, std::size_t size) {
-  std::string out(4 * ((size + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 // The value of header `name` (lower case) in an HTTP head, or "".
-std::string header_value(const std::string& head, const std::string& name) {
+std::string http_header(const std::string& head, const std::string& name) {
   std::size_t at = head.find("\r\n");
   while (at != std::string::npos && at + 2 < head.size()) {
     const std::size_t line_end = head.find("\r\n", at + 2);
@@ -222,7 +194,7 @@ std::string header_value(const std::string& head, const std::string& name) {
 // Answers the client's upgrade request; returns the request's path.
 std::string accept_upgrade(Stream& client, std::string& in) {
   const std::string head = read_head(client, in);
-  const std::string key = header_value(head, "sec-websocket-key");
+  const std::string key = http_header(head, "sec-websocket-key");
   const std::size_t path_start = head.find(' ');
   const std::size_t path_end = head.find(' ', path_start + 1);
   if (key.empty() || path_start == std::string::npos || path_end == std::string::npos) {
@@ -437,17 +409,4 @@ int run(const Json& json) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: zelan_bench_gateway <config.json>\n";
-    return 2;
-  }
-  try {
-    std::ifstream file(argv[1]);
-    if (!file) throw Failure(std::string("cannot read ") + argv[1]);
-    return run(Json::parse(file));
-  } catch (const std::exception& e) {
-    std::cout << "error " << e.what() << std::endl;
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return zelan_bench::main_with_config(argc, argv, "zelan_bench_gateway", run); }
