@@ -1,9 +1,9 @@
 'use strict';
 // The floor of the order round trip: bench/floor/floor_client.cpp, a minimal
-// C++ WebSocket client over TLS, built here from the project's sources (build
-// directory build-bench, CMake option ZELAN_BUILD_BENCH_FLOOR). It logs in
-// with the login texts it is given (its own session on the same sandbox
-// gateway) and then sends the very request the SDK sent for an order, byte
+// C++ WebSocket client over TLS (or plain TCP for a ws:// URL), built here
+// from the project's sources with the bench gateway (build directory
+// build-bench, CMake option ZELAN_BUILD_BENCH_FLOOR). It logs in with the
+// login texts it is given (its own session on the same gateway) and then sends the very request the SDK sent for an order, byte
 // for byte but for the request identifier, one at a time, timing each until
 // its reply has arrived and been parsed. A signed body is sent as it is,
 // signature included: the floor leaves out the per-order signing, which is
@@ -18,9 +18,10 @@ const wire = require('./wire');
 
 const BUILD_DIR = path.join(ROOT, 'build-bench');
 const BINARY = path.join(BUILD_DIR, 'zelan_bench_floor');
+const GATEWAY_BINARY = path.join(BUILD_DIR, 'zelan_bench_gateway');
 
-// Configures build-bench once and brings the floor client up to date (once
-// per run).
+// Configures build-bench once and brings the floor client and the bench
+// gateway up to date (once per run).
 let built = false;
 function buildFloor() {
   if (built) return BINARY;
@@ -28,7 +29,7 @@ function buildFloor() {
     run('cmake', ['-S', ROOT, '-B', BUILD_DIR, '-DCMAKE_BUILD_TYPE=Release', '-DZELAN_BUILD_TESTS=OFF',
       '-DZELAN_BUILD_BENCH_FLOOR=ON'], { stdio: ['ignore', 'ignore', 'inherit'] });
   }
-  run('cmake', ['--build', BUILD_DIR, '--target', 'zelan_bench_floor', '--parallel', String(jobs())],
+  run('cmake', ['--build', BUILD_DIR, '--target', 'zelan_bench_floor', 'zelan_bench_gateway', '--parallel', String(jobs())],
     { stdio: ['ignore', 'ignore', 'inherit'] });
   built = true;
   return BINARY;
@@ -73,8 +74,9 @@ async function startFloor({ url, caFile, logins, orderText, signKey, signText })
   const binary = buildFloor();
   const u = new URL(url);
   const order = splitRequest(orderText);
+  const tls = u.protocol === 'wss:';
   const config = {
-    host: u.hostname, port: u.port || '443', path: u.pathname, caFile, logins,
+    host: u.hostname, port: u.port || (tls ? '443' : '80'), path: u.pathname, tls, caFile, logins,
     headerPrefix: order.prefix, headerSuffix: order.suffix,
   };
   // A floor that pays one signature per order (the `runsigned` rounds).
@@ -132,6 +134,20 @@ async function startFloor({ url, caFile, logins, orderText, signKey, signText })
       if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
       return line.slice(8).split(' ').map(Number);
     },
+    // `count` orders with the time of each step: [{start, written, read,
+    // parsed}] in µs from each order's start.
+    async staged(count) {
+      child.stdin.write(`runstaged ${count}\n`);
+      const line = await nextLine();
+      if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
+      const marks = await nextLine();
+      if (!marks.startsWith('stages ')) throw new Error(`floor client: ${marks}`);
+      const samples = line.slice(8).split(' ').map(Number);
+      return marks.slice(7).split(' ').map((pair, i) => {
+        const [written, read] = pair.split(':').map(Number);
+        return { start: 0, written, read, parsed: samples[i] };
+      });
+    },
     // Reads `count` fills of the sandbox's series as they come; resolves with
     // the monotonic time of each (ns, as BigInt) by fill number.
     async fills(count) {
@@ -149,4 +165,4 @@ async function startFloor({ url, caFile, logins, orderText, signKey, signText })
   };
 }
 
-module.exports = { startFloor, buildFloor, loginTexts, splitRequest };
+module.exports = { startFloor, buildFloor, loginTexts, splitRequest, GATEWAY_BINARY };

@@ -18,25 +18,36 @@ const verdict = (prefix) => {
   return v ? (v.pass ? 'PASS' : '**FAIL**') : pending;
 };
 
-const o = r.orders || {};
-const orderRow = (kind, label, goal) => {
-  const x = o[kind];
-  if (!x) return [label, pending, pending, '', goal, verdict(kind === 'signed' ? '(1b)' : '(1a)')];
-  const floor = kind === 'signed' ? `${us(x.medianP50.floor)} + signature ${us(r.signature.p50)}` : us(x.medianP50.floor);
-  const floorSum = kind === 'signed' ? x.medianP50.floor + r.signature.p50 : x.medianP50.floor;
-  return [label, `${us(x.medianP50.sdk)} (p99 ${us(x.sdk.p99)})`, floor, (x.medianP50.sdk / floorSum).toFixed(2), goal,
-    verdict(kind === 'signed' ? '(1b)' : '(1a)')];
+// The order rows of one transport ("wss" or "ws") against the bench gateway.
+const orderRows = (transport, o) => {
+  const rows = [];
+  const u = o.unsigned;
+  const goal = transport === 'wss' ? '≤ 1.3' : '≤ 1.6';
+  rows.push(u
+    ? [`(1a) \`placeOrder\`, \`dmaLogin\` (unsigned), ${transport}, p50`, `${us(u.medianP50.sdk)} (p99 ${us(u.sdk.p99)})`,
+      us(u.medianP50.floor), (u.medianP50.sdk / u.medianP50.floor).toFixed(2), goal, verdict(`(1a) ${transport}`)]
+    : [`(1a) ${transport}`, pending, pending, '', goal, verdict(`(1a) ${transport}`)]);
+  const g = o.signed;
+  if (g && g.signingFloor) {
+    rows.push([`(1b) \`placeOrder\`, \`login\` (signed), ${transport}, p50`, `${us(g.medianP50.sdk)} (p99 ${us(g.sdk.p99)})`,
+      `${us(g.signingFloor.medianP50)} (signing each order)`, (g.medianP50.sdk / g.signingFloor.medianP50).toFixed(2), '≤ 1.1',
+      verdict(`(1b) ${transport}`)]);
+    const sum = g.medianP50.floor + r.signature.p50;
+    rows.push([`(1b) for reference: the floor's signed request plus one signature, ${transport}`, us(g.medianP50.sdk),
+      `${us(g.medianP50.floor)} + signature ${us(r.signature.p50)}`, (g.medianP50.sdk / sum).toFixed(2), '', '']);
+  } else {
+    rows.push([`(1b) ${transport}`, pending, pending, '', '≤ 1.1', verdict(`(1b) ${transport}`)]);
+  }
+  return rows;
 };
 const fl = r.fillLatency;
 const ft = r.fillThroughput;
 const rows = [
-  orderRow('unsigned', '(1a) `placeOrder`, `dmaLogin` (unsigned), p50', '≤ 1.3'),
-  orderRow('signed', '(1b) `placeOrder`, `login` (signed), p50', '≤ 1.2'),
-  ...(o.signed && o.signed.signingFloor ? [['(1b) for reference: the floor signing each order itself',
-    us(o.signed.medianP50.sdk), us(o.signed.signingFloor.medianP50),
-    (o.signed.medianP50.sdk / o.signed.signingFloor.medianP50).toFixed(2), '', '']] : []),
+  ...Object.entries(r.orders || {}).flatMap(([transport, o]) => orderRows(transport, o)),
   ['(3a) fill to JS callback, 1 every 500 µs, p50 / p99', fl && fl.latency ? `${us(fl.latency.p50)} / ${us(fl.latency.p99)}` : pending,
-    fl && fl.floor ? `${us(fl.floor.p50)} / ${us(fl.floor.p99)}` : '', '', 'p50 ≤ 50 µs, p99 ≤ 1 ms', verdict('(3a)')],
+    fl && fl.floor ? `${us(fl.floor.p50)} / ${us(fl.floor.p99)}` : '', '', 'p50 ≤ 30 µs, p99 ≤ 1 ms or ≤ 1.2 × floor', verdict('(3a)')],
+  ...(fl && fl.outliers ? [[`(3a) the slowest 1 % (${fl.outliers.slow} fills ≥ ${us(fl.outliers.thresholdUs)})`,
+    `ours ${fl.outliers.ours}, the collector's ${fl.outliers.collector}`, `the machine's ${fl.outliers.machine}`, '', '', '']] : []),
   ...(fl && fl.warmup && fl.warmup.latency ? [[`(3a) for reference: the ${count(fl.warmup.sent)} warm-up fills before them`,
     `${us(fl.warmup.latency.p50)} / ${us(fl.warmup.latency.p99)}`,
     fl.floorWarmup ? `${us(fl.floorWarmup.p50)} / ${us(fl.floorWarmup.p99)}` : '', '', '', '']] : []),
@@ -62,10 +73,18 @@ const s = r.stages;
 if (s && !s.skipped) {
   const steps = (b) => new Map((b ? b.steps : []).map((x) => [`${x.from} → ${x.to}`, x.medianUs]));
   const u = steps(s.unsigned);
+  const w = steps(s.unsignedWs);
   const g = steps(s.signed);
   const f = steps(s.fills);
-  lines.push('', '| order step | unsigned | signed |', '|---|---|---|');
-  for (const key of [...new Set([...u.keys(), ...g.keys()])]) lines.push(`| ${key} | ${us(u.get(key))} | ${us(g.get(key))} |`);
+  lines.push('', '| order step | unsigned wss | unsigned ws | signed wss |', '|---|---|---|---|');
+  for (const key of [...new Set([...u.keys(), ...w.keys(), ...g.keys()])]) {
+    lines.push(`| ${key} | ${us(u.get(key))} | ${us(w.get(key))} | ${us(g.get(key))} |`);
+  }
+  for (const [key, name] of [['unsigned', 'wss'], ['unsignedWs', 'ws']]) {
+    if (!s[key] || !s[key].road) continue;
+    lines.push('', `| the unsigned road, ${name} | zelan_js | floor |`, '|---|---|---|');
+    for (const x of s[key].road) lines.push(`| ${x.label} | ${us(x.sdkUs)} | ${us(x.floorUs)} |`);
+  }
   lines.push('', '| fill step | median |', '|---|---|');
   for (const [key, v] of f) lines.push(`| ${key} | ${us(v)} |`);
 }

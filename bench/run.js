@@ -5,13 +5,15 @@
 // and writes the same figures to bench-results.json at the top of the
 // repository.
 //   (1a) Stock.placeOrder after dmaLogin (unsigned) against the floor, a
-//        minimal C++ WebSocket client over TLS (bench/floor/floor_client.cpp)
-//        logged in by the same DMA login and sending the SDK's own order
-//        request; interleaved rounds, medians over the rounds of each round's p50
+//        minimal C++ WebSocket client (bench/floor/floor_client.cpp) logged in
+//        by the same DMA login and sending the SDK's own order request;
+//        interleaved rounds, medians over the rounds of each round's p50.
+//        Both meet the bench gateway (bench/gateway.js), which answers each
+//        order at once, over TLS (wss) and over plain TCP (ws)
 //   (1b) Stock.placeOrder after login (certificate, signed) against the floor
-//        sending the SDK's own signed request as it is, plus one signature;
-//        for reference, the same floor paying that signature before each
-//        order, as a raw client signing its own requests would
+//        signing each order before sending it, as a raw client signing its
+//        own requests would; for reference, the floor sending the SDK's signed
+//        request as it is, plus one signature timed on its own
 //   (2)  the RSA SHA-1 signature per order, measured in-process with the same key
 //   (3a) fill latency: one fill every 500 µs, from the sandbox's send to the
 //        setOnFilled callback (the same monotonic clock in both processes);
@@ -36,9 +38,11 @@ const { startSandbox } = require('../tools/sandbox/client');
 const { ensureUser, userPrivateKey } = require('../tools/sandbox/user_cert');
 const { signedText } = require('../tools/sandbox/gateway_script');
 const { startFloor, loginTexts } = require('./floor');
+const { startBenchGateway } = require('./gateway');
 const stagesPass = require('./stages');
 const profile = require('./perf');
 const wire = require('./wire');
+const { stats, median, fillOutliers } = require('./figures');
 
 const ROOT = path.join(__dirname, '..');
 const OUT = path.join(ROOT, 'bench-results.json');
@@ -61,26 +65,17 @@ const STAGES = process.argv.includes('--stages') || process.env.BENCH_STAGES ===
 const PERF = process.env.BENCH_PERF === '1';
 const ORDER = { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 };
 
-// The goals.
+// The goals. The unsigned ratio is to the floor's raw round trip on each
+// transport; the signed one to the floor that signs each order itself. A
+// fill p99 also passes within `fillP99FloorRatio` of the floor client's p99
+// over the same fills (the machine's own outliers).
 const GOAL = {
-  unsignedRatio: 1.3, signedRatio: 1.2, fillP50Us: 50, fillP99Us: 1000, fillsPerSecond: 300000,
-  fillSpanMs: 1000, idlePercent: 0.5, memoryBytes: 5e6,
+  unsignedRatio: { wss: 1.3, ws: 1.6 }, signedRatio: 1.1, fillP50Us: 30, fillP99Us: 1000, fillP99FloorRatio: 1.2,
+  fillsPerSecond: 300000, fillSpanMs: 1000, idlePercent: 0.5, memoryBytes: 5e6,
 };
+const TRANSPORTS = ['wss', 'ws'];
 
 // ---------------------------------------------------------------- statistics
-
-function stats(samples) {
-  const s = Float64Array.from(samples).sort();
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-  const mean = s.reduce((a, b) => a + b, 0) / s.length;
-  return { n: s.length, p50: at(0.5), p99: at(0.99), mean, min: s[0], max: s[s.length - 1] };
-}
-
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(s.length / 2);
-  return s.length % 2 === 1 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-}
 
 const us = (v) => (v === undefined || v === null ? '-' : `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} µs`);
 const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
@@ -133,11 +128,13 @@ function bareNodeIdle(ms) {
 // `login` ("dma" or "certificate"): {ready, run(what, args), end()}.
 // `addon` and `stages`: the stages pass's test build and its recording;
 // `perfFile`: run under `perf record` into this file.
-function startWorker(sandbox, baseEnv, { login, addon, stages, perfFile }) {
+// `url`: the gateway to log in to (the sandbox's when not given).
+function startWorker(sandbox, baseEnv, { login, addon, stages, perfFile, url }) {
   // The SDK writes its log files under ./log (and a DMA login reads
   // ./dma_setting.json): a scratch folder of its own.
   const cwd = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-bench-'));
   const env = { ...baseEnv, BENCH_LOGIN: login };
+  if (url) env.ZELAN_GATEWAY_URL = url;
   if (addon) env.BENCH_ADDON = addon;
   if (stages) env.BENCH_STAGES = '1';
   // The young generation at a fixed size: V8 otherwise grows it in steps of
@@ -147,7 +144,7 @@ function startWorker(sandbox, baseEnv, { login, addon, stages, perfFile }) {
   const options = { cwd, env, execArgv: nodeArgs, stdio: ['ignore', 'inherit', 'inherit', 'ipc'] };
   if (perfFile) Object.assign(options, profile.forkOptions(perfFile, nodeArgs));
   const child = fork(path.join(__dirname, 'sdk_worker.js'), [], options);
-  const name = `the ${login} worker`;
+  const name = `the ${login} worker${url ? ` on ${new URL(url).protocol.slice(0, -1)}` : ''}`;
   let failure = null;
   let nextId = 1;
   const running = new Map();
@@ -245,75 +242,108 @@ function orderFigures(rounds, sdkSamples, floorSamples) {
 async function mainPass(r, sandbox, baseEnv, url, user, key) {
   const workers = {};
   const floors = {};
+  const fast = await startBenchGateway(sandbox);
+  const fastUrl = { wss: fast.wssUrl, ws: fast.wsUrl };
+  // The SDK's own DMA login request (it holds the password: never written
+  // out), which the floors replay.
+  let dmaLoginText = null;
   try {
-    // One worker at a time, so that each knows its connection.
-    for (const login of ['certificate', 'dma']) {
-      const w = startWorker(sandbox, baseEnv, { login });
-      workers[login] = w;
-      await w.ready;
+    // One worker at a time, so that each knows its connection. The order
+    // workers meet the bench gateway; the fill worker the sandbox itself.
+    for (const transport of TRANSPORTS) {
+      for (const login of ['certificate', 'dma']) {
+        const w = startWorker(sandbox, baseEnv, { login, url: fastUrl[transport] });
+        workers[`${login}-${transport}`] = w;
+        await w.ready;
+      }
     }
-    const cert = workers.certificate;
+    const fillWorker = startWorker(sandbox, baseEnv, { login: 'certificate' });
+    workers.fills = fillWorker;
+    await fillWorker.ready;
 
     process.stdout.write('measuring idle CPU...\n');
     await step(r, 'idle', async () => {
-      const [sdk, bare] = await Promise.all([cert.run('idle', { ms: IDLE_MS }), bareNodeIdle(IDLE_MS)]);
+      const [sdk, bare] = await Promise.all([fillWorker.run('idle', { ms: IDLE_MS }), bareNodeIdle(IDLE_MS)]);
       const percent = (x) => (100 * (x.userUs + x.systemUs) / 1000) / x.ms;
       r.idle = { sdk: { ...sdk, percentOfCore: percent(sdk) }, bareNode: { ...bare, percentOfCore: percent(bare) } };
       r.idle.differencePercent = r.idle.sdk.percentOfCore - r.idle.bareNode.percentOfCore;
     });
 
-    process.stdout.write('measuring the order round trips against the floor (about a minute)...\n');
+    process.stdout.write('measuring the order round trips against the floor (about two minutes)...\n');
     await step(r, 'orders', async () => {
-      // The warm-up of each worker; then the floors send the SDK's own requests.
-      await workers.dma.run('orders', { count: WARMUP });
-      const unsignedText = (await sandbox.command({ cmd: 'gateway_last_request', oprn: 'SetXBFTXOrd' })).text;
-      const dmaLoginText = (await sandbox.command({ cmd: 'gateway_last_request', oprn: 'AthPWDAUTHN' })).text;
-      await cert.run('orders', { count: WARMUP });
-      const signedOrderText = (await sandbox.command({ cmd: 'gateway_last_request', oprn: 'SetXBFTXOrd' })).text;
-      if (!unsignedText || !signedOrderText || !dmaLoginText) throw new Error('the sandbox kept no request of the SDK');
-      r.requests = { unsigned: unsignedText, signed: signedOrderText };
-      floors.dma = await startFloor({ url, caFile: sandbox.caFile, orderText: unsignedText,
-        logins: loginTexts('dma', { dmaLoginText }) });
-      floors.dma.conn = (await sandbox.command({ cmd: 'connections' })).latest;
-      floors.certificate = await startFloor({ url, caFile: sandbox.caFile, orderText: signedOrderText,
-        logins: loginTexts('certificate', { user, key }),
-        signKey: key.export({ type: 'pkcs8', format: 'pem' }), signText: orderSignedText() });
-      await floors.dma.rounds(WARMUP / 2);
-      await floors.certificate.rounds(WARMUP / 2);
+      // The warm-up of each worker; then the floors send the SDK's own
+      // requests, which the bench gateway kept.
+      const texts = {};
+      for (const transport of TRANSPORTS) {
+        await workers[`dma-${transport}`].run('orders', { count: WARMUP });
+        texts.unsigned = await fast.lastOrder();
+        await workers[`certificate-${transport}`].run('orders', { count: WARMUP });
+        texts.signed = await fast.lastOrder();
+      }
+      dmaLoginText = (await sandbox.command({ cmd: 'gateway_last_request', oprn: 'AthPWDAUTHN' })).text;
+      if (!texts.unsigned || !texts.signed || !dmaLoginText) throw new Error('the gateways kept no request of the SDK');
+      r.requests = { ...texts };
+      for (const transport of TRANSPORTS) {
+        floors[`dma-${transport}`] = await startFloor({ url: fastUrl[transport], caFile: sandbox.caFile,
+          orderText: texts.unsigned, logins: loginTexts('dma', { dmaLoginText }) });
+        floors[`certificate-${transport}`] = await startFloor({ url: fastUrl[transport], caFile: sandbox.caFile,
+          orderText: texts.signed, logins: loginTexts('certificate', { user, key }),
+          signKey: key.export({ type: 'pkcs8', format: 'pem' }), signText: orderSignedText() });
+        await floors[`dma-${transport}`].rounds(WARMUP / 2);
+        await floors[`certificate-${transport}`].rounds(WARMUP / 2);
+        await floors[`certificate-${transport}`].rounds(WARMUP / 4, { signing: true });
+      }
 
-      const sides = { unsigned: ['dma', floors.dma], signed: ['certificate', floors.certificate] };
-      const collected = { unsigned: { rounds: [], sdk: [], floor: [] }, signed: { rounds: [], sdk: [], floor: [] } };
-      // For reference: the signed floor that pays its signature per order
-      // itself, in the same rounds.
-      const signing = { rounds: [], samples: [] };
+      const collected = {};
+      for (const transport of TRANSPORTS) {
+        for (const kind of ['unsigned', 'signed']) {
+          collected[`${kind}-${transport}`] = { rounds: [], sdk: [], floor: [], signing: { rounds: [], samples: [] } };
+        }
+      }
       for (let i = 0; i < ROUNDS; i++) {
-        for (const [kind, [login, floor]] of Object.entries(sides)) {
-          const f = await floor.rounds(ROUND_ORDERS);
-          const k = (await workers[login].run('orders', { count: ROUND_ORDERS })).samples;
-          const c = collected[kind];
-          c.floor.push(...f);
-          c.sdk.push(...k);
-          c.rounds.push({ floor: stats(f).p50, sdk: stats(k).p50 });
-          if (kind === 'signed') {
-            const g = await floor.rounds(ROUND_ORDERS, { signing: true });
-            signing.samples.push(...g);
-            signing.rounds.push(stats(g).p50);
+        for (const transport of TRANSPORTS) {
+          for (const [kind, login] of [['unsigned', 'dma'], ['signed', 'certificate']]) {
+            const floor = floors[`${login}-${transport}`];
+            const c = collected[`${kind}-${transport}`];
+            const f = await floor.rounds(ROUND_ORDERS);
+            const k = (await workers[`${login}-${transport}`].run('orders', { count: ROUND_ORDERS })).samples;
+            c.floor.push(...f);
+            c.sdk.push(...k);
+            c.rounds.push({ floor: stats(f).p50, sdk: stats(k).p50 });
+            if (kind === 'signed') {
+              // The signed row's yardstick: the floor paying its signature
+              // per order itself, in the same rounds.
+              const g = await floor.rounds(ROUND_ORDERS, { signing: true });
+              c.signing.samples.push(...g);
+              c.signing.rounds.push(stats(g).p50);
+            }
           }
         }
       }
       r.orders = {};
-      for (const [kind, c] of Object.entries(collected)) r.orders[kind] = orderFigures(c.rounds, c.sdk, c.floor);
-      r.orders.signed.signingFloor = { ...stats(signing.samples), medianP50: median(signing.rounds) };
+      for (const transport of TRANSPORTS) {
+        r.orders[transport] = {};
+        for (const kind of ['unsigned', 'signed']) {
+          const c = collected[`${kind}-${transport}`];
+          r.orders[transport][kind] = orderFigures(c.rounds, c.sdk, c.floor);
+          if (kind === 'signed') {
+            r.orders[transport].signed.signingFloor = { ...stats(c.signing.samples), medianP50: median(c.signing.rounds),
+              rounds: c.signing.rounds };
+          }
+        }
+      }
+      r.benchGateway = await fast.counts();
     });
 
     process.stdout.write(`measuring memory up to ${count(MEMORY_ORDERS)} orders...\n`);
     r.memory = {};
     for (const [kind, login] of [['unsigned', 'dma'], ['signed', 'certificate']]) {
       await step(r, `memory (${kind})`, async () => {
-        let m = await workers[login].run('memory');
+        const w = workers[`${login}-wss`];
+        let m = await w.run('memory');
         if (m.orders < MEMORY_ORDERS) {
-          await workers[login].run('orders', { count: MEMORY_ORDERS - m.orders });
-          m = await workers[login].run('memory');
+          await w.run('orders', { count: MEMORY_ORDERS - m.orders });
+          m = await w.run('memory');
         }
         if (!m.after1000) throw new Error('no figure after 1,000 orders');
         // Growth is judged on the anonymous memory where it is known (code
@@ -336,42 +366,58 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
     // which the memory figures above are not to see.
     process.stdout.write('measuring fill latency and throughput...\n');
     await step(r, 'fill latency', async () => {
-      const f = await cert.run('paced-fills', { count: PACED_FILLS, warmup: PACED_WARMUP, intervalUs: PACED_INTERVAL_US });
+      // The floor client reads the same paced fills beside the SDK, each
+      // written to both at the same moment: what the wire, TLS and a plain
+      // reader take on this machine, fill by fill.
+      let floor = null;
+      if (dmaLoginText && r.requests) {
+        floor = await startFloor({ url, caFile: sandbox.caFile, orderText: r.requests.unsigned,
+          logins: loginTexts('dma', { dmaLoginText }) });
+        floors.fills = floor;
+      }
+      const alsoConn = floor ? (await sandbox.command({ cmd: 'connections' })).latest : undefined;
+      const arrived = floor ? floor.fills(PACED_WARMUP + PACED_FILLS) : null;
+      const f = await fillWorker.run('paced-fills', { count: PACED_FILLS, warmup: PACED_WARMUP,
+        intervalUs: PACED_INTERVAL_US, alsoConn });
       const warmup = { sent: f.warmup.sent, delivered: f.warmup.delivered,
         ...(f.warmup.latencyUs.length > 0 ? { latency: stats(f.warmup.latencyUs) } : {}) };
       r.fillLatency = { intervalUs: PACED_INTERVAL_US, warmup, sent: f.sent, delivered: f.delivered, errors: f.errors,
         strays: f.strays, ...(f.latencyUs.length > 0 ? { latency: stats(f.latencyUs) } : {}) };
-    });
-    if (floors.dma) {
-      await step(r, 'fill latency floor', async () => {
-        // The same paced fills read by the floor client: what the wire, TLS
-        // and a plain reader take on this machine.
-        const arrived = floors.dma.fills(PACED_WARMUP + PACED_FILLS);
-        const a = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: PACED_WARMUP + PACED_FILLS,
-          intervalUs: PACED_INTERVAL_US, conn: floors.dma.conn });
+      if (floor && f.alsoSentNs) {
         const times = await arrived;
         const latency = [];
-        const warmup = [];
-        a.sentNs.forEach((ns, i) => {
-          if (times.has(i + 1)) (i < PACED_WARMUP ? warmup : latency).push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
+        const warm = [];
+        f.alsoSentNs.forEach((ns, i) => {
+          if (times.has(i + 1)) (i < PACED_WARMUP ? warm : latency).push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
         });
-        if (r.fillLatency && latency.length > 0) r.fillLatency.floor = stats(latency);
-        if (r.fillLatency && warmup.length > 0) r.fillLatency.floorWarmup = stats(warmup);
-      });
-    }
+        if (latency.length > 0) r.fillLatency.floor = stats(latency);
+        if (warm.length > 0) r.fillLatency.floorWarmup = stats(warm);
+        r.fillLatency.outliers = fillOutliers(f, times);
+      }
+    });
     await step(r, 'fill throughput', async () => {
       // Enough fills for at least a second of delivery.
       let n = FILLS;
       for (;;) {
-        const f = await cert.run('pushed-fills', { count: n });
+        const f = await fillWorker.run('pushed-fills', { count: n });
         r.fillThroughput = { ...f };
         if (f.spanMs >= GOAL.fillSpanMs || f.delivered !== n || n >= 8 * FILLS) break;
         n *= 2;
       }
     });
+    if (STAGES) {
+      // With the bench gateway and its floor clients still up.
+      process.stdout.write('the stages pass...\n');
+      await step(r, 'stages', async () => {
+        r.stages = await stagesPass.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts), pacedFills: PACED_FILLS,
+          intervalUs: PACED_INTERVAL_US, gateways: fastUrl,
+          floors: { wss: floors['dma-wss'], ws: floors['dma-ws'] } });
+      });
+    }
   } finally {
     for (const f of Object.values(floors)) f.stop();
     await Promise.all(Object.values(workers).map((w) => w.end()));
+    await fast.stop();
   }
 }
 
@@ -379,27 +425,32 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
 
 function verdicts(r) {
   const out = [];
-  const o = r.orders || {};
-  if (o.unsigned) {
-    const m = o.unsigned.medianP50;
-    const ratio = m.sdk / m.floor;
-    out.push({ target: `(1a) unsigned placeOrder p50 ≤ ${GOAL.unsignedRatio} × floor p50`,
-      value: `${us(m.sdk)} / ${us(m.floor)} = ${ratio.toFixed(2)}`, pass: ratio <= GOAL.unsignedRatio });
-  }
-  if (o.signed) {
-    const m = o.signed.medianP50;
-    const ratio = m.sdk / (m.floor + r.signature.p50);
-    out.push({ target: `(1b) signed placeOrder p50 ≤ ${GOAL.signedRatio} × (floor p50 + one signature p50)`,
-      value: `${us(m.sdk)} / (${us(m.floor)} + ${us(r.signature.p50)}) = ${ratio.toFixed(2)}`, pass: ratio <= GOAL.signedRatio });
+  for (const [transport, o] of Object.entries(r.orders || {})) {
+    if (o.unsigned) {
+      const m = o.unsigned.medianP50;
+      const ratio = m.sdk / m.floor;
+      const goal = GOAL.unsignedRatio[transport];
+      out.push({ target: `(1a) ${transport}: unsigned placeOrder p50 ≤ ${goal} × floor p50`,
+        value: `${us(m.sdk)} / ${us(m.floor)} = ${ratio.toFixed(2)}`, pass: ratio <= goal });
+    }
+    if (o.signed && o.signed.signingFloor) {
+      const sdk = o.signed.medianP50.sdk;
+      const g = o.signed.signingFloor.medianP50;
+      out.push({ target: `(1b) ${transport}: signed placeOrder p50 ≤ ${GOAL.signedRatio} × the floor signing each order`,
+        value: `${us(sdk)} / ${us(g)} = ${(sdk / g).toFixed(2)}`, pass: sdk / g <= GOAL.signedRatio });
+    }
   }
   const fl = r.fillLatency;
   if (fl) {
     const l = fl.latency;
     const complete = fl.delivered === fl.sent && fl.sent === PACED_FILLS
       && (!fl.warmup || fl.warmup.delivered === fl.warmup.sent);
-    out.push({ target: `(3a) fill latency p50 ≤ ${GOAL.fillP50Us} µs and p99 ≤ ${GOAL.fillP99Us} µs, all delivered`,
-      value: l ? `p50 ${us(l.p50)}, p99 ${us(l.p99)}, ${count(fl.delivered)} of ${count(fl.sent)}` : 'none delivered',
-      pass: !!l && complete && l.p50 <= GOAL.fillP50Us && l.p99 <= GOAL.fillP99Us });
+    const p99Bound = Math.max(GOAL.fillP99Us, fl.floor ? GOAL.fillP99FloorRatio * fl.floor.p99 : 0);
+    out.push({ target: `(3a) fill latency p50 ≤ ${GOAL.fillP50Us} µs and p99 ≤ ${GOAL.fillP99Us} µs`
+      + ` (or ≤ ${GOAL.fillP99FloorRatio} × the floor client's p99), all delivered`,
+      value: l ? `p50 ${us(l.p50)}, p99 ${us(l.p99)}${fl.floor ? ` (floor ${us(fl.floor.p99)})` : ''},`
+        + ` ${count(fl.delivered)} of ${count(fl.sent)}` : 'none delivered',
+      pass: !!l && complete && l.p50 <= GOAL.fillP50Us && l.p99 <= p99Bound });
   }
   const ft = r.fillThroughput;
   if (ft) {
@@ -431,22 +482,27 @@ function print(r) {
   const lines = [`zelan_js bench, ${r.date}`, `machine: ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}, load ${m.loadAverage.join(' ')}`, ''];
   const rows = [];
   const rt = (s) => `p50 ${us(s.p50)}   p99 ${us(s.p99)}   mean ${us(s.mean)}   (n ${count(s.n)})`;
-  const o = r.orders || {};
-  for (const [kind, label] of [['unsigned', '(1a) placeOrder, dmaLogin (unsigned)'], ['signed', '(1b) placeOrder, login (signed)']]) {
-    const x = o[kind];
-    if (!x) continue;
-    rows.push([label, rt(x.sdk)]);
-    rows.push(['     floor: C++ client, same request', rt(x.floor)]);
-    rows.push(['     p50 of each round, placeOrder/floor', `${x.rounds.map((y) => `${y.sdk.toFixed(0)}/${y.floor.toFixed(0)}`).join(' ')} µs`]);
-    const floorSide = kind === 'signed' ? x.medianP50.floor + r.signature.p50 : x.medianP50.floor;
-    rows.push(['     medians of the rounds\' p50', `placeOrder ${us(x.medianP50.sdk)}   floor ${us(x.medianP50.floor)}`
-      + `${kind === 'signed' ? ` + signature ${us(r.signature.p50)}` : ''}   ratio ${(x.medianP50.sdk / floorSide).toFixed(2)}`]);
-    rows.push(['     ours (placeOrder minus floor' + (kind === 'signed' ? ' minus signature)' : ')'), us(x.medianP50.sdk - floorSide)]);
-    if (kind === 'signed' && x.signingFloor) {
-      const g = x.signingFloor;
-      rows.push(['     for reference: the floor signing each order', `p50 ${us(g.p50)}   p99 ${us(g.p99)}   median of the rounds' p50 ${us(g.medianP50)}`
-        + `   placeOrder/it ${(x.medianP50.sdk / g.medianP50).toFixed(2)}`]);
+  for (const [transport, o] of Object.entries(r.orders || {})) {
+    for (const [kind, label] of [['unsigned', '(1a) placeOrder, dmaLogin (unsigned)'], ['signed', '(1b) placeOrder, login (signed)']]) {
+      const x = o[kind];
+      if (!x) continue;
+      rows.push([`${label}, ${transport}`, rt(x.sdk)]);
+      rows.push(['     floor: C++ client, same request', rt(x.floor)]);
+      rows.push(['     p50 of each round, placeOrder/floor', `${x.rounds.map((y) => `${y.sdk.toFixed(0)}/${y.floor.toFixed(0)}`).join(' ')} µs`]);
+      rows.push(['     medians of the rounds\' p50', `placeOrder ${us(x.medianP50.sdk)}   floor ${us(x.medianP50.floor)}`
+        + `   ratio ${(x.medianP50.sdk / x.medianP50.floor).toFixed(2)}   ours ${us(x.medianP50.sdk - x.medianP50.floor)}`]);
+      if (kind === 'signed' && x.signingFloor) {
+        const g = x.signingFloor;
+        rows.push(['     the floor signing each order', `p50 ${us(g.p50)}   p99 ${us(g.p99)}   median of the rounds' p50 ${us(g.medianP50)}`
+          + `   placeOrder/it ${(x.medianP50.sdk / g.medianP50).toFixed(2)}`]);
+        rows.push(['     for reference: floor + one signature', `${us(x.medianP50.floor + r.signature.p50)}`
+          + `   placeOrder/it ${(x.medianP50.sdk / (x.medianP50.floor + r.signature.p50)).toFixed(2)}`]);
+      }
     }
+  }
+  if (r.benchGateway) {
+    rows.push(['     bench gateway', `${count(r.benchGateway.answered)} orders answered at once, `
+      + `${count(r.benchGateway.passedOn)} passed to the sandbox (each connection's first)`]);
   }
   rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
   if (r.fillLatency) {
@@ -455,6 +511,12 @@ function print(r) {
       ? `p50 ${us(f.latency.p50)}   p99 ${us(f.latency.p99)}   max ${us(f.latency.max)}   (${count(f.delivered)} of ${count(f.sent)} delivered${f.warmup ? `, after ${count(f.warmup.delivered)} of ${count(f.warmup.sent)} warm-up fills` : ''})`
       : `none of ${count(f.sent)} delivered`]);
     if (f.floor) rows.push(['     floor: C++ client reading them', `p50 ${us(f.floor.p50)}   p99 ${us(f.floor.p99)}   max ${us(f.floor.max)}   (${count(f.floor.n)})`]);
+    const x = f.outliers;
+    if (x) {
+      rows.push(['     ours, fill by fill (SDK minus floor)', `p50 ${us(x.oursP50)}   p99 ${us(x.oursP99)}`]);
+      rows.push(['     the SDK\'s slowest 1 %', `${x.slow} fills ≥ ${us(x.thresholdUs)}: the machine's ${x.machine} (floor late too), `
+        + `the collector's ${x.collector} (of ${x.gcPauses} pauses), ours ${x.ours}`]);
+    }
     const w = f.warmup && f.warmup.latency;
     const fw = f.floorWarmup;
     if (w) {
@@ -518,13 +580,6 @@ async function main() {
     require('./floor').buildFloor();
 
     await step(r, 'main pass', () => mainPass(r, sandbox, baseEnv, url, user, key));
-    if (STAGES) {
-      process.stdout.write('the stages pass...\n');
-      await step(r, 'stages', async () => {
-        r.stages = await stagesPass.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts), pacedFills: PACED_FILLS,
-          intervalUs: PACED_INTERVAL_US });
-      });
-    }
     if (PERF) {
       process.stdout.write('the perf profile...\n');
       await step(r, 'perf', async () => {

@@ -15,6 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const v8 = require('v8');
+const { PerformanceObserver, performance } = require('perf_hooks');
 
 const env = process.env;
 
@@ -191,7 +192,11 @@ async function main() {
     // in both processes), in µs by fill number; with the stage times of each
     // fill when recording. The first `warmup` fills of the series come
     // before the measured `count` and are only checked for arrival.
-    async 'paced-fills'({ count, intervalUs, warmup = 0 }) {
+    // `alsoConn`: a connection that gets the same fills at the same moments
+    // (the floor client's); their send times come back as `alsoSentNs`.
+    // `gc`: the collector's pauses meanwhile, [start, end] in ns of the same
+    // clock, so that a late fill can be told from a collection.
+    async 'paced-fills'({ count, intervalUs, warmup = 0, alsoConn }) {
       const total = warmup + count;
       const arrived = new Array(total + 1);
       const stages = hooks ? new Array(total + 1) : null;
@@ -216,9 +221,24 @@ async function main() {
         delivered += 1;
         if (stages) stages[n] = { ...takeStages(hooks), fill_callback: Number(now) };
       };
+      // performance.now() against the hrtime clock, to place the pauses.
+      const hrAtNow = process.hrtime.bigint();
+      const perfAtNow = performance.now();
+      const gc = [];
+      const observer = new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) {
+          const start = Number(hrAtNow) + (e.startTime - perfAtNow) * 1e6;
+          gc.push([start, start + e.duration * 1e6]);
+        }
+      });
+      observer.observe({ entryTypes: ['gc'] });
       try {
-        const answer = await sandbox({ cmd: 'gateway_fills', mode: 'paced', count: total, intervalUs, conn });
+        const command = { cmd: 'gateway_fills', mode: 'paced', count: total, intervalUs, conn };
+        if (alsoConn !== undefined) command.alsoConn = alsoConn;
+        const answer = await sandbox(command);
         await settle(() => delivered === total, () => delivered);
+        observer.disconnect();
+        const measuredUs = [];
         const latencyUs = [];
         const warmupUs = [];
         const stageRows = [];
@@ -230,12 +250,16 @@ async function main() {
             continue;
           }
           latencyUs.push(us);
+          // Fill number, send time and arrival of each measured fill.
+          measuredUs.push([n, Number(answer.sentNs[n - 1]), Number(arrived[n])]);
           if (stages) stageRows.push({ fill_sent: Number(answer.sentNs[n - 1]), ...stages[n] });
         }
         return { sent: Math.max(0, answer.sent - warmup), delivered: latencyUs.length,
           warmup: { sent: Math.min(answer.sent, warmup), delivered: warmupUs.length, latencyUs: warmupUs },
-          errors, strays, latencyUs, stages: stages ? stageRows : undefined };
+          errors, strays, latencyUs, stages: stages ? stageRows : undefined,
+          fills: measuredUs, alsoSentNs: answer.alsoSentNs, gc };
       } finally {
+        observer.disconnect();
         onFill = null;
         if (hooks) hooks.stageTimes(false);
       }

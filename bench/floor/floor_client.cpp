@@ -1,5 +1,6 @@
 // The floor of the order round trip for `npm run bench`: a minimal WebSocket
-// client over TLS (OpenSSL and blocking POSIX sockets, nothing of the SDK)
+// client over TLS, or plain TCP when the config's "tls" is false (OpenSSL and
+// blocking POSIX sockets, nothing of the SDK)
 // that sends the gateway's stock order request and waits for its reply, as
 // Stock.placeOrder does, without the SDK's layers: no request records, no
 // signing per order (the body comes signed once), no reply registry, no
@@ -15,7 +16,11 @@
 // sent (a signed one with its signature). Commands on standard input, one per line:
 //   body <text>  the order request's body (signed already)
 //   run <n>      send n orders one after another; answers "samples <µs> ..."
-//   runsigned <n>  the same, each order first paying one RSA SHA-1 signature
+//   runstaged <n>  the same, and then a second line "stages <w>:<r> ..." with,
+//                for each order, the µs from its start to the frame written
+//                (<w>) and to its reply read whole (<r>); the sample itself is
+//                the time to the reply parsed
+//   runsigned <n>  the same as run, each order first paying one RSA SHA-1 signature
 //                of the config's "signText" with its "signKey" (PEM), as a
 //                raw client that signs its own requests would (the signature
 //                is the body's own: PKCS#1 v1.5 is deterministic)
@@ -48,42 +53,16 @@
 #include <string>
 #include <vector>
 
+#include "../native_handles.h"
+
 namespace {
 
 using Json = nlohmann::json;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string openssl_error(const char* what) {
-  char text[256] = "";
-  ERR_error_string_n(ERR_get_error(), text, sizeof text);
-  return std::string(what) + ": " + text;
-}
+using namespace zelan_bench;  // NOLINT: the bench programs' shared helpers
 
 // ---------------------------------------------------------------- connection
 
-struct SslCtxFree {
-  void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
-};
-struct SslFree {
-  void operator()(SSL* p) const { SSL_free(p); }
-};
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int connect_tcp(const std::string& host, const std::string& port) {
   addrinfo hints{};
@@ -107,10 +86,12 @@ int connect_tcp(const std::string& host, const std::string& port) {
   throw Failure("cannot connect to " + host + ":" + port);
 }
 
+// A connection to the gateway: TLS when `tls`, else the plain socket.
 class TlsLink {
  public:
-  TlsLink(const std::string& host, const std::string& port, const std::string& ca_file)
+  TlsLink(const std::string& host, const std::string& port, const std::string& ca_file, bool tls)
       : fd_(connect_tcp(host, port)) {
+    if (!tls) return;
     ctx_.reset(SSL_CTX_new(TLS_client_method()));
     if (!ctx_) throw Failure(openssl_error("SSL_CTX_new"));
     if (SSL_CTX_load_verify_locations(ctx_.get(), ca_file.c_str(), nullptr) != 1) {
@@ -128,6 +109,12 @@ class TlsLink {
   void write_all(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
+      if (!ssl_) {
+        const ssize_t n = ::send(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) throw Failure("write: the connection closed");
+        done += static_cast<size_t>(n);
+        continue;
+      }
       int n = SSL_write(ssl_.get(), bytes.data() + done, static_cast<int>(bytes.size() - done));
       if (n <= 0) throw Failure(openssl_error("write"));
       done += static_cast<size_t>(n);
@@ -144,7 +131,7 @@ class TlsLink {
   // Appends what one read brings to `buffer`.
   void read_some(std::string& buffer) {
     char chunk[16384];
-    int n = SSL_read(ssl_.get(), chunk, sizeof chunk);
+    const long n = ssl_ ? SSL_read(ssl_.get(), chunk, sizeof chunk) : ::recv(fd_.get(), chunk, sizeof chunk, 0);
     if (n <= 0) throw Failure("the connection closed");
     buffer.append(chunk, static_cast<size_t>(n));
   }
@@ -156,21 +143,6 @@ class TlsLink {
 };
 
 // ---------------------------------------------------------------- WebSocket
-
-std::string base64(const unsigned char* data, size_t size) {
-  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < size; i += 3) {
-    std::uint32_t v = static_cast<std::uint32_t>(data[i]) << 16;
-    if (i + 1 < size) v |= static_cast<std::uint32_t>(data[i + 1]) << 8;
-    if (i + 2 < size) v |= data[i + 2];
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < size ? kDigits[(v >> 6) & 63] : '=';
-    out += i + 2 < size ? kDigits[v & 63] : '=';
-  }
-  return out;
-}
 
 class WsClient {
  public:
@@ -325,11 +297,21 @@ std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> read_key(const std::string& 
   return key;
 }
 
-// Sends a text and returns the reply that carries its request identifier.
-Reply call(WsClient& ws, const std::string& text, const std::string& id) {
+// When an order's frame was written and its reply read whole.
+struct Marks {
+  std::chrono::steady_clock::time_point written;
+  std::chrono::steady_clock::time_point read;
+};
+
+// Sends a text and returns the reply that carries its request identifier;
+// notes its marks in `marks` when given.
+Reply call(WsClient& ws, const std::string& text, const std::string& id, Marks* marks = nullptr) {
   ws.send(0x1, text);
+  if (marks) marks->written = std::chrono::steady_clock::now();
   for (;;) {
-    Reply reply = parse_reply(ws.receive_text());
+    const std::string received = ws.receive_text();
+    if (marks) marks->read = std::chrono::steady_clock::now();
+    Reply reply = parse_reply(received);
     const auto found = reply.header.find("_requestID");
     if (found != reply.header.end() && found->is_string() && *found == id) return reply;
   }
@@ -338,7 +320,7 @@ Reply call(WsClient& ws, const std::string& text, const std::string& id) {
 int run(const Json& config) {
   const std::string host = config.at("host");
   const std::string port = config.at("port");
-  TlsLink link(host, port, config.at("caFile"));
+  TlsLink link(host, port, config.value("caFile", std::string()), config.value("tls", true));
   WsClient ws(link, host, port, config.at("path"));
   Reply last;
   for (const Json& login : config.at("logins")) {
@@ -390,11 +372,15 @@ int run(const Json& config) {
       continue;
     }
     const bool signing = verb == "runsigned";
-    if ((verb != "run" && !signing) || count <= 0 || body.empty() || (signing && !sign_key)) {
+    const bool staged = verb == "runstaged";
+    if ((verb != "run" && !signing && !staged) || count <= 0 || body.empty() || (signing && !sign_key)) {
       throw Failure("unexpected command: " + line);
     }
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(count));
+    std::vector<std::pair<double, double>> stages;
+    if (staged) stages.reserve(static_cast<size_t>(count));
+    Marks marks;
     for (long i = 0; i < count; ++i) {
       const auto started = std::chrono::steady_clock::now();
       if (signing) (void)sign_once(sign_key.get(), sign_text);
@@ -404,13 +390,17 @@ int run(const Json& config) {
       text += id;
       text += suffix;
       text += body;
-      Reply reply = call(ws, text, id);
+      Reply reply = call(ws, text, id, staged ? &marks : nullptr);
       const std::string failed = failure_of(reply);
       if (!failed.empty() || !reply.body.contains("XBFTXORD")) {
         throw Failure("order: " + (failed.empty() ? std::string("no order record") : failed));
       }
       const auto elapsed = std::chrono::steady_clock::now() - started;
       samples.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+      if (staged) {
+        stages.emplace_back(std::chrono::duration<double, std::micro>(marks.written - started).count(),
+                            std::chrono::duration<double, std::micro>(marks.read - started).count());
+      }
     }
     std::string out = "samples";
     char number[32];
@@ -419,23 +409,18 @@ int run(const Json& config) {
       out += number;
     }
     std::cout << out << std::endl;
+    if (staged) {
+      out = "stages";
+      for (const auto& [written, read] : stages) {
+        std::snprintf(number, sizeof number, " %.3f:%.3f", written, read);
+        out += number;
+      }
+      std::cout << out << std::endl;
+    }
   }
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: zelan_bench_floor <config.json>\n";
-    return 2;
-  }
-  try {
-    std::ifstream file(argv[1]);
-    if (!file) throw Failure(std::string("cannot read ") + argv[1]);
-    return run(Json::parse(file));
-  } catch (const std::exception& e) {
-    std::cout << "error " << e.what() << std::endl;
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return zelan_bench::main_with_config(argc, argv, "zelan_bench_floor", run); }

@@ -72,6 +72,7 @@ async function main() {
     };
 
     const c = await open(url, sandbox.caFile);
+    const cConn = (await sandbox.command({ cmd: 'connections' })).latest;
     await check('an order before any login is refused', async () => {
       const body = await c.call('SetXBFTXOrd', 'ICPXBF', wire.stockOrderBody({ branchNo: '6460', account: '0012345' },
         { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 }));
@@ -202,6 +203,35 @@ async function main() {
         assert.strictEqual((await c.topic('XBFTXFIL')).body.fxse, `B${String(i).padStart(8, '0')}`);
       }
       await assert.rejects(sandbox.command({ cmd: 'gateway_fills', mode: 'other', count: 1 }), /unknown/);
+    });
+    await check('paced fills with a second connection reach both, each fill at the same moment', async () => {
+      const d = await open(url, sandbox.caFile);
+      const dConn = (await sandbox.command({ cmd: 'connections' })).latest;
+      const intervalUs = 500;
+      const answer = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 20, intervalUs, conn: cConn,
+        alsoConn: dConn });
+      assert.strictEqual(answer.sent, 20);
+      assert.strictEqual(answer.alsoSentNs.length, 20);
+      const sent = answer.sentNs.map(BigInt);
+      const also = answer.alsoSentNs.map(BigInt);
+      for (let i = 0; i < 20; i++) {
+        // Each fill goes to both in its own step of the pace, the two writes
+        // taking turns at going first.
+        if (i % 2 === 0) assert.ok(also[i] >= sent[i], `fill ${i + 1}: the first connection's write goes first`);
+        else assert.ok(also[i] <= sent[i], `fill ${i + 1}: the second connection's write goes first`);
+        if (i > 0) assert.ok(also[i] > sent[i - 1] && sent[i] > also[i - 1], `fill ${i + 1} is written after fill ${i}`);
+      }
+      for (let i = 1; i <= 20; i++) {
+        const number = `B${String(i).padStart(8, '0')}`;
+        assert.strictEqual((await c.topic('XBFTXFIL')).body.fxse, number);
+        assert.strictEqual((await d.topic('XBFTXFIL')).body.fxse, number);
+      }
+      const alone = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 1, conn: cConn });
+      assert.strictEqual(alone.alsoSentNs, undefined);
+      await c.topic('XBFTXFIL');
+      await assert.rejects(sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 1, conn: cConn, alsoConn: 9999 }),
+        /no open connection 9999/);
+      d.ws.terminate();
     });
     await check('the last request of an operation is kept byte for byte', async () => {
       const text = wire.frame({ _oprn: 'SetXBFTXOrd', _intf: 'ICPXBF', _requestID: 'last' },

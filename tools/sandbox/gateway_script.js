@@ -470,10 +470,16 @@ function createGateway(options = {}) {
   // event loop between them (so the socket's writes complete meanwhile);
   // answers the send time of each, in nanoseconds of the monotonic clock
   // (process.hrtime.bigint()) taken just before its frame was written.
-  function pacedFills(ws, count, intervalUs) {
+  // `also`: a second connection that gets each fill at the same moment (the
+  // two writes in turn, each going first every other fill), with its own
+  // send times (`alsoSentNs`).
+  function pacedFills(ws, count, intervalUs, also = null) {
     const { chunks, frameBytes, perChunk } = fillFrames(count, 2 * 1024 * 1024);
     const socket = ws._socket;
     if (typeof socket.setNoDelay === 'function') socket.setNoDelay(true);
+    const alsoSocket = also ? also._socket : null;
+    if (alsoSocket && typeof alsoSocket.setNoDelay === 'function') alsoSocket.setNoDelay(true);
+    const alsoTimes = alsoSocket ? new BigUint64Array(count) : null;
     const step = BigInt(Math.round(intervalUs * 1000));
     // The send times go into a typed array made beforehand, so that while
     // the fills go out this process keeps next to nothing alive on its heap
@@ -493,14 +499,25 @@ function createGateway(options = {}) {
           }
           const chunk = chunks[Math.floor(sent / perChunk)];
           const at = (sent % perChunk) * frameBytes;
+          const frame = chunk.subarray(at, at + frameBytes);
+          if (alsoSocket && sent % 2 === 1 && !alsoSocket.destroyed) {
+            alsoTimes[sent] = process.hrtime.bigint();
+            alsoSocket.write(frame);
+          }
           times[sent] = process.hrtime.bigint();
-          socket.write(chunk.subarray(at, at + frameBytes));
+          socket.write(frame);
+          if (alsoSocket && sent % 2 === 0 && !alsoSocket.destroyed) {
+            alsoTimes[sent] = process.hrtime.bigint();
+            alsoSocket.write(frame);
+          }
           sent += 1;
           next += step;
         }
         const sentNs = [];
         for (let i = 0; i < sent; i++) sentNs.push(String(times[i]));
-        resolve({ sent, sentNs });
+        const answer = { sent, sentNs };
+        if (alsoTimes) answer.alsoSentNs = Array.from(alsoTimes.subarray(0, sent), String);
+        resolve(answer);
       };
       spin();
     });
@@ -527,12 +544,17 @@ function createGateway(options = {}) {
     //   "push"   pre-built frames written straight to the socket in chunks of
     //            about "chunkBytes" (default 2 MiB) -> {sent, ms, frameBytes}
     //   "paced"  one every "intervalUs" µs (default 500) -> {sent, sentNs: [
-    //            send time of each in ns of the monotonic clock, as text]}
+    //            send time of each in ns of the monotonic clock, as text]};
+    //            with "alsoConn", the same fills to that connection too, at
+    //            the same moments (+ alsoSentNs)
     gateway_fills: (cmd, client) => {
       const ws = client(cmd);
       const count = cmd.count ?? 1;
       if (cmd.mode === 'push') return pushFills(ws, count, cmd.chunkBytes ?? 2 * 1024 * 1024);
-      if (cmd.mode === 'paced') return pacedFills(ws, count, cmd.intervalUs ?? 500);
+      if (cmd.mode === 'paced') {
+        const also = cmd.alsoConn === undefined ? null : client({ conn: cmd.alsoConn });
+        return pacedFills(ws, count, cmd.intervalUs ?? 500, also);
+      }
       if (cmd.mode !== undefined) throw new Error(`unknown gateway_fills mode ${cmd.mode}`);
       return burstFills(ws, count);
     },

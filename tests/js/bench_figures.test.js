@@ -1,0 +1,66 @@
+'use strict';
+// The bench's accounts of where time goes: the late paced fills put down to
+// the machine, the collector or the SDK, and an order's road in the parts the
+// SDK controls beside the floor client's. A wrong account sends the speed
+// work after the wrong cause.
+const test = require('node:test');
+const assert = require('node:assert');
+const { fillOutliers } = require('../../bench/figures');
+const { road, slowest } = require('../../bench/stages');
+
+test('the slowest fills are put down to the machine, the collector or the SDK, fill by fill', () => {
+  // 200 fills: sent at n ms, the floor's copy written 1 µs later. The SDK
+  // takes 20 µs and the floor 10 µs, but for the slowest two: fill 7 (the
+  // floor late too) and fill 50 (a collection overlapping it, the floor on
+  // time). A pause that ends before fill 90 is sent accounts for nothing.
+  const ms = 1e6;
+  const fills = [];
+  const alsoSentNs = [];
+  const floorTimes = new Map();
+  for (let n = 1; n <= 200; n++) {
+    const sent = n * ms;
+    const sdkUs = { 7: 3000, 50: 2500 }[n] ?? 20;
+    const floorUs = n === 7 ? 2800 : 10;
+    fills.push([n, sent, sent + sdkUs * 1e3]);
+    alsoSentNs[n - 1] = String(sent + 1e3);
+    floorTimes.set(n, BigInt(sent + 1e3 + floorUs * 1e3));
+  }
+  const gc = [[50 * ms + 1e5, 50 * ms + 2e5], [89 * ms, 89.5 * ms]];
+  const out = fillOutliers({ fills, alsoSentNs, gc }, floorTimes);
+  assert.deepStrictEqual(
+    { slow: out.slow, machine: out.machine, collector: out.collector, ours: out.ours, gcPauses: out.gcPauses, fills: out.fills },
+    { slow: 2, machine: 1, collector: 1, ours: 0, gcPauses: 2, fills: 200 });
+  assert.strictEqual(out.thresholdUs, 2500);
+  assert.strictEqual(out.oursP50, 10);
+
+  // Without the pause, fill 50 is ours (the other of the slowest two, an
+  // ordinary fill, had the floor at half its time: the machine's); a fill
+  // the floor did not read is left out of the account.
+  floorTimes.delete(7);
+  const alone = fillOutliers({ fills, alsoSentNs, gc: [] }, floorTimes);
+  assert.deepStrictEqual([alone.fills, alone.slow, alone.machine, alone.collector, alone.ours], [199, 2, 1, 0, 1]);
+  assert.strictEqual(fillOutliers({ fills, alsoSentNs, gc }, new Map()), null);
+});
+
+test("an order's road is cut into the parts the SDK controls, each beside the floor's same part", () => {
+  // Two orders (ns marks), one without its routing mark; the floor's in µs.
+  const sdk = [
+    { js_call: 0, body_made: 10e3, frame_written: 30e3, reply_read: 80e3, reply_routed: 85e3, js_return: 100e3 },
+    { js_call: 0, body_made: 14e3, frame_written: 40e3, reply_read: 90e3, js_return: 120e3 },
+  ];
+  const floor = [{ start: 0, written: 6, read: 40, parsed: 50 }, { start: 0, written: 8, read: 50, parsed: 58 }];
+  assert.deepStrictEqual(road(sdk, floor).map((p) => [p.sdkUs, p.floorUs]), [
+    [12, null],      // JS arguments → body: the floor has no such part
+    [23, 7],         // body → frame written, against the floor's making and writing
+    [50, 38],        // the gateway and the wire, on each side
+    [5, null],       // routing: only the order that marked it
+    [15, 9],         // routed → JS result (the first order only), against the floor's parse
+  ]);
+  assert.deepStrictEqual(road(sdk, null).map((p) => p.floorUs), [null, null, null, null, null]);
+});
+
+test('the slowest share of samples is taken by their own span, at least one', () => {
+  const rows = [{ a: 0, b: 5 }, { a: 10, b: 40 }, { a: 0, b: 20 }, { a: 3 }];
+  assert.deepStrictEqual(slowest(rows, 'a', 'b', 0.5), [{ a: 10, b: 40 }, { a: 0, b: 20 }]);
+  assert.deepStrictEqual(slowest(rows, 'a', 'b', 0.01), [{ a: 10, b: 40 }]);
+});
