@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "base/dates.h"
 #include "base/duration_text.h"
-#include "base/local_time.h"
 #include "base/logger.h"
 #include "zelan/zelan_sdk/operation.h"
 
@@ -41,9 +41,8 @@ Result<Json> account_call(SdkClient& client, const OperationSpec& spec, const Ac
   return reply;
 }
 
-// Today's local date as "%Y%m%d".
-inline std::string local_date_today() {
-  return date_digits(to_local_time(std::chrono::system_clock::now()));
-}
+// Today's local date as "%Y%m%d", read from the date module's clock (which
+// the test hooks may pin).
+inline std::string local_date_today() { return dates::digits_text(dates::local_today()); }
 
 }  // namespace zelan::accounting
