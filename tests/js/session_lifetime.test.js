@@ -13,22 +13,10 @@ const path = require('node:path');
 const { startSandbox } = require('../../tools/sandbox/client');
 const { zelan, testing } = require('./helpers');
 
-const CERT_FILE = path.join(__dirname, '..', 'fixtures', 'cert', 'aes256.p12');
-const CERT_PASS = 'zelan-pass';
-const PERSONAL_ID = 'A123456789';
-const ACCOUNT = { name: 'Tester', branchNo: '6460', account: '1234567', accountType: 'stock' };
-const PARTY = { comp: 6460, ptid: '1234567', domn: 1, mode: 0, chst_25: 0, name: 'Tester' };
-const ORDER = {
-  buySell: 'Buy', symbol: '2881', price: '66.5', quantity: 2000, marketType: 'Common',
-  priceType: 'Limit', timeInForce: 'ROD', orderType: 'Stock',
-};
-const ORDER_REPLY = {
-  XBFTXORD: {
-    _oxtp: 0, domn: 1, date: '20261213', lino: 0, sess: 0, txse: '00000000001', comp: 6460,
-    sett: '1234567', comm: 'x0001', asty: 1, symb: '2881', losh: 1, txpt: 0, txpr: 66.5,
-    txsh: 2000, txcn: 0, txst: 10, txtr: 0, clor: null, txtm: '093000000',
-  },
-};
+const {
+  CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, PARTY, ORDER, ORDER_REPLY,
+} = require('./session_lifetime_child');
+
 const TIMEOUT_TEXT = 'The event waited for never came';
 const linux = process.platform === 'linux';
 

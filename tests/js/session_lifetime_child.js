@@ -128,7 +128,12 @@ async function main() {
   process.exit(0);
 }
 
-main().catch((error) => {
-  process.stderr.write(`${error.stack || error}\n`);
-  process.exit(1);
-});
+// The session's fixtures, for the tests that run in the test's own process.
+module.exports = { CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, PARTY, ORDER, ORDER_REPLY };
+
+if (require.main === module) {
+  main().catch((error) => {
+    process.stderr.write(`${error.stack || error}\n`);
+    process.exit(1);
+  });
+}
