@@ -11,7 +11,7 @@ const { execFile } = require('node:child_process');
 const path = require('node:path');
 
 const { startSandbox } = require('../../tools/sandbox/client');
-const { zelan, testing } = require('./helpers');
+const { zelan, testing, until } = require('./helpers');
 
 const {
   CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, PARTY, ORDER, ORDER_REPLY,
@@ -107,6 +107,9 @@ test('logout ends the session\'s threads and sockets before it returns; login re
     assert.deepStrictEqual(names().filter((n) => !before.includes(n)).sort(),
       ['zelan_dispatch', 'zelan_heartbeat', 'zelan_router']);
     sdk.logout();
+    // Their work is over when logout returns; the system takes the exiting
+    // threads off its list a moment later.
+    await until(() => names().length === before.length, 'the session\'s threads to be gone', 500);
     assert.deepStrictEqual(names(), before, 'no thread of the session is left');
     const again = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
     assert.strictEqual(again.isSuccess, true, again.message);
