@@ -157,7 +157,7 @@ TEST(Deadlines, ASilentResolverFailsEveryOpeningWithinItsLimit) {
       {"the HTTPS exchange",
        [] {
          return as_status(transport::https_post_json("https://gw.example.invalid/token", "{}",
-                                                     transport::HttpsLimits::all(kShort)));
+                                                     {transport::ConnectTimeouts::all(kShort), 30s}));
        },
        "https://gw.example.invalid/token: "},
   };

@@ -139,9 +139,12 @@ class Logger {
   // Queues the record whose message is `head` followed by `tail`.
   void enqueue(Level level, std::string_view target, std::string_view head, std::string_view tail,
                std::chrono::system_clock::time_point when, std::optional<LocalTime> local) {
-    if (std::optional<std::string> cut = cut_record(head, tail)) {
-      enqueue(level, target, *cut, {}, when, local);
-      return;
+    // An oversized message is replaced by its cut form (which may exceed the
+    // limit by its marker) and goes on from here.
+    const std::optional<std::string> cut = cut_record(head, tail);
+    if (cut) {
+      head = *cut;
+      tail = {};
     }
     std::unique_lock<std::mutex> lock(queue_mutex_);
     const std::string_view kept = intern(target);
