@@ -115,9 +115,8 @@ test('logout ends the session\'s threads and sockets before it returns; login re
     assert.strictEqual(again.isSuccess, true, again.message);
     assert.strictEqual(names().length, before.length + 3);
     sdk.logout();
+    await until(() => events.filter((code) => code === '302').length === 2, `both logouts reported (${events})`);
     sdk.shutdown();
-    await new Promise((resolve) => setImmediate(resolve));
-    assert.ok(events.includes('302'), `the logout was reported (${events})`);
   });
 
 test('300 sessions logged out keep threads and open files level', { timeout: 180000, skip: !linux }, async () => {
