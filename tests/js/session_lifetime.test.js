@@ -131,8 +131,8 @@ test('300 sessions shut down and dropped stay bounded', { timeout: 180000, skip:
   const out = await runChild(['churn-drop', '300']);
   assert.strictEqual(out.failures, 0);
   // Unbounded, 300 live sessions would hold 900 threads and as many sockets.
-  assert.ok(out.peak.threads - out.start.threads <= 150, JSON.stringify(out));
-  assert.ok(out.peak.fds - out.start.fds <= 250, JSON.stringify(out));
+  assert.ok(out.peak.threads - out.start.threads <= 100, JSON.stringify(out));
+  assert.ok(out.peak.fds - out.start.fds <= 140, JSON.stringify(out));
 });
 
 test('an error quotes at most a few hundred bytes of a hostile reply value', { timeout: 30000 }, async () => {
