@@ -195,6 +195,20 @@ TEST(ErrorDebug, QuoteEscapesLikeTheDiagnosticForm) {
   for (const auto& [in, out] : cases) EXPECT_EQ(debug_quote(in), out);
 }
 
+TEST(ErrorDebug, QuoteOfALongTextIsCutWithAMarker) {
+  std::string han;  // 86 three-byte characters: the limit falls inside the 86th
+  for (int i = 0; i < 86; ++i) han += "臺";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string(256, 'a'), "\"" + std::string(256, 'a') + "\""},
+      {std::string(257, 'a'), "\"" + std::string(256, 'a') + "\"... (1 more bytes)"},
+      {std::string(10 << 20, 'x'), "\"" + std::string(256, 'x') + "\"... (10485504 more bytes)"},
+      {han, "\"" + han.substr(0, 255) + "\"... (3 more bytes)"},
+      {std::string(255, 'a') + "\n" + std::string(9, 'b'),
+       "\"" + std::string(255, 'a') + "\\n\"... (9 more bytes)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(debug_quote(in), out) << in.size();
+}
+
 TEST(ErrorConversion, FromErrorKeepsSdkErrorsAndTextsTheRest) {
   EXPECT_EQ(SdkError::from_error(SdkError::of(SK::LoginError)), SdkError::of(SK::LoginError));
   const SdkError parse = SdkError::response_parse("x", "42");

@@ -307,5 +307,43 @@ TEST(Logger, RecordsReachTheFileWithoutAFlush) {
   }
 }
 
+// A hostile 10 MB reply makes one record of 1 MiB, with a marker of what was
+// left out; a secret that straddles the cut is masked, not split bare.
+TEST(Logger, AnOversizedRecordIsCutAtOneMebibyteWithAMarker) {
+  const fs::path dir = log_base() / "nested" / "log";  // where the first test installs it
+  ASSERT_TRUE(log::install(dir.string()));
+  constexpr std::size_t kLimit = std::size_t{1} << 20;
+  const std::string head = "[notify] big=";
+  const std::string reply = std::string(10u << 20, 'x');
+  log::write_joined(Level::Info, "notify", head, reply);
+  // The secret begins just before the cut and ends after it.
+  const std::string filler(kLimit - 20, 'y');
+  const std::string secret = std::string(40, 's');
+  ZELAN_INFO("client", "{}{{\"auin\":\"{}\"}}", filler, secret);
+  // Exactly at the limit: kept whole, no marker.
+  ZELAN_INFO("notify", "{}", std::string(kLimit, 'z'));
+  log::flush();
+
+  const std::vector<std::string> notify = lines_of(testing::read_log_file(testing::todays_log_file(dir, "notify")));
+  const auto line_with = [](const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) if (line.find(part) != std::string::npos) return line;
+    return std::string();
+  };
+  const std::string big = line_with(notify, "] [notify] big=");
+  const std::string message = big.substr(big.find("] ") + 2);
+  const std::size_t left_out = head.size() + reply.size() - kLimit;
+  EXPECT_EQ(message, head + std::string(kLimit - head.size(), 'x') + " [... " + std::to_string(left_out) +
+                         " bytes left out]");
+  const std::string exact = line_with(notify, "zzzz");
+  EXPECT_EQ(exact.substr(exact.find("] ") + 2), std::string(kLimit, 'z'));
+
+  const std::string client = testing::read_log_file(testing::todays_log_file(dir, "client"));
+  const std::size_t at = client.find(filler);
+  ASSERT_NE(at, std::string::npos);
+  const std::string cut = client.substr(at, client.find('\n', at) - at);
+  EXPECT_EQ(cut.find("sss"), std::string::npos) << "no part of the secret is written";
+  EXPECT_EQ(cut, filler + "{\"auin\":\"***\"}");  // masked first, then short enough to keep whole
+}
+
 }  // namespace
 }  // namespace zelan

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -40,11 +43,26 @@ TEST(CertLimits, OnlySmallRegularFilesAreRead) {
   fs::resize_file(huge, std::uintmax_t{8} << 30);  // sparse: 8 GiB of zeros
   const fs::path just_over = dir / "over.p12";
   { std::ofstream(just_over, std::ios::binary) << std::string(kMaxCertFileSize + 1, '\0'); }
+  // A FIFO with no writer: a blocking open would wait for one for ever.
+  const fs::path fifo = dir / "fifo.p12";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A socket cannot even be opened; it is still "not a file", not a missing one.
+  const fs::path socket_path = dir / "socket.p12";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   struct Case {
     const char* what;
     std::string path;
   } cases[] = {
       {"an endless device", "/dev/zero"},
+      {"a device that never ends a read", "/dev/tty"},
+      {"a FIFO without a writer", fifo.string()},
+      {"a socket", socket_path.string()},
+      {"a directory", dir.string()},
       {"a huge file", huge.string()},
       {"one octet past the cap", just_over.string()},
   };
@@ -59,6 +77,7 @@ TEST(CertLimits, OnlySmallRegularFilesAreRead) {
   }
   // A real certificate file is well within the cap.
   EXPECT_TRUE(read_cert_file(fixture_path("aes256.p12")).ok());
+  ::close(listener);
   fs::remove_all(dir);
 }
 

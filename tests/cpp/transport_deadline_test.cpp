@@ -9,10 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 
 #include "support/silent_peer.h"
 #include "transport/https_post.h"
+#include "transport/name_lookup.h"
 #include "transport/socket_platform.h"
 #include "transport/websocket_connection.h"
 #include "zelan/zelan_sdk/auth.h"
@@ -34,6 +39,12 @@ auto timed(F&& f) {
   const auto start = Clock::now();
   auto result = f();
   return std::make_pair(std::move(result), Clock::now() - start);
+}
+
+template <class R>
+Status as_status(R result) {
+  if (result.ok()) return ok_status();
+  return std::move(result).error();
 }
 
 TEST(Deadlines, DefaultsAreThirtySecondsEach) {
@@ -115,6 +126,56 @@ TEST(Deadlines, TcpConnectToAFullBacklogFailsWithinItsLimit) {
   }
   ::close(fd);
   if (!stalled) GTEST_SKIP() << "this system accepts past a full backlog";
+}
+
+// A resolver that never answers (until the test lets it go): each way of
+// opening a connection by host name fails within its connect limit, naming
+// the host; an address literal needs no resolver at all.
+TEST(Deadlines, ASilentResolverFailsEveryOpeningWithinItsLimit) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  auto previous = transport::replace_resolver([released, asked](const std::string&, const std::string&) {
+    ++*asked;
+    released.wait();
+    return Result<std::vector<transport::ResolvedAddress>>(Error::message("released"));
+  });
+  const std::string timed_out = "Unable to connect to gw.example.invalid:443: name resolution timed out after 300 ms";
+  const struct {
+    const char* what;
+    std::function<Status()> open;
+    std::string prefix;  // the text before the timeout's
+  } cases[] = {
+      {"a TCP connect", [] { return as_status(transport::connect_tcp("gw.example.invalid", 443, kShort)); }, ""},
+      {"the gateway's WebSocket",
+       [] {
+         auto [tx, rx] = make_channel<transport::TransportMessage>();
+         return as_status(transport::transport_connect("wss://gw.example.invalid/TASP/XCPXWS", std::nullopt,
+                                                       std::move(tx), 30, 2, {}, transport::ConnectTimeouts::all(kShort)));
+       },
+       ""},
+      {"the HTTPS exchange",
+       [] {
+         return as_status(transport::https_post_json("https://gw.example.invalid/token", "{}",
+                                                     {transport::ConnectTimeouts::all(kShort), 30s}));
+       },
+       "https://gw.example.invalid/token: "},
+  };
+  for (const auto& c : cases) {
+    auto [status, took] = timed(c.open);
+    ASSERT_FALSE(status.ok()) << c.what;
+    EXPECT_EQ(status.error().display(), c.prefix + timed_out) << c.what;
+    EXPECT_GE(took, kShort) << c.what;
+    EXPECT_LT(took, kWithin) << c.what;
+  }
+  EXPECT_EQ(asked->load(), 3);
+  // An address literal is read without asking the resolver.
+  SilentPeer peer;
+  auto literal = transport::connect_tcp("127.0.0.1", peer.port(), kShort);
+  EXPECT_TRUE(literal.ok()) << literal.error().display();
+  EXPECT_EQ(asked->load(), 3);
+  transport::replace_resolver(std::move(previous));
+  release->set_value();
 }
 
 SessionOptions options_for(const std::string& url) {

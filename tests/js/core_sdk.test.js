@@ -27,7 +27,7 @@ test('constructor settings: defaults and the heartbeat rules', WATCHDOG, () => {
     [['c', null, null, null], 30, 2, gateway],
     [['c', -5, 0, ''], 30, 0, ''],
     [['c', 0, -1, 'wss://gw.example:9443/x'], 0, -1, 'wss://gw.example:9443/x'],
-    [['c', 12.9, 3], 12, 3, gateway],
+    [['c', 12, 3], 12, 3, gateway],
   ];
   for (const [args, ping, missed, url] of cases) {
     const sdk = testing.withTestSession(() => new zelan.CoreSdk(...args));
@@ -35,6 +35,22 @@ test('constructor settings: defaults and the heartbeat rules', WATCHDOG, () => {
     assert.deepStrictEqual([s.clientText, s.pingInterval, s.missedPongLimit, s.gatewayUrl],
       ['c', ping, missed, url], JSON.stringify(args));
     sdk.shutdown();
+  }
+});
+
+test('a heartbeat setting that is not a whole number is refused, naming it', WATCHDOG, () => {
+  // Cut, 0.5 missed pongs would become 0: "never give up".
+  const cases = [
+    [['c', 12.9], 'argument 2 `pingInterval`: expected a whole number for a 64-bit integer, received Number(12.9)'],
+    [['c', 30, 0.5], 'argument 3 `missedPongLimit`: expected a whole number for a 64-bit integer, received Number(0.5)'],
+    [['c', 30, -1.5], 'argument 3 `missedPongLimit`: expected a whole number for a 64-bit integer, received Number(-1.5)'],
+    [['c', NaN], 'argument 2 `pingInterval`: expected a whole number for a 64-bit integer, received Number(nan)'],
+    [['c', 30, Infinity], 'argument 3 `missedPongLimit`: expected a whole number for a 64-bit integer, received Number(inf)'],
+  ];
+  for (const [args, message] of cases) {
+    const before = testing.lastSessionSettings();
+    throwsExactly(() => testing.withTestSession(() => new zelan.CoreSdk(...args)), 'InvalidArg', message);
+    assert.deepStrictEqual(testing.lastSessionSettings(), before, 'no session was opened');
   }
 });
 

@@ -125,8 +125,9 @@ test('each thread of a session has a name of its own', { ...WATCHDOG, skip: proc
   });
   const sdk = new zelan.CoreSdk('js-test', 30, 2, url);
   // Thread names are cut to 15 bytes by the system; each thread names
-  // itself when it starts. Callbacks run on the JavaScript thread itself.
-  const expected = ['zelan_dispatch', 'zelan_heartbeat', 'zelan_router', 'zelan_events'];
+  // itself when it starts. Callbacks run on the JavaScript thread itself,
+  // session events on the thread that posts them.
+  const expected = ['zelan_dispatch', 'zelan_heartbeat', 'zelan_router'];
   let seen = [];
   await until(() => {
     seen = names();

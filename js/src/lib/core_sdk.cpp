@@ -56,10 +56,11 @@ T constructor_arg(Conv<T>&& read, std::size_t index, std::string_view name) {
 CoreSdkSettings read_settings(napi_env env, const CallArgs& call) {
   CoreSdkSettings settings;
   settings.client_text = constructor_arg(read_string(env, call.at(0)), 0, "clientText");
-  // The heartbeat settings take the host's conversion (fractions cut).
+  // The heartbeat settings are whole numbers: a fraction is refused, not
+  // cut (0.5 would become 0, which means "never give up").
   const auto setting = [&](std::size_t index) -> Conv<std::optional<std::int64_t>> {
     if (is_nullish(env, call.at(index))) return std::optional<std::int64_t>();
-    auto read = read_i64_cut(env, call.at(index));
+    auto read = read_i64(env, call.at(index));
     if (!read.ok()) return std::move(read).error();
     return std::optional<std::int64_t>(read.value());
   };
@@ -73,8 +74,27 @@ CoreSdkSettings read_settings(napi_env env, const CallArgs& call) {
   return settings;
 }
 
+// Makes `owner` hold `value` strongly, through a property the engine traces
+// (a non-enumerable, read-only one under a symbol of its own), so that a
+// cycle of such links is collected as a whole once nothing else reaches it.
+// A napi reference of count 1 would be a root instead and keep the cycle for
+// ever.
+void hold(napi_env env, napi_value owner, napi_value value) {
+  napi_value description = take(make_string(env, "zelan_js.session"));
+  napi_value key = nullptr;
+  napi_status status = napi_create_symbol(env, description, &key);
+  if (status != napi_ok) fail(status, "Failed to ref napi reference");
+  napi_property_descriptor property{nullptr, key, nullptr, nullptr, nullptr, value, napi_default, nullptr};
+  status = napi_define_properties(env, owner, 1, &property);
+  if (status != napi_ok) fail(status, "Failed to ref napi reference");
+}
+
+// Creates one service object for the CoreSdk `sdk`. The CoreSdk holds the
+// instance and the instance holds the CoreSdk (both through `hold`), so the
+// session's callbacks live while any of its objects is reachable; the
+// returned reference is a weak one, for the getter.
 template <class T>
-napi_ref create_service_object(napi_env env, const std::shared_ptr<ClientBox>& client) {
+napi_ref create_service_object(napi_env env, napi_value sdk, const std::shared_ptr<ClientBox>& client) {
   const char* name = T::kClassName;
   napi_ref constructor_ref = stored_constructor(env, name);
   if (constructor_ref == nullptr) {
@@ -98,8 +118,10 @@ napi_ref create_service_object(napi_env env, const std::shared_ptr<ClientBox>& c
   if (status != napi_ok) {
     fail(status, fmt::format("Failed to wrap native object of class `{}`", name));
   }
+  hold(env, sdk, instance);
+  hold(env, instance, sdk);
   napi_ref ref = nullptr;
-  status = napi_create_reference(env, instance, 1, &ref);
+  status = napi_create_reference(env, instance, 0, &ref);
   if (status != napi_ok) fail(status, "Failed to ref napi reference");
   return ref;
 }
@@ -119,14 +141,21 @@ napi_value construct(napi_env env, napi_callback_info info) {
     auto native = std::make_unique<JsCoreSDK>();
     native->env = env;
     native->client = session->client;
+    // The engine learns what the session costs outside its heap (threads
+    // and their stacks, sockets, buffers), so that a dropped session is
+    // collected soon rather than when the heap happens to fill.
+    std::int64_t ignored = 0;
+    if (napi_adjust_external_memory(env, kSessionNativeCost, &ignored) == napi_ok) {
+      native->reported_cost = kSessionNativeCost;
+    }
     native->callbacks = std::make_shared<CallbackRuntime>();
     native->callbacks->source = session->callbacks;
     take(start_callback_pump(env, native->callbacks));
     // A failure from here on frees `native`, whose destructor stops the pump.
-    native->stock = create_service_object<JsStock>(env, native->client);
-    native->accounting = create_service_object<JsAccounting>(env, native->client);
-    native->futopt = create_service_object<JsFutOpt>(env, native->client);
-    native->futopt_accounting = create_service_object<JsFutOptAccounting>(env, native->client);
+    native->stock = create_service_object<JsStock>(env, call.self, native->client);
+    native->accounting = create_service_object<JsAccounting>(env, call.self, native->client);
+    native->futopt = create_service_object<JsFutOpt>(env, call.self, native->client);
+    native->futopt_accounting = create_service_object<JsFutOptAccounting>(env, call.self, native->client);
 
     native->teardown = std::make_unique<JsCoreSDK::TeardownLink>(
         JsCoreSDK::TeardownLink{native->callbacks});
@@ -146,13 +175,13 @@ napi_value service_getter(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 0);
     JsCoreSDK& sdk = receiver(env, call.self);
-    napi_ref ref = sdk.*Member;
-    uint32_t count = 0;
-    napi_reference_ref(env, ref, &count);
+    // The CoreSdk holds the instance (see `hold`), so the weak reference
+    // finds it for as long as the receiver lives.
     napi_value value = nullptr;
-    const napi_status status = napi_get_reference_value(env, ref, &value);
-    napi_reference_unref(env, ref, &count);
-    if (status != napi_ok) fail(status, "Failed to get napi reference value");
+    const napi_status status = napi_get_reference_value(env, sdk.*Member, &value);
+    if (status != napi_ok || value == nullptr) {
+      fail(status == napi_ok ? napi_generic_failure : status, "Failed to get napi reference value");
+    }
     return value;
   });
 }
@@ -238,6 +267,10 @@ void release_callbacks(CallbackRuntime& runtime) {
 
 JsCoreSDK::~JsCoreSDK() {
   if (teardown) napi_remove_env_cleanup_hook(env, teardown_hook, teardown.get());
+  if (reported_cost != 0) {
+    std::int64_t ignored = 0;
+    napi_adjust_external_memory(env, -reported_cost, &ignored);
+  }
   if (callbacks) release_callbacks(*callbacks);
   for (napi_ref ref : {stock, accounting, futopt, futopt_accounting}) {
     if (ref != nullptr) napi_delete_reference(env, ref);

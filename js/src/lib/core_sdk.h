@@ -1,7 +1,9 @@
 // `JsCoreSDK`, the native object behind a JavaScript `CoreSdk`.
 //
-// It holds the shared SDK client, counted references to its four service
-// objects, and the callback runtime (table, callback channel, pump) shared
+// It holds the shared SDK client, weak references to its four service
+// objects (the CoreSdk and each of them hold one another through properties
+// the engine traces, so the callbacks live while any object of the session
+// is reachable, and all five are collected together), and the callback runtime (table, callback channel, pump) shared
 // with the callback pump. Its release (the engine's finalizer) stops the
 // pump, empties the callback table and drops its
 // shares; the environment's teardown does the same through a cleanup hook
@@ -12,6 +14,7 @@
 
 #include <node_api.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "callback/callback_pump.h"
@@ -37,6 +40,9 @@ struct JsCoreSDK {
   napi_ref futopt = nullptr;
   napi_ref futopt_accounting = nullptr;
   std::shared_ptr<CallbackRuntime> callbacks;
+  // What this object told the engine (napi_adjust_external_memory) its
+  // session costs outside the heap; given back when it is released.
+  std::int64_t reported_cost = 0;
 
   // Registered with napi_add_env_cleanup_hook while the object lives.
   struct TeardownLink {
@@ -44,6 +50,12 @@ struct JsCoreSDK {
   };
   std::unique_ptr<TeardownLink> teardown;
 };
+
+// The native cost of one live session as reported to the engine: the stacks
+// of its connection's three threads (2 MiB each), its socket, TLS state and
+// buffers. A few dozen dropped sessions reach the engine's threshold for an
+// early collection.
+inline constexpr std::int64_t kSessionNativeCost = std::int64_t{8} << 20;
 
 // Stops the callback pump and empties the callback table (shutdown() and the
 // release of the CoreSdk).

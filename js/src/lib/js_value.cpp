@@ -160,10 +160,6 @@ Conv<std::int64_t> read_i64(napi_env env, napi_value value) {
   return read_whole<std::int64_t>(env, value, "a 64-bit integer");
 }
 
-Conv<std::int64_t> read_i64_cut(napi_env env, napi_value value) {
-  return read_number<std::int64_t>(env, value, napi_get_value_int64, "a 64-bit integer");
-}
-
 Conv<double> read_f64(napi_env env, napi_value value) {
   return read_number<double>(env, value, napi_get_value_double, "a double");
 }

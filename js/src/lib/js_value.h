@@ -34,10 +34,8 @@ Conv<std::int32_t> read_i32(napi_env env, napi_value value);
 // 32-bit integers: the host's 32-bit conversion (fractions cut, wrapped to
 // 32 bits). 64-bit integers: whole numbers only (quantities and lots must
 // not change on their way): a fraction, NaN, an infinity or a value beyond
-// the 64-bit range is refused with InvalidArg. `read_i64_cut` is the host's
-// conversion (fractions cut), for settings rather than order values.
+// the 64-bit range is refused with InvalidArg.
 Conv<std::int64_t> read_i64(napi_env env, napi_value value);
-Conv<std::int64_t> read_i64_cut(napi_env env, napi_value value);
 Conv<double> read_f64(napi_env env, napi_value value);
 Conv<bool> read_bool(napi_env env, napi_value value);
 

@@ -10,6 +10,12 @@ namespace zelan::js {
 
 namespace {
 
+// JavaScript thread only.
+ConnectorTimings& timings() {
+  static ConnectorTimings chosen;
+  return chosen;
+}
+
 Result<Session> open_gateway_session(const CoreSdkSettings& settings) {
   auto [callback_sender, callback_receiver] = make_channel<CallbackMessage>();
   SessionOptions options;
@@ -17,6 +23,8 @@ Result<Session> open_gateway_session(const CoreSdkSettings& settings) {
   options.connector.url = settings.gateway_url;
   options.connector.ping_interval = static_cast<std::uint64_t>(settings.ping_interval);
   options.connector.missed_pong_limit = settings.missed_pong_limit;
+  if (timings().reply_timeout) options.connector.request_timeout = *timings().reply_timeout;
+  if (timings().settle_pause) options.connector.router_start_delay = *timings().settle_pause;
   options.market_data = {endpoints::realtime_rest_url(), std::string(endpoints::kMarketDataDomain)};
   auto client = create_sdk_client(std::move(options), std::move(callback_sender));
   if (!client.ok()) return std::move(client).error();
@@ -37,6 +45,8 @@ SessionOpener& current_opener() {
 Result<Session> open_session(const CoreSdkSettings& settings) {
   return current_opener()(settings);
 }
+
+void set_connector_timings(ConnectorTimings chosen) { timings() = chosen; }
 
 SessionOpener replace_session_opener(SessionOpener opener) {
   return std::exchange(current_opener(), std::move(opener));

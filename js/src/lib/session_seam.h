@@ -10,10 +10,12 @@
 // while it connects.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -47,6 +49,15 @@ struct Session {
 // display text becomes the constructor's thrown message (code
 // "GenericFailure").
 Result<Session> open_session(const CoreSdkSettings& settings);
+
+// Timings of the sessions opened from now on (tests only; the test hook
+// `setConnectorTimings`): how long a call waits for its reply, and the
+// settle pause of each connect. Absent ones are the connector's own.
+struct ConnectorTimings {
+  std::optional<std::chrono::milliseconds> reply_timeout;
+  std::optional<std::chrono::milliseconds> settle_pause;
+};
+void set_connector_timings(ConnectorTimings timings);
 
 // Replaces the session opener (tests only); returns the previous one.
 using SessionOpener = std::function<Result<Session>(const CoreSdkSettings&)>;

@@ -272,6 +272,21 @@ napi_value pin_clock(napi_env env, napi_callback_info info) {
   });
 }
 
+// setConnectorTimings(replyMs, settleMs): how long a call of the sessions
+// opened from now on waits for its reply, and the settle pause of their
+// connects; null (or absent) keeps the shipped figure.
+napi_value set_connector_timings_hook(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    const CallArgs call = call_args(env, info, 2);
+    const auto millis = [&](std::size_t index) -> std::optional<std::chrono::milliseconds> {
+      if (is_nullish(env, call.at(index))) return std::nullopt;
+      return std::chrono::milliseconds(take(read_i64(env, call.at(index))));
+    };
+    set_connector_timings(ConnectorTimings{millis(0), millis(1)});
+    return take(make_undefined(env));
+  });
+}
+
 // stageTimes(on): switches the recording of stage times on or off.
 napi_value stage_times(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
@@ -327,6 +342,8 @@ void attach_testing_exports(napi_env env, napi_value exports) {
       {"optionalArg", nullptr, optional_arg, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"jsResult", nullptr, js_result, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"pinClock", nullptr, pin_clock, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"setConnectorTimings", nullptr, set_connector_timings_hook, nullptr, nullptr, nullptr,
+       napi_default, nullptr},
       {"stageTimes", nullptr, stage_times, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"recordMakers", nullptr, record_makers, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"takeStageTimes", nullptr, take_stage_times, nullptr, nullptr, nullptr, napi_default,

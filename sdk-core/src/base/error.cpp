@@ -268,7 +268,14 @@ SdkError wrapped(SdkError::Kind kind, Inner inner) {
 
 }  // namespace
 
-std::string debug_quote(std::string_view text) {
+std::string debug_quote(std::string_view whole) {
+  std::string_view text = whole;
+  if (text.size() > kQuotedTextLimit) {
+    std::size_t cut = kQuotedTextLimit;
+    // Back off over continuation bytes: no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
+    text = text.substr(0, cut);
+  }
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
@@ -296,6 +303,7 @@ std::string debug_quote(std::string_view text) {
     }
   }
   out += '"';
+  if (text.size() < whole.size()) out += fmt::format("... ({} more bytes)", whole.size() - text.size());
   return out;
 }
 

@@ -289,7 +289,13 @@ Error invalid_date_error(std::int64_t year, std::int64_t month);  // "Invalid da
 Error cert_open_error(std::string io_error_text);     // CertError::CertFileOpenFail
 Error cert_read_error();                              // CertError::CertFileReadError
 
-// Debug form of a text: double-quoted with escapes.
+// Debug form of a text: double-quoted with escapes. A text longer than
+// kQuotedTextLimit bytes is quoted up to that many bytes (cut at a character
+// boundary) and followed by a marker of what was left out,
+// `"abc..."... (9999744 more bytes)`, so that a hostile value (a 10 MB
+// string where a number belongs) never makes an error text or log line of
+// its own size.
+inline constexpr std::size_t kQuotedTextLimit = 256;
 std::string debug_quote(std::string_view text);
 
 }  // namespace zelan

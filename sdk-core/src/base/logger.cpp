@@ -82,6 +82,27 @@ struct Queue {
   }
 };
 
+// The longest message one record keeps; the rest is left out, with a
+// marker saying how much (a hostile 10 MB reply makes a 1 MiB record).
+constexpr std::size_t kRecordLimit = std::size_t{1} << 20;
+
+// The message `head` + `tail` cut to kRecordLimit bytes (at a character
+// boundary) with its marker, or nothing when it fits. Secrets are masked
+// before the cut, so a cut cannot split one and leave part of it bare.
+std::optional<std::string> cut_record(std::string_view head, std::string_view tail) {
+  if (head.size() + tail.size() <= kRecordLimit) return std::nullopt;
+  std::string whole(head);
+  whole += tail;
+  std::string text = mask_secrets(whole);
+  const std::size_t total = text.size();
+  if (total <= kRecordLimit) return text;
+  std::size_t cut = kRecordLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
+  text.resize(cut);
+  text += fmt::format(" [... {} bytes left out]", total - cut);
+  return text;
+}
+
 constexpr std::size_t kWakeBacklog = 4096;
 constexpr std::chrono::milliseconds kWriterPeriod{20};
 // A file's pending lines are handed over once they reach this size.
@@ -118,6 +139,13 @@ class Logger {
   // Queues the record whose message is `head` followed by `tail`.
   void enqueue(Level level, std::string_view target, std::string_view head, std::string_view tail,
                std::chrono::system_clock::time_point when, std::optional<LocalTime> local) {
+    // An oversized message is replaced by its cut form (which may exceed the
+    // limit by its marker) and goes on from here.
+    const std::optional<std::string> cut = cut_record(head, tail);
+    if (cut) {
+      head = *cut;
+      tail = {};
+    }
     std::unique_lock<std::mutex> lock(queue_mutex_);
     const std::string_view kept = intern(target);
     if (!threaded_) {

@@ -18,8 +18,9 @@ inline constexpr std::size_t kMaxCertFileSize = 1024 * 1024;
 // directory). CertError::CertFileOpenFail with the system's error text
 // ("{description} (os error {n})") when it cannot be opened,
 // CertError::CertFileReadError when it cannot be read, is not a regular
-// file (a device, a pipe, a directory) or holds more than kMaxCertFileSize
-// octets (reading stops there).
+// file (a device, a FIFO, a socket, a directory: refused at once, never
+// waited on) or holds more than kMaxCertFileSize octets (reading stops
+// there).
 Result<p12::Bytes> read_cert_file(const std::string& path);
 
 }  // namespace zelan

@@ -1,5 +1,7 @@
 #include "transport/socket_platform.h"
 
+#include "transport/name_lookup.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -175,17 +177,17 @@ std::string limit_text(std::chrono::milliseconds limit) {
 
 // ---------------------------------------------------------------- connecting
 
-Result<Socket> connect_tcp(const std::string& host, std::uint16_t port,
-                           std::optional<std::chrono::milliseconds> timeout) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+namespace {
+
+Result<std::vector<ResolvedAddress>> lookup(const std::string& host, const std::string& service,
+                                            int flags) {
   ensure_winsock();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
+  hints.ai_flags = flags;
   addrinfo* found = nullptr;
-  std::string service = std::to_string(port);
   int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
   if (rc != 0) {
 #ifdef _WIN32
@@ -195,9 +197,38 @@ Result<Socket> connect_tcp(const std::string& host, std::uint16_t port,
 #endif
   }
   std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, ::freeaddrinfo);
-  std::string last_error = "no address to connect to";
+  std::vector<ResolvedAddress> out;
   for (addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
-    Socket candidate(static_cast<NativeSocket>(::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol)));
+    out.push_back(ResolvedAddress{ai->ai_family, ai->ai_socktype, ai->ai_protocol,
+                                  std::string(reinterpret_cast<const char*>(ai->ai_addr), ai->ai_addrlen)});
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<ResolvedAddress>> system_resolve(const std::string& host, const std::string& service) {
+  return lookup(host, service, 0);
+}
+
+std::optional<std::vector<ResolvedAddress>> numeric_address(const std::string& host, const std::string& service) {
+  auto found = lookup(host, service, AI_NUMERICHOST | AI_NUMERICSERV);
+  if (!found.ok()) return std::nullopt;
+  return std::move(found).value();
+}
+
+Result<Socket> connect_tcp(const std::string& host, std::uint16_t port,
+                           std::optional<std::chrono::milliseconds> timeout) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+  std::string service = std::to_string(port);
+  ZELAN_ASSIGN_OR_RETURN(
+      std::vector<ResolvedAddress> addresses,
+      resolve_within(host, service, timeout ? std::optional<Clock::time_point>(deadline) : std::nullopt,
+                     timeout.value_or(std::chrono::milliseconds(0))));
+  std::string last_error = "no address to connect to";
+  for (const ResolvedAddress& ai : addresses) {
+    Socket candidate(static_cast<NativeSocket>(::socket(ai.family, ai.socktype, ai.protocol)));
     if (!candidate.valid()) {
       last_error = last_socket_error_text();
       continue;
@@ -211,8 +242,8 @@ Result<Socket> connect_tcp(const std::string& host, std::uint16_t port,
     if (Status nb = set_nonblocking(candidate); !nb) return std::move(nb).error();
     int connected;
     do {
-      connected = ::connect(raw(candidate.handle()), ai->ai_addr,
-                            static_cast<int>(ai->ai_addrlen));
+      connected = ::connect(raw(candidate.handle()), reinterpret_cast<const sockaddr*>(ai.address.data()),
+                            static_cast<socklen_type>(ai.address.size()));
     } while (connected != 0 && is_interrupted(last_error_code()));
     if (connected == 0) return candidate;
     if (!is_connect_pending(last_error_code())) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 
@@ -51,10 +52,28 @@ std::string last_socket_error_text();
 // A time limit as error texts show it: "30 s", "250 ms".
 std::string limit_text(std::chrono::milliseconds limit);
 
-// Resolves `host` and `port` and tries the addresses in the resolver's order;
-// the first TCP connection that succeeds is returned, in non-blocking mode.
-// `timeout` bounds the connecting (not the name lookup) over all addresses;
-// when it passes the error says "connection timed out after {limit}".
+// One address the resolver gave: what socket() and connect() take.
+struct ResolvedAddress {
+  int family = 0;
+  int socktype = 0;
+  int protocol = 0;
+  std::string address;  // the sockaddr's bytes
+};
+
+// The system's resolver (getaddrinfo, TCP): may block as long as the system
+// takes. "failed to lookup address information: {reason}" on failure.
+Result<std::vector<ResolvedAddress>> system_resolve(const std::string& host, const std::string& service);
+
+// `host` read as an address literal, without any lookup; nullopt when it is
+// a name.
+std::optional<std::vector<ResolvedAddress>> numeric_address(const std::string& host, const std::string& service);
+
+// Resolves `host` and `port` (name_lookup.h) and tries the addresses in the
+// resolver's order; the first TCP connection that succeeds is returned, in
+// non-blocking mode. `timeout` bounds the name lookup and the connecting
+// together; when it passes the error names the host and the step ("name
+// resolution timed out after {limit}", "connection timed out after
+// {limit}").
 Result<Socket> connect_tcp(const std::string& host, std::uint16_t port,
                            std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 

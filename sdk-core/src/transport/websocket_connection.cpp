@@ -177,7 +177,23 @@ struct ConnectionState {
   std::mutex heartbeat_mutex;            // with heartbeat_cv: the heartbeat's waits
   std::condition_variable heartbeat_cv;
   std::atomic<int> threads_running{0};
+  std::mutex ended_mutex;                // with threads_ended: the threads' ends
+  std::condition_variable threads_ended;
 };
+
+namespace {
+
+// Called by each of the two threads as its last act on the state (the
+// thread still holds its share, so the state outlives the notification).
+void thread_ended(ConnectionState& s) {
+  {
+    std::lock_guard lock(s.ended_mutex);
+    s.threads_running.fetch_sub(1);
+  }
+  s.threads_ended.notify_all();
+}
+
+}  // namespace
 
 namespace {
 
@@ -646,7 +662,7 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender
     ZELAN_WARN(kTarget, "Couldn't send message to transport loop telling it to shut down");
   }
   ZELAN_TRACE(kTarget, "Quit loop msg dispatching loop");
-  s.threads_running.fetch_sub(1);
+  thread_ended(s);
 }
 
 // Waits `duration` or until the stop flag is set; true when stopped.
@@ -697,7 +713,7 @@ void ping_pong_schedule(std::shared_ptr<ConnectionState> state, IncomingSender s
     }
     break;
   }
-  s.threads_running.fetch_sub(1);
+  thread_ended(s);
 }
 
 }  // namespace
@@ -744,7 +760,7 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
         ping_pong_schedule(std::move(state), std::move(sender), ping_interval, missed_pong_limit);
       });
   if (!heartbeat_started) {
-    state->threads_running.fetch_sub(1);
+    thread_ended(*state);
     std::lock_guard lock(state->socket_mutex);
     finish_locked(*state);  // the dispatch thread ends and sends Shutdown
     return std::move(heartbeat_started).error();
@@ -763,6 +779,12 @@ Status send_message(WebSocketConnection& connection, std::string_view text) {
   // Its reply is due soon: the dispatch thread stays awake for it.
   if (sent.ok()) s.awake_until_ns.store(steady_ns() + kAwakeAfterRequest.count(), std::memory_order_relaxed);
   return sent;
+}
+
+bool wait_threads_ended(WebSocketConnection& connection, std::chrono::steady_clock::time_point deadline) {
+  ConnectionState& s = connection.state();
+  std::unique_lock lock(s.ended_mutex);
+  return s.threads_ended.wait_until(lock, deadline, [&] { return s.threads_running.load() == 0; });
 }
 
 void shutdown_connection(WebSocketConnection& connection) {

@@ -167,6 +167,11 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
 // error and on a connection that is closing or closed.
 Status send_message(WebSocketConnection& connection, std::string_view text);
 
+// Waits until both threads of the connection have ended (after
+// `shutdown_connection`: at the peer's Close answer, or at the latest when the
+// 2 seconds it has for one are up); false when `deadline` came first.
+bool wait_threads_ended(WebSocketConnection& connection, std::chrono::steady_clock::time_point deadline);
+
 // Starts the closing handshake (a Close frame without status code or reason),
 // sets the stop flag and wakes both threads. Reports nothing; failures are
 // logged. The dispatch thread keeps reading until the peer's Close arrives,

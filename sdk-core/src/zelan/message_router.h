@@ -104,6 +104,9 @@ class GatewayLink {
   virtual Status send_message(std::string_view text) = 0;
   // Starts closing the connection; reports nothing. May be called again.
   virtual void shutdown() = 0;
+  // After `shutdown`: waits until the connection's own threads have ended
+  // and its socket is closed; false when `deadline` came first.
+  virtual bool wait_closed(std::chrono::steady_clock::time_point /*deadline*/) { return true; }
 };
 
 // The connector's connected flag, tagged with the generation of the

@@ -17,9 +17,11 @@
 
 namespace zelan {
 
-// How long a call waits for its reply: so long that, in practice, it waits
-// until the reply comes or the connection is lost.
-inline constexpr std::chrono::seconds kReplyTimeout{100'000'000};
+// How long a call waits for its reply. A gateway that keeps the connection
+// alive but never answers one request (or answers with a frame that cannot
+// be paired with it) ends the wait with Timeout after this long; for an
+// order the state is then unknown and is looked up with the order queries.
+inline constexpr std::chrono::seconds kReplyTimeout{60};
 
 // A gateway method as the call sites name it.
 struct GatewayMethod {

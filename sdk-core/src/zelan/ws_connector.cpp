@@ -24,6 +24,9 @@ class WebSocketLink final : public GatewayLink {
     return transport::send_message(*connection_, text);
   }
   void shutdown() override { transport::shutdown_connection(*connection_); }
+  bool wait_closed(std::chrono::steady_clock::time_point deadline) override {
+    return transport::wait_threads_ended(*connection_, deadline);
+  }
 
  private:
   std::shared_ptr<transport::WebSocketConnection> connection_;
@@ -88,20 +91,27 @@ Status WsConnector::connect() {
   if (router_stop_) router_stop_->request();
   connection_ = link;
   router_stop_ = stop;
+  router_ended_.reset();
 
   std::this_thread::sleep_for(settings_.router_start_delay);
   ZELAN_TRACE(kTarget, "Starting handle_incoming_messages");
   auto inputs = std::make_shared<RouterInputs>(RouterInputs{
-      std::move(incoming_receiver), stop, events_, callbacks_, settings_.request_timeout,
+      std::move(incoming_receiver), stop, events_, callbacks_, settings_.idle_timeout,
       registry_, link, connected_, generation, std::move(inline_routing)});
-  Status started = start_detached_thread(
-      "zelan_router", [inputs] { handle_incoming_messages(std::move(*inputs)); });
+  auto ended = std::make_shared<ThreadEnd>();
+  Status started = start_detached_thread("zelan_router", [inputs, ended] {
+    // The inputs go with the call: every share they hold (the connection
+    // among them) is released before the end is marked.
+    handle_incoming_messages(std::move(*inputs));
+    ended->mark();
+  });
   if (!started.ok()) {
     ZELAN_ERROR(kTarget, "could not start handle_incoming_messages: {}", started.error().display());
     connected_->mark_disconnected(generation);
     link->shutdown();
     return started;
   }
+  router_ended_ = ended;
   return ok_status();
 }
 
@@ -111,6 +121,27 @@ void WsConnector::disconnect() {
   connected_->mark_disconnected(generation_);
   connection_->shutdown();
   if (router_stop_) router_stop_->request();
+}
+
+bool WsConnector::close() {
+  std::lock_guard lock(mutex_);
+  if (!connection_) return true;
+  connected_->mark_disconnected(generation_);
+  connection_->shutdown();
+  if (router_stop_) router_stop_->request();
+  // Neither thread waited for here takes the connector's mutex.
+  const auto deadline = std::chrono::steady_clock::now() + kCloseLimit;
+  const bool link_closed = connection_->wait_closed(deadline);
+  const bool router_ended = !router_ended_ || router_ended_->wait_until(deadline);
+  if (!link_closed || !router_ended) {
+    ZELAN_WARN(kTarget, "the connection did not end within {} ms", kCloseLimit.count());
+  }
+  // The connection's last shares here: its socket and wake-up handles are
+  // freed with it.
+  connection_.reset();
+  router_stop_.reset();
+  router_ended_.reset();
+  return link_closed && router_ended;
 }
 
 void WsConnector::set_request_signer(RequestSigner signer) {

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,9 +42,13 @@ struct ConnectorSettings {
   std::string url;                        // "wss://..." or "ws://..."
   std::uint64_t ping_interval = 30;       // seconds
   std::int64_t missed_pong_limit = 2;     // 0 or less: never give up
-  // How long a call waits for its reply; also the incoming-message thread's
-  // receive timeout.
+  // How long a call waits for its reply (queries and order entries alike).
   std::chrono::nanoseconds request_timeout = kReplyTimeout;
+  // How long the incoming-message thread waits for a text before it gives
+  // the connection up: so long that, in practice, an idle session is ended
+  // only by the heartbeat or the loss of the connection (Pings and Pongs
+  // never reach that thread, so the reply timeout would end a quiet session).
+  std::chrono::nanoseconds idle_timeout = std::chrono::seconds(100'000'000);
   // The limits of the TCP connect, TLS handshake and WebSocket handshake.
   transport::ConnectTimeouts connect_timeouts;
   // Pause between opening a connection and starting its incoming-message
@@ -65,6 +70,32 @@ LinkOpener websocket_link_opener();
 // certificate logins; absent until then.
 using RequestSigner = std::function<Status(Json& body)>;
 
+// Set once by a thread as its last act; waited for by others.
+class ThreadEnd {
+ public:
+  void mark() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    cv_.notify_all();
+  }
+  // True once marked; false when `deadline` came first.
+  bool wait_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_until(lock, deadline, [&] { return ended_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool ended_ = false;
+};
+
+// How long `close` waits for a connection to end: the peer's 2 seconds to
+// answer the Close frame, and a margin.
+inline constexpr std::chrono::milliseconds kCloseLimit{3000};
+
 class WsConnector {
  public:
   WsConnector(ConnectorSettings settings, EventSender events, CallbackSender callbacks,
@@ -85,6 +116,15 @@ class WsConnector {
   // the waiting calls with ConnectionClosed and posts Disconnected). Does not
   // wait; does nothing without a live connection.
   void disconnect();
+
+  // Ends the live connection before it returns: as `disconnect`, then waits
+  // (at most kCloseLimit) until the connection's threads and its
+  // incoming-message thread have ended (the waiting calls answered with
+  // ConnectionClosed, Disconnected posted) and its socket is closed, and lets
+  // go of it. A later `connect` opens a new one. False when something had
+  // not ended in time (it still ends by itself). Does nothing without a live
+  // connection.
+  bool close();
 
   bool is_connected() const { return connected_->connected(); }
 
@@ -131,6 +171,7 @@ class WsConnector {
   RequestSigner signer_;
   std::shared_ptr<GatewayLink> connection_;
   std::shared_ptr<RouterStop> router_stop_;
+  std::shared_ptr<ThreadEnd> router_ended_;  // marked when the current router thread ends
 };
 
 // Waits for a pending reply (from `start_method_call`) up to `timeout`:

@@ -1,10 +1,11 @@
 // The certificate, DMA and API-key logins, and logout.
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 
 #include <fmt/format.h>
 
+#include "base/dates.h"
+#include "base/file_read.h"
 #include "base/logger.h"
 #include "cert/signing_certificate.h"
 #include "transport/utf8_text.h"
@@ -36,11 +37,13 @@ AuthenticatePhase1 first_phase(const std::string& personal_id, const std::string
 
 // The DMA settings file must exist, be UTF-8 and hold exactly one JSON value.
 Status check_dma_settings_file() {
-  std::ifstream file(kDmaSettingPath, std::ios::binary);
-  if (!file.is_open())
+  // Opened without waiting: a FIFO or a device there is a read error at
+  // once, never a login held up for ever.
+  files::FileRead read = files::read_regular_file(kDmaSettingPath, SIZE_MAX);
+  if (read.failure && read.failure->kind == files::ReadFailure::Kind::OpenFailed)
     return SdkError::wrap(DmaError{DmaError::Kind::FileOpenFail, kDmaSettingPath});
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad() || !transport::is_valid_utf8(text))
+  const std::string text(read.bytes.begin(), read.bytes.end());
+  if (read.failure || !transport::is_valid_utf8(text))
     return SdkError::wrap(DmaError{DmaError::Kind::DmaFileReadError, {}});
   auto parsed = parse_json(text);  // one value, only whitespace after it
   if (!parsed.ok()) return std::move(parsed).error();
@@ -70,7 +73,8 @@ std::string client_identification(const std::string& client_text) {
 }
 
 Status check_certificate(const SigningCertificate& certificate, const std::string& personal_id) {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  // The date module's clock: one "now" for every service (test hooks pin it).
+  const auto now = dates::now().time_since_epoch();
   const auto now_s = std::chrono::floor<std::chrono::seconds>(now);
   const UtcDateTime current{now_s.count(), static_cast<std::uint32_t>(
                                                std::chrono::nanoseconds(now - now_s).count())};
@@ -211,7 +215,10 @@ void logout(SdkClient& client) {
     client.permissions->scopes.reset();
   }
   release_certificate(client);
-  client.connector->disconnect();
+  // Closed before logout returns: the session's sockets and threads are gone
+  // then (the Disconnected it posts is reported as ManualDisconnect); a later
+  // login connects again.
+  client.connector->close();
 }
 
 }  // namespace zelan

@@ -1,8 +1,8 @@
 #include "zelan/zelan_sdk/event_listener.h"
 
+#include <vector>
 
 #include "base/logger.h"
-#include "base/thread.h"
 
 namespace zelan {
 namespace {
@@ -68,30 +68,40 @@ std::optional<SdkEvent> handle_session_event(SdkEvent event, DisconnectCause& ca
   return std::nullopt;
 }
 
-void run_event_listener(EventListenerState state) {
-  DisconnectCause cause = DisconnectCause::None;
-  while (true) {
-    auto received = state.events.receive();
-    if (!received) {
+std::shared_ptr<EventListener> EventListener::start(EventListenerState state) {
+  auto listener = std::make_shared<EventListener>(std::move(state));
+  // Weak: the channel holds the hook, and the listener holds the channel.
+  std::weak_ptr<EventListener> weak = listener;
+  listener->state_.events.set_wake([weak] {
+    if (auto alive = weak.lock()) alive->drain();
+  });
+  listener->drain();
+  return listener;
+}
+
+void EventListener::drain() {
+  std::lock_guard lock(mutex_);
+  if (ended_) return;
+  std::vector<SdkEvent> batch;
+  for (;;) {
+    batch.clear();
+    const RecvStatus status = state_.events.take_or_arm(batch, 64);
+    if (status == RecvStatus::Disconnected) {
       ZELAN_INFO(kTarget, "error: {}", "RecvError");
+      ended_ = true;
+      state_.callbacks.release();
       return;
     }
-    auto forward =
-        handle_session_event(std::move(*received.value), cause, *state.logged_in, *state.session_aupt);
-    if (forward) {
+    if (status != RecvStatus::Ok) return;  // empty: the next post comes back here
+    for (SdkEvent& event : batch) {
+      auto forward = handle_session_event(std::move(event), cause_, *state_.logged_in, *state_.session_aupt);
+      if (!forward) continue;
       CallbackMessage message;
       message.kind = CallbackMessage::Kind::Event;
       message.event = std::move(*forward);
-      (void)state.callbacks.send(std::move(message));
+      (void)state_.callbacks.send(std::move(message));
     }
   }
-}
-
-void start_event_listener(EventListenerState state) {
-  auto shared = std::make_shared<EventListenerState>(std::move(state));
-  Status started = start_detached_thread("zelan_events",
-                                         [shared] { run_event_listener(std::move(*shared)); });
-  if (!started.ok()) ZELAN_ERROR(kTarget, "event listener did not start: {}", started.error().display());
 }
 
 }  // namespace zelan

@@ -129,13 +129,16 @@ template <class T, class Enter>
 Result<T> run_order_entry(SdkClient& client, const Operation<T>& op,
                           const std::optional<Account>& account, Enter&& enter) {
   const auto started = std::chrono::steady_clock::now();
+  // The connector's reply timeout, read under the mutex with the rest.
+  std::chrono::nanoseconds timeout = kReplyTimeout;
   Result<PendingReply> sent = [&]() -> Result<PendingReply> {
     std::lock_guard lock(client.mutex);
+    if (client.connector) timeout = client.connector->settings().request_timeout;
     ZELAN_RETURN_IF_ERROR(check_operation(client, op.spec, account));
     stages::mark(stages::Stage::Checked);
     return enter(client);
   }();
-  return await_entry(std::move(sent), op, started);
+  return await_entry(std::move(sent), op, started, timeout);
 }
 
 // The reply of a waiting request whose body `make(client)` (a Result of the

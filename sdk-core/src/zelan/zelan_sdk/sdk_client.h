@@ -12,6 +12,8 @@
 // then the inner locks (`accounts`, `permissions`, `session_aupt`, the
 // symbol maps), each taken alone and briefly. The event-listener thread
 // shares `logged_in` (atomic) and `session_aupt` and never takes `mutex`.
+// The session's threads are its connection's; `logout` ends them before it
+// returns (WsConnector::close).
 #pragma once
 
 #include <atomic>
@@ -37,6 +39,7 @@
 namespace zelan {
 
 struct SigningCertificate;
+class EventListener;
 
 // Which login admitted an account.
 enum class LoginKind : std::uint8_t { Certificate = 0, Dma = 1, ApiKey = 2, ApiKeyDma = 3 };
@@ -93,6 +96,8 @@ struct SdkClient {
   std::mutex mutex;  // the SdkClient mutex (held by every caller)
 
   EventSender event_sender;
+  // Handles the events posted on `event_sender` (event_listener.h).
+  std::shared_ptr<EventListener> event_listener;
   StockCommon stock_common = StockCommon::stock_default();
   StockCommon futopt_common = StockCommon::futopt_default();
   std::string client_text;

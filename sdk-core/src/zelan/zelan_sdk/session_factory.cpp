@@ -17,8 +17,8 @@ Result<std::shared_ptr<SdkClient>> create_sdk_client(SessionOptions options, Cal
                                                     callbacks, std::move(options.opener));
   ZELAN_RETURN_IF_ERROR(client->connector->connect());
 
-  start_event_listener(EventListenerState{std::move(event_receiver), std::move(callbacks),
-                                          client->logged_in, client->session_aupt});
+  client->event_listener = EventListener::start(EventListenerState{
+      std::move(event_receiver), std::move(callbacks), client->logged_in, client->session_aupt});
   client->event_sender = std::move(event_sender);
   client->client_text = std::move(options.client_text);
   client->market_data = std::move(options.market_data);

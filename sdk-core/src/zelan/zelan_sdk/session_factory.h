@@ -1,5 +1,5 @@
 // Building the SdkClient of one CoreSdk: the event channel, the connector
-// (connected at once), the event-listener thread and the client record.
+// (connected at once), the event listener and the client record.
 //
 // Thread rules: JavaScript thread; blocks while it connects.
 #pragma once
@@ -24,8 +24,7 @@ struct SessionOptions {
 
 // ConfigUrlError when the gateway URL does not parse; the connect error
 // (unchanged) when the gateway cannot be reached, in which case no thread is
-// left running. On success the event listener runs and forwards to
-// `callbacks`.
+// left running. On success the event listener forwards to `callbacks`.
 Result<std::shared_ptr<SdkClient>> create_sdk_client(SessionOptions options, CallbackSender callbacks);
 
 }  // namespace zelan

@@ -1,15 +1,14 @@
-// What the account queries of this folder share: their log target and the
-// local date. Each query is an operation (`operation.h`) run by
+// What the account queries of this folder share: their log target, their
+// checks and their log line. Each query is an operation (`operation.h`) run by
 // `run_request`, or by `run_request_held` inside another query's lock.
 //
 // Thread rules: JavaScript thread.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
-#include "base/local_time.h"
+#include "base/dates.h"
 #include "zelan/zelan_sdk/operation.h"
 
 namespace zelan::accounting {
@@ -25,10 +24,5 @@ constexpr OperationSpec stock_accounting_spec(std::string_view tag, GatewayMetho
 // The log of an account query: its elapsed-time line "[tag]: {elapsed}",
 // written whether the call succeeded or not.
 inline constexpr RequestLog kElapsedLog{.elapsed = true};
-
-// Today's local date as "%Y%m%d".
-inline std::string local_date_today() {
-  return date_digits(to_local_time(std::chrono::system_clock::now()));
-}
 
 }  // namespace zelan::accounting

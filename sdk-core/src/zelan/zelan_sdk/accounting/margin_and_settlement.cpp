@@ -22,7 +22,7 @@ Result<MaintenanceResult> maintenance(SdkClient& client, const Account& account)
   ZELAN_ASSIGN_OR_RETURN(const Json reply,
                          run_request(client, kMaintenance, account,
                                      MaintenanceNew{"0", "1001", "0", account.account}));
-  return maintenance_from_reply(reply, account.account, account.branch_no, local_date_today());
+  return maintenance_from_reply(reply, account.account, account.branch_no, dates::digits_text(dates::local_today()));
 }
 
 Result<SettlementResult> query_settlement(SdkClient& client, const Account& account,
