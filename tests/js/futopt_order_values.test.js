@@ -11,12 +11,12 @@ const assert = require('node:assert');
 
 const { zelan, testing } = require('./helpers');
 const {
-  splitFrame, verifiedBody, unsignedBody, startScriptedSession, endScriptedSession, LOGIN_PARTY, FUTOPT_PARTY,
+  verifiedBody, unsignedBody, sentFrames, script, startScriptedSession, endScriptedSession, LOGIN_PARTY,
+  FUTOPT_PARTY,
 } = require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
 const FUTOPT = { name: 'Tester', branchNo: '1590', account: '9876543', accountType: 'futopt' };
-const OK_HEADER = { Z: 0, _code: 0 };
 const STATUS_OK = { date: '20261213', time: '093000', code: 0, count: 1, erro: '0' };
 const PAIRS = 'symbol2 and buySell2 must be given together';
 const NAME_ERROR = 'Symbol Name error';
@@ -41,17 +41,8 @@ let sandbox;
 let sdk;
 let futopt;
 
-async function script(oprn, body) {
-  await sandbox.command({ cmd: 'script', oprn, header: OK_HEADER, body });
-}
-
 // The request bodies (texts) of `oprn` since the last call.
-async function sentTexts(oprn) {
-  const { frames } = await sandbox.command({ cmd: 'records' });
-  await sandbox.command({ cmd: 'clear' });
-  return frames.filter((f) => f.type === 'text').map((f) => splitFrame(f.data))
-    .filter((f) => f.header._oprn === oprn).map((f) => f.bodyText);
-}
+const sentTexts = async (oprn) => (await sentFrames(sandbox, oprn)).map((f) => f.bodyText);
 const signedBodies = async (oprn) => (await sentTexts(oprn)).map(verifiedBody);
 
 // The instant of a UTC+8 wall-clock time, and of a local one, in ms.
@@ -73,10 +64,10 @@ test.before(async () => {
       { txsy: 'TNO', symb: 'TNO', sptp: -10, orsy: '', type: 2 }] } },
   }));
   futopt = sdk.futopt;
-  await script('SetXBFTXOrd', { TAStatus: STATUS_OK, XBFTXORD: WIRE_ORDER });
-  await script('BatXBFTXOrd', { TASystem: { oprn: 'BatXBFTXOrd' }, TAStatus: STATUS_OK,
+  await script(sandbox, 'SetXBFTXOrd', { TAStatus: STATUS_OK, XBFTXORD: WIRE_ORDER });
+  await script(sandbox, 'BatXBFTXOrd', { TASystem: { oprn: 'BatXBFTXOrd' }, TAStatus: STATUS_OK,
     XBFTXORDS: { TAStatus: STATUS_OK, XBFTXORDS: [WIRE_ORDER] } });
-  await script('WktXBFTXAcc', { TAStatus: STATUS_OK, XBFTXACC: { date: '20261213', curr: 'TWD', joco500: 1 } });
+  await script(sandbox, 'WktXBFTXAcc', { TAStatus: STATUS_OK, XBFTXACC: { date: '20261213', curr: 'TWD', joco500: 1 } });
 });
 
 test.after(async () => {
