@@ -74,7 +74,7 @@ TEST(FutOptGatewaySymbol, FuturesOptionsAndCutPoints) {
       {"MXF18000A5", M::OptionNight, "FIMTX18000A5"},
       {"TXO1", M::Option, "TXO1"},                    // no longer than the tail
       {"TXFC5", M::Option, "TXFC5"},                  // an option by its kind, whatever its length
-      {"TXF18000A5", M::Future, "FITX18000A5"},       // a futures kind: decoded or cut before 2
+      {"TXF18000A5", M::Future, "TXF18000202501"},    // a futures kind is decoded, whatever its length
       {"ZZ", M::Future, "ZZ"},
       {"MXF??", M::FutureNight, "FIMTX??"},
       {"台指期", M::Future, kCutRefused},
