@@ -135,8 +135,8 @@ test('refusals before sending: lone second legs, negative lot changes, strike sc
 
 test('a lot change to 0 is sent', WATCHDOG, async () => {
   assert.strictEqual(futopt.modifyLot(FUTOPT, LOT_CHANGE).isSuccess, true);
-  assert.strictEqual(futopt.batchModifyLot(FUTOPT, [LOT_CHANGE]).isSuccess, true);
   assert.deepStrictEqual((await signedBodies('SetXBFTXOrd')).map((b) => [b._oxtp, b.ttva]), [['20', 0]]);
+  assert.strictEqual(futopt.batchModifyLot(FUTOPT, [LOT_CHANGE]).isSuccess, true);
   assert.deepStrictEqual((await signedBodies('BatXBFTXOrd')).map((b) => [b._oxtp, b.ttva1]), [['20', 0]]);
 });
 
