@@ -497,7 +497,7 @@ export interface TransferRecord {
 
 // ---------------------------------------------------------------- futures and options records
 
-/** A new futures/options order; `buySell2` and `symbol2` are the second leg of a spread. */
+/** A new futures/options order; `buySell2` and `symbol2` are the second leg of a spread, given together or not at all. */
 export interface FutOptOrder {
   buySell: BSAction;
   symbol: string;

@@ -14,7 +14,7 @@
 #include "zelan/zelan_sdk/condition/contents.h"
 #include "zelan/zelan_sdk/condition/contracts.h"
 #include "zelan/zelan_sdk/condition/decimals.h"
-#include "zelan/zelan_sdk/condition/futopt_symbols.h"
+#include "zelan/zelan_sdk/futopt/symbols.h"
 #include "zelan/zelan_sdk/condition/tpsl.h"
 
 namespace zelan::condition {
@@ -214,10 +214,10 @@ TEST(ConditionContents, FutOptContentAndGatewaySymbols) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
-    auto symbol = gateway_order_symbol(c.symbol, c.market);
+    auto symbol = futopt::to_gateway_futopt_symbol(c.symbol, c.market);
     EXPECT_EQ(symbol.ok() ? *symbol : symbol.error().display(), c.gateway);
   }
-  EXPECT_FALSE(gateway_order_symbol("台指期", FutOptConditionMarketType::Future).ok());
+  EXPECT_FALSE(futopt::to_gateway_futopt_symbol("台指期", FutOptConditionMarketType::Future).ok());
 
   FutOptConditionOrder no_lot = futopt_order();
   no_lot.lot.reset();

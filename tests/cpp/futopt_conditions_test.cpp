@@ -12,7 +12,7 @@
 
 #include "base/dates.h"
 #include "support/condition_fixture.h"
-#include "zelan/zelan_sdk/condition/futopt_symbols.h"
+#include "zelan/zelan_sdk/futopt/symbols.h"
 #include "zelan/zelan_sdk/condition/futopt_time_slice.h"
 #include "zelan/zelan_sdk/condition/futopt_trailing.h"
 
@@ -104,7 +104,7 @@ TEST_F(FutOptConditionsTest, TrailTextsOfFuturesSymbolsAndDirections) {
   order.direction = Direction::Up;
   order.price = "100";
   order.tick_num = -5;
-  auto gateway = condition::gateway_condition_symbol("TXFC6");
+  auto gateway = futopt::to_gateway_futopt_symbol("TXFC6");
   ASSERT_TRUE(gateway.ok());
   EXPECT_EQ(condition::futopt_trail_condition_text(order).value(),
             "B," + *gateway + ",MP,10000?-500,UT");

@@ -3,6 +3,7 @@
 // order from the session's symbol maps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,24 @@ TEST(CheckFutOptOrder, RulesAndTheirTexts) {
          o.price = std::string("0");
        },
        "Price should be empty"},
+      {"spread with both legs",
+       [](FutOptOrder& o) {
+         o.symbol2 = "TXFD5";
+         o.buy_sell2 = BSAction::Sell;
+       },
+       ""},
+      {"second symbol without its side", [](FutOptOrder& o) { o.symbol2 = "TXFD5"; },
+       "symbol2 and buySell2 must be given together"},
+      {"second side without its symbol", [](FutOptOrder& o) { o.buy_sell2 = BSAction::Sell; },
+       "symbol2 and buySell2 must be given together"},
+      {"an empty second symbol is given", [](FutOptOrder& o) { o.symbol2 = ""; },
+       "symbol2 and buySell2 must be given together"},
+      {"price rules come before the legs",
+       [](FutOptOrder& o) {
+         o.buy_sell2 = BSAction::Sell;
+         o.price.reset();
+       },
+       "Must Provide Price"},
       {"market without price",
        [](FutOptOrder& o) {
          o.price_type = FutOptPriceType::Market;
@@ -82,6 +101,18 @@ TEST(CheckFutOptOrder, RulesAndTheirTexts) {
     FutOptOrder order = valid_order();
     c.change(order);
     EXPECT_EQ(outcome(check_futopt_order(order)), c.expected) << c.name;
+  }
+}
+
+TEST(CheckFutOptModifyLot, NoNegativeLot) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, ""}, {1, ""}, {-1, "Quantity must >= 0, input is -1"},
+      {INT64_MIN, "Quantity must >= 0, input is -9223372036854775808"},
+  };
+  for (const auto& [lot, expected] : cases) {
+    FutOptModifyLot change;
+    change.new_quantity = lot;
+    EXPECT_EQ(outcome(check_futopt_modify_lot(change)), expected) << lot;
   }
 }
 
@@ -152,7 +183,7 @@ TEST(FutOptUserDef, ClearedBeforeCut) {
   }
 }
 
-TEST(FutOptStrikeText, SinglePrecisionShortestText) {
+TEST(FutOptStrikeText, ExactWhenTheQuotientEndsElseSinglePrecision) {
   struct Case {
     std::int32_t strike;
     std::int32_t scale;
@@ -161,8 +192,17 @@ TEST(FutOptStrikeText, SinglePrecisionShortestText) {
   const Case cases[] = {
       {20000, 10, "20000"},   {20000, 1, "200000"}, {1250, 100, "125"},
       {12345, 100, "1234.5"}, {-50, 10, "-50"},     {0, 10, "0"},
+      // Exact decimals where single precision is off (1000.10004, 999.90002).
+      {10001, 100, "1000.1"}, {9999, 100, "999.9"},
+      {99999, 1000, "999.99"}, {-5, 100, "-0.5"}, {-12345, 1000, "-123.45"},
+      {1, 1024, "0.009765625"},          // a scale of 2s only
+      {1, 2147483647, "0.000000004656613"},  // not ending: single precision
+      {INT32_MAX, 1, "21474836470"},
+      {INT32_MIN, 2, "-10737418240"},
       {1, 3, "3.3333335"},    // 1/3 and x10 each rounded to single precision
-      {20000, 0, std::nullopt},
+      {3, 3, "10"},           // the reduced quotient ends
+      {7, 6, "11.666666"},
+      {20000, 0, std::nullopt}, {20000, -10, std::nullopt}, {1, INT32_MIN, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(strike_text(c.strike, c.scale), c.expected) << c.strike << "/" << c.scale;
@@ -171,7 +211,8 @@ TEST(FutOptStrikeText, SinglePrecisionShortestText) {
 
 void fill_order_maps(SymbolMaps& maps) {
   maps.future_symb_by_txsy.map = {{"TXF", "FITX"}, {"MXF", "FIMTX"}};
-  maps.option_sptp_by_symb.map = {{"TXO", 10}, {"TEO", 1}, {"ZRO", 0}};
+  maps.option_sptp_by_symb.map = {{"TXO", 10}, {"TEO", 1}, {"ZRO", 0}, {"NGO", -10},
+                                  {"TGO", 100}};
 }
 
 TEST(ScaleFutOptPrice, CompletesEachMarketType) {
@@ -207,6 +248,12 @@ TEST(ScaleFutOptPrice, CompletesEachMarketType) {
        "ZZO", std::nullopt, std::nullopt, std::nullopt},
       {"option scale 0", FutOptMarketType::Option, "ZRO", std::nullopt, "Symbol Name error",
        "ZRO", std::nullopt, std::nullopt, std::nullopt},
+      {"option negative scale", FutOptMarketType::Option, "NGO", std::nullopt,
+       "Symbol Name error", "NGO", std::nullopt, std::nullopt, std::nullopt},
+      {"leg 2 negative scale", FutOptMarketType::OptionNight, "TXO", "NGO", "Symbol Name error",
+       "TXO", "NGO", "20000", std::nullopt},
+      {"scale 100, both legs exact", FutOptMarketType::Option, "TGO", "TGO", "", "TGO", "TGO",
+       "2000", "150"},
       {"undefined passes", FutOptMarketType::UnDefined, "ANY", "THING", "", "ANY", "THING",
        std::nullopt, std::nullopt},
   };

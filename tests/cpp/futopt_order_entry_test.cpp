@@ -88,7 +88,7 @@ class FutOptOrderEntryTest : public ::testing::Test {
     client_.futopt_common.clerk = "32801";  // as a DMA login leaves it
     SymbolMaps& maps = *client_.symbol_maps;
     maps.future_symb_by_txsy.map = {{"TXF", "FITX"}, {"MXF", "FIMTX"}};
-    maps.option_sptp_by_symb.map = {{"TXO", 10}, {"TEO", 100}};
+    maps.option_sptp_by_symb.map = {{"TXO", 10}, {"TEO", 100}, {"TZO", 0}, {"TNO", -10}};
   }
 
   std::optional<SdkEvent> next_event(std::chrono::milliseconds wait = 1s) {
@@ -172,6 +172,18 @@ TEST_F(FutOptOrderEntryTest, PlaceOrderBodies) {
            R"(03","lino":"32","losh":"1","mark":"TAIMEX","sbdm":"0","secp":"1","seed":")" + y +
            R"(04","sels":"2","sesp":"1250","sesy":"TEO","sett":"9876543","stpr":"20000",)"
            R"("symb":"TXO","txcn":"0","txpr":"22000","txpt":"0","txsh":2,"txtr":"4"})"},
+      {"option spread at scale 100: exact strike texts",
+       [d](FutOptOrder& o) {
+         o.market_type = FutOptMarketType::Option;
+         o.symbol = "TEO10001C" + d;
+         o.symbol2 = "TEO09999O" + d;
+         o.buy_sell2 = BSAction::Sell;
+       },
+       false,
+       head + R"("capu":"1","clerk":"32801","comp":"1590","domn":"2","exdt":")" + y +
+           R"(03","lino":"2","losh":"1","mark":"TAIMEX","sbdm":"0","secp":"2","seed":")" + y +
+           R"(03","sels":"2","sesp":"999.9","sesy":"TEO","sett":"9876543","stpr":"1000.1",)"
+           R"("symb":"TEO","txcn":"0","txpr":"22000","txpt":"0","txsh":2,"txtr":"0"})"},
       {"futures spread",
        [](FutOptOrder& o) {
          o.symbol2 = "MXFD" + year_digit();
@@ -216,6 +228,22 @@ TEST_F(FutOptOrderEntryTest, RefusedCallsSendNothingAndUseNoIdentifier) {
   unknown_product.symbol = futures_symbol("ZZF");
   FutOptOrder unknown_leg2 = limit_order();
   unknown_leg2.symbol2 = futures_symbol("ZZF");
+  unknown_leg2.buy_sell2 = BSAction::Sell;
+  FutOptOrder leg2_without_side = limit_order();
+  leg2_without_side.symbol2 = futures_symbol("MXF");
+  FutOptOrder side_without_leg2 = limit_order();
+  side_without_leg2.buy_sell2 = BSAction::Sell;
+  FutOptOrder scale_zero = limit_order();
+  scale_zero.market_type = FutOptMarketType::Option;
+  scale_zero.symbol = "TZO20000C" + year_digit();
+  FutOptOrder scale_negative = scale_zero;
+  scale_negative.symbol = "TNO20000C" + year_digit();
+  FutOptOrder leg2_scale_negative = scale_zero;
+  leg2_scale_negative.symbol = "TXO20000C" + year_digit();
+  leg2_scale_negative.symbol2 = "TNO20000C" + year_digit();
+  leg2_scale_negative.buy_sell2 = BSAction::Buy;
+  FutOptModifyLot negative_lot;
+  negative_lot.new_quantity = -1;
   FutOptModifyPrice word_price;
   word_price.new_price = "abc";
   FutOptModifyPrice nothing;
@@ -248,6 +276,24 @@ TEST_F(FutOptOrderEntryTest, RefusedCallsSendNothingAndUseNoIdentifier) {
       {"second leg not in the map",
        [&](SdkClient& c) { return place_order(c, futopt_account(), unknown_leg2, false); },
        "Symbol Name error"},
+      {"second leg without its side",
+       [&](SdkClient& c) { return place_order(c, futopt_account(), leg2_without_side, false); },
+       "symbol2 and buySell2 must be given together"},
+      {"second side without its leg",
+       [&](SdkClient& c) { return place_order(c, futopt_account(), side_without_leg2, false); },
+       "symbol2 and buySell2 must be given together"},
+      {"strike scale 0",
+       [&](SdkClient& c) { return place_order(c, futopt_account(), scale_zero, false); },
+       "Symbol Name error"},
+      {"negative strike scale",
+       [&](SdkClient& c) { return place_order(c, futopt_account(), scale_negative, false); },
+       "Symbol Name error"},
+      {"second leg's negative strike scale",
+       [&](SdkClient& c) { return place_order(c, futopt_account(), leg2_scale_negative, false); },
+       "Symbol Name error"},
+      {"negative lot change",
+       [&](SdkClient& c) { return modify_lot(c, futopt_account(), negative_lot, false); },
+       "Quantity must >= 0, input is -1"},
       {"price change of a word without a price type",
        [&](SdkClient& c) { return modify_price(c, futopt_account(), word_price, false); },
        "Price should be numbers with up to 2 decimal places, input is abc"},

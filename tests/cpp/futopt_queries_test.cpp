@@ -425,7 +425,7 @@ TEST_F(FutOptQueriesTest, EstimatedMarginSendsTheDecodedOrderUnsigned) {
   }
   {
     std::lock_guard lock(client_.symbol_maps->option_sptp_by_symb.mutex);
-    client_.symbol_maps->option_sptp_by_symb.map["TXO"] = 10;
+    client_.symbol_maps->option_sptp_by_symb.map = {{"TXO", 10}, {"TGO", 100}, {"TNO", -10}};
   }
   answer(R"({"XBFTXACC":{"date":"20261213","curr":"TWD","joco500":45000}})");
   const std::string digit = std::to_string(static_cast<int>(dates::local_today().year()) % 10);
@@ -452,6 +452,24 @@ TEST_F(FutOptQueriesTest, EstimatedMarginSendsTheDecodedOrderUnsigned) {
                 R"(12","lino":"1","losh":"2","mark":"TAIMEX","sbdm":"0","seed":")" + year +
                 R"(03","sels":"1","sesy":"FITX","sett":"9876543","symb":"FITX","txsh":null})");
 
+  // Night orders are asked as their day markets; strike texts are exact.
+  FutOptOrder night_option = margin_order(M::OptionNight, "TGO10001X" + digit);
+  night_option.symbol2 = "TGO09999L" + digit;
+  night_option.buy_sell2 = BSAction::Buy;
+  ASSERT_TRUE(futopt::query_estimate_margin(client_, kFutOpt, night_option).ok());
+  EXPECT_EQ(last_sent().second.dump(),
+            R"({"_json":1,"_oxtp":"600","capu":"2","comp":"1590","domn":"2","exdt":")" + year +
+                R"(12","lino":"2","losh":"2","mark":"TAIMEX","sbdm":"0","secp":"1","seed":")" +
+                year + R"(12","sels":"1","sesp":"999.9","sesy":"TGO","sett":"9876543",)"
+                R"("stpr":"1000.1","symb":"TGO","txsh":2})");
+  ASSERT_TRUE(
+      futopt::query_estimate_margin(client_, kFutOpt, margin_order(M::FutureNight, "TXFL" + digit))
+          .ok());
+  EXPECT_EQ(last_sent().second.dump(),
+            R"({"_json":1,"_oxtp":"600","comp":"1590","domn":"2","exdt":")" + year +
+                R"(12","lino":"1","losh":"2","mark":"TAIMEX","sbdm":"0","sett":"9876543",)"
+                R"("symb":"FITX","txsh":2})");
+
   struct Case {
     const char* name;
     FutOptOrder order;
@@ -459,10 +477,14 @@ TEST_F(FutOptQueriesTest, EstimatedMarginSendsTheDecodedOrderUnsigned) {
   };
   FutOptOrder no_price = margin_order(M::Future, "TXFL" + digit);
   no_price.price.reset();
+  FutOptOrder lone_leg2 = margin_order(M::Future, "TXFL" + digit);
+  lone_leg2.symbol2 = "TXFC" + digit;
   const Case refusals[] = {
       {"no price", no_price, "Must Provide Price"},
       {"unknown product", margin_order(M::Future, "ZZZL" + digit), "Symbol Name error"},
       {"bad month", margin_order(M::Future, "TXFZ" + digit), "Symbol month part error"},
+      {"negative strike scale", margin_order(M::Option, "TNO20000C" + digit), "Symbol Name error"},
+      {"second leg without its side", lone_leg2, "symbol2 and buySell2 must be given together"},
       {"stock account", margin_order(M::Future, "TXFL" + digit), "帳號類別錯誤"},
   };
   for (const Case& c : refusals) {
@@ -488,6 +510,10 @@ TEST_F(FutOptQueriesTest, PlacementBatchSendsDecodedOrdersAndPostsTheTextEventsI
   {
     std::lock_guard lock(client_.symbol_maps->future_symb_by_txsy.mutex);
     client_.symbol_maps->future_symb_by_txsy.map["TXF"] = "FITX";
+  }
+  {
+    std::lock_guard lock(client_.symbol_maps->option_sptp_by_symb.mutex);
+    client_.symbol_maps->option_sptp_by_symb.map = {{"TGO", 100}, {"TZO", 0}};
   }
   answer(R"({"XBFTXORDS":{"XBFTXORDS":[]}})");
   // The connection's own event first.
@@ -537,6 +563,28 @@ TEST_F(FutOptQueriesTest, PlacementBatchSendsDecodedOrdersAndPostsTheTextEventsI
   for (int i = 0; i < 31; ++i) {
     EXPECT_EQ(next_event(), text_event(SdkEvent::Kind::UserDefInvalid, " ")) << i;
   }
+
+  // An option's strike text is exact; a spread's legs come in pairs; a strike
+  // scale of 0 names no symbol. Refused batches send nothing.
+  FutOptOrder option = margin_order(FutOptMarketType::Option, "TGO10001C" + digit);
+  option.user_def.reset();
+  ASSERT_TRUE(futopt::batch_place_order(client_, kFutOpt, {option}).ok());
+  EXPECT_EQ(split_frame(gateway_.frames().back()).second.dump(),
+            R"({"_json":1,"_oxtp":"10","_sigs":"1","capu1":"1","comp":"1590","domn":"2",)"
+            R"("exdt1":")" + year + R"(03","lino1":"2","losh1":"2","mark1":"TAIMEX","sbdm":"0",)"
+            R"("sett":"9876543","stpr1":"1000.1","symb1":"TGO","txcn1":"20","txpr1":"150",)"
+            R"("txpt1":"0","txsh1":2,"txtr1":"6"})");
+  FutOptOrder lone_side = option;
+  lone_side.buy_sell2 = BSAction::Buy;
+  FutOptOrder scale_zero = option;
+  scale_zero.symbol = "TZO10001C" + digit;
+  const std::size_t sent = gateway_.frames().size();
+  EXPECT_EQ(outcome(futopt::batch_place_order(client_, kFutOpt, {option, lone_side})),
+            "symbol2 and buySell2 must be given together");
+  EXPECT_EQ(outcome(futopt::batch_place_order(client_, kFutOpt, {option, scale_zero})),
+            "Symbol Name error");
+  EXPECT_EQ(gateway_.frames().size(), sent);
+  EXPECT_EQ(next_event(), std::nullopt);
 }
 
 // ---------------------------------------------------------------- batches of changes
@@ -580,7 +628,7 @@ TEST_F(FutOptQueriesTest, ChangeBatchesSendNumberedSignedBodiesWithTheLocalDate)
   std::vector<FutOptModifyLot> lots(12);
   for (std::size_t i = 0; i < lots.size(); ++i) {
     lots[i].txse = "t" + std::to_string(i + 1);
-    lots[i].new_quantity = static_cast<std::int64_t>(i) - 1;  // sent as given, unchecked
+    lots[i].new_quantity = static_cast<std::int64_t>(i);  // 0 passes
   }
   ASSERT_TRUE(futopt::batch_modify_lot(client_, kFutOpt, lots).ok());
   body = split_frame(gateway_.frames().back()).second;
@@ -591,8 +639,8 @@ TEST_F(FutOptQueriesTest, ChangeBatchesSendNumberedSignedBodiesWithTheLocalDate)
   EXPECT_EQ(keys, (std::vector<std::string>{"lino1", "lino10", "lino11", "lino12", "lino2", "lino3",
                                             "lino4", "lino5", "lino6", "lino7", "lino8", "lino9"}));
   EXPECT_EQ(body["_oxtp"], "20");
-  EXPECT_EQ(body["ttva1"], -1);
-  EXPECT_EQ(body["ttva12"], 10);
+  EXPECT_EQ(body["ttva1"], 0);
+  EXPECT_EQ(body["ttva12"], 11);
   EXPECT_EQ(body["date"], date);
 
   FutOptOrderResult with_number;
@@ -639,6 +687,21 @@ TEST_F(FutOptQueriesTest, ChangeBatchRefusalsSendNothing) {
       {"31 lot changes",
        [](SdkClient& c) {
          return outcome(futopt::batch_modify_lot(c, kFutOpt, std::vector<FutOptModifyLot>(31)));
+       },
+       limit.c_str()},
+      {"a negative lot change, after the count",
+       [](SdkClient& c) {
+         std::vector<FutOptModifyLot> lots(3);
+         lots[1].new_quantity = -2;
+         lots[2].new_quantity = -3;
+         return outcome(futopt::batch_modify_lot(c, kFutOpt, lots));
+       },
+       "Quantity must >= 0, input is -2"},
+      {"31 lot changes, one negative: the count first",
+       [](SdkClient& c) {
+         std::vector<FutOptModifyLot> lots(31);
+         lots[0].new_quantity = -1;
+         return outcome(futopt::batch_modify_lot(c, kFutOpt, lots));
        },
        limit.c_str()},
       {"31 cancellations",

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/dates.h"
 #include "base/json.h"
 #include "zelan/models/futopt_order_records.h"
 #include "zelan/models/futopt_symbol.h"
@@ -159,7 +160,7 @@ struct ThisYear {
   std::string text;
 };
 ThisYear this_year() {
-  const std::string y = std::to_string(local_today().year);
+  const std::string y = std::to_string(static_cast<int>(dates::local_today().year()));
   return {y.substr(y.size() - 1), y};
 }
 

@@ -1,13 +1,19 @@
 // Decoding of futures and options symbols, with "today" fixed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "zelan/models/futopt_symbol.h"
 
 namespace zelan {
 namespace {
 
-constexpr LocalToday kJune2025{2025, 6};
-constexpr LocalToday kMarch2025{2025, 3};
+using std::chrono::day;
+using std::chrono::month;
+using std::chrono::year;
+
+constexpr dates::Date kJune2025{year{2025}, month{6}, day{15}};
+constexpr dates::Date kMarch2025{year{2025}, month{3}, day{15}};
 
 TEST(RequestSymbol, YearDigitIsThisYearOrNext) {
   EXPECT_EQ(*resolve_year_digit("5", 2025), "2025");
@@ -57,7 +63,7 @@ TEST(RequestSymbol, FuturesSymbols) {
 TEST(RequestSymbol, OptionSymbols) {
   struct Case {
     const char* symbol;
-    LocalToday today;
+    dates::Date today;
     const char* product;  // nullptr: fails with `error`
     const char* expiry;
     int strike;
@@ -111,7 +117,7 @@ TEST(RequestSymbol, WeeklyExpiryOfAMonthOutsideTheYear) {
   auto r = weekly_option_expiry(13, 1, kMarch2025);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().display(), "Invalid date: 2025-13-1");
-  auto ok = weekly_option_expiry(1, 1, LocalToday{2025, 1});  // 1 January 2025 is a Wednesday
+  auto ok = weekly_option_expiry(1, 1, dates::Date{year{2025}, month{1}, day{1}});  // 1 January 2025 is a Wednesday
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(static_cast<unsigned>(ok->day()), 1u);
 }

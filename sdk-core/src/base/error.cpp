@@ -80,7 +80,7 @@ constexpr std::array<Variant, 7> kCertErrors{{
   {"SubjectNotMatchError", "Cert Subject and ID error"},
 }};
 
-constexpr std::array<Variant, 18> kOrderCheckErrors{{
+constexpr std::array<Variant, 19> kOrderCheckErrors{{
   {"ParamError", "Parameter {} error, please check document", 1, {Field{"value", Slot::Text}}},
   {"DateFormatError", "日期格式錯誤"},
   {"DateRangeError", "Maximum query period is 30 days. Please adjust the parameters."},
@@ -108,6 +108,7 @@ constexpr std::array<Variant, 18> kOrderCheckErrors{{
   {"NightOrderNotSupportTimeConditionError",
    "Time Condition Not Support FutureNight or OptionNight"},
   {"QuantityLessThan0Error", "Quantity must >= 0, input is {}", 1, {Field{"value", Slot::Signed}}},
+  {"SpreadLegPairError", "symbol2 and buySell2 must be given together"},
 }};
 
 constexpr std::array<Variant, 16> kContractErrors{{

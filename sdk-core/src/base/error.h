@@ -78,6 +78,7 @@ struct OrderCheckError {
     BatchOrderLengthTooLong,
     NightOrderNotSupportTimeConditionError,
     QuantityLessThan0Error,
+    SpreadLegPairError,
   };
   Kind kind = Kind::ParamError;
   std::string text;

@@ -57,15 +57,10 @@ Result<std::int32_t> parse_strike(std::string_view part) {
   return sign * value;
 }
 
+int year_of(const dates::Date& date) { return static_cast<int>(date.year()); }
+int month_of(const dates::Date& date) { return static_cast<int>(static_cast<unsigned>(date.month())); }
+
 }  // namespace
-
-LocalToday local_today(std::chrono::system_clock::time_point now) {
-  const dates::Date today = dates::local_date(now);
-  return LocalToday{static_cast<int>(today.year()),
-                    static_cast<int>(static_cast<unsigned>(today.month()))};
-}
-
-LocalToday local_today() { return local_today(std::chrono::system_clock::now()); }
 
 Result<std::string> resolve_year_digit(std::string_view c, int current_year) {
   for (int y : {current_year, current_year + 1}) {
@@ -75,8 +70,8 @@ Result<std::string> resolve_year_digit(std::string_view c, int current_year) {
   return symbol_error(SymbolError::Kind::OptYearError, std::string(c));
 }
 
-Result<year_month_day> weekly_option_expiry(int month_no, int week, LocalToday today) {
-  const int y = today.year + (month_no < today.month ? 1 : 0);
+Result<year_month_day> weekly_option_expiry(int month_no, int week, const dates::Date& today) {
+  const int y = year_of(today) + (month_no < month_of(today) ? 1 : 0);
   const year_month_day first{year{y}, month{static_cast<unsigned>(month_no)}, day{1}};
   if (month_no < 1 || month_no > 12 || !first.ok()) return invalid_date_error(y, month_no);
   const std::chrono::weekday wd{sys_days{first}};
@@ -89,23 +84,23 @@ Result<year_month_day> weekly_option_expiry(int month_no, int week, LocalToday t
   return date;
 }
 
-Result<FutureSymbolParts> decode_future_symbol(std::string_view symbol, LocalToday today) {
+Result<FutureSymbolParts> decode_future_symbol(std::string_view symbol, const dates::Date& today) {
   if (symbol.empty()) return symbol_error(SymbolError::Kind::SymbolLengthError);
   const std::size_t year_at = last_char_start(symbol);
   if (year_at == 0) return symbol_error(SymbolError::Kind::SymbolLengthError);
   const std::size_t month_at = last_char_start(symbol.substr(0, year_at));
   ZELAN_ASSIGN_OR_RETURN(std::string year_text,
-                         resolve_year_digit(symbol.substr(year_at), today.year));
+                         resolve_year_digit(symbol.substr(year_at), year_of(today)));
   const auto m = year_at - month_at == 1 ? call_month(symbol[month_at]) : std::nullopt;
   if (!m) return symbol_error(SymbolError::Kind::OptMonthError);
   return FutureSymbolParts{std::string(symbol.substr(0, month_at)), year_text + two_digits(*m)};
 }
 
 Result<FutureSymbolParts> decode_future_symbol(std::string_view symbol) {
-  return decode_future_symbol(symbol, local_today());
+  return decode_future_symbol(symbol, dates::local_today());
 }
 
-Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol, LocalToday today) {
+Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol, const dates::Date& today) {
   if (symbol.size() < 10) return symbol_error(SymbolError::Kind::SymbolLengthError);
   const std::size_t n = symbol.size();
   const char month_char = symbol[n - 2];
@@ -127,7 +122,7 @@ Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol, LocalTod
   std::string expiry;
   if (is_digit(year_char)) {
     ZELAN_ASSIGN_OR_RETURN(std::string year_text,
-                           resolve_year_digit(symbol.substr(n - 1), today.year));
+                           resolve_year_digit(symbol.substr(n - 1), year_of(today)));
     expiry = year_text + two_digits(month_no);
   } else if (year_char >= 'K' && year_char <= 'N') {
     static constexpr int kWeekOf[] = {1, 2, 4, 5};  // 'K', 'L', 'M', 'N'
@@ -147,7 +142,7 @@ Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol, LocalTod
 }
 
 Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol) {
-  return decode_option_symbol(symbol, local_today());
+  return decode_option_symbol(symbol, dates::local_today());
 }
 
 }  // namespace zelan

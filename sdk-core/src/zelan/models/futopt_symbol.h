@@ -6,10 +6,11 @@
 // character: a digit for a monthly option, or 'K', 'L', 'M', 'N' for the
 // weekly options of weeks 1, 2, 4 and 5 (expiring on that Wednesday).
 //
-// The year and weekly rules read the local calendar; every function has a
-// form that takes "today" explicitly.
+// The year and weekly rules read the local calendar: every decoder has a
+// form that takes "today" (a local date) and one that reads the date
+// module's clock (dates::local_today(), pinnable in tests).
 //
-// Thread rules: pure functions (apart from reading the clock).
+// Thread rules: pure functions (apart from reading the clock); any thread.
 #pragma once
 
 #include <chrono>
@@ -17,17 +18,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/dates.h"
 #include "base/result.h"
 
 namespace zelan {
-
-// Today's year and month (1..12) in the local time zone (at `now`).
-struct LocalToday {
-  int year = 1970;
-  int month = 1;
-};
-LocalToday local_today(std::chrono::system_clock::time_point now);
-LocalToday local_today();
 
 struct FutureSymbolParts {
   std::string product;
@@ -49,18 +43,18 @@ Result<std::string> resolve_year_digit(std::string_view c, int current_year);
 // year, or in the next one when the month is already past. A month outside
 // 1..12 is the plain error "Invalid date: {year}-{month}-1"; a week that
 // leaves the month is OptWeekCodeError "Week {week} exceeds month {month}".
-Result<std::chrono::year_month_day> weekly_option_expiry(int month, int week, LocalToday today);
+Result<std::chrono::year_month_day> weekly_option_expiry(int month, int week, const dates::Date& today);
 
 // Errors: SymbolLengthError (fewer than two characters), then the year's
 // OptYearError, then OptMonthError.
-Result<FutureSymbolParts> decode_future_symbol(std::string_view symbol, LocalToday today);
+Result<FutureSymbolParts> decode_future_symbol(std::string_view symbol, const dates::Date& today);
 Result<FutureSymbolParts> decode_future_symbol(std::string_view symbol);
 
 // Checks in this order: length (at least 10 bytes, else SymbolLengthError),
 // month letter (OptMonthError), strike part (the plain error "invalid digit
 // found in string"), year character (OptYearError, OptWeekCodeError or a
 // weekly-expiry error).
-Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol, LocalToday today);
+Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol, const dates::Date& today);
 Result<OptionSymbolParts> decode_option_symbol(std::string_view symbol);
 
 }  // namespace zelan

@@ -1,5 +1,6 @@
 #include "zelan/models/request_order.h"
 
+#include "base/dates.h"
 #include "base/error.h"
 #include "zelan/models/futopt_symbol.h"
 
@@ -8,7 +9,8 @@ namespace {
 
 // Decodes one leg into its product, expiry, strike and call/put slots.
 Status decode_leg(FutOptMarketType market_type, std::string& product, std::string& expiry,
-                  std::int32_t& strike, std::optional<CallPut>& call_put, LocalToday today) {
+                  std::int32_t& strike, std::optional<CallPut>& call_put,
+                  const dates::Date& today) {
   switch (market_type) {
     case FutOptMarketType::Option:
     case FutOptMarketType::OptionNight: {
@@ -52,7 +54,7 @@ Result<FutOptWireOrder> decode_futopt_order_symbols(FutOptOrder order) {
   wire.txtr = order.order_type;
   wire._oxtp = order.oxtp;
 
-  const LocalToday today = local_today();
+  const dates::Date today = dates::local_today();
   auto as_sdk_error = [](Error e) { return Error(SdkError::from_error(std::move(e))); };
   if (Status s = decode_leg(wire.lino, wire.symb, wire.exdt, wire.strike, wire.capu, today);
       !s.ok()) {

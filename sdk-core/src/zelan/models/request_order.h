@@ -189,7 +189,7 @@ constexpr auto describe(std::type_identity<FutOptWireOrder>) {
 // call/put; futures: product, expiry; other types: the symbol unchanged and
 // an empty expiry). Leg 1 is decoded before leg 2; the first failure is the
 // result, as SdkError OtherError carrying the symbol error's text. Reads the
-// local clock (year and weekly-expiry rules).
+// date module's clock (dates::local_today(): year and weekly-expiry rules).
 Result<FutOptWireOrder> decode_futopt_order_symbols(FutOptOrder order);
 
 // Price change of a futures and options order. Neither the market type nor

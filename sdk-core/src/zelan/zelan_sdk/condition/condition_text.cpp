@@ -1,7 +1,7 @@
 #include "zelan/zelan_sdk/condition/condition_text.h"
 
 #include "zelan/zelan_sdk/condition/decimals.h"
-#include "zelan/zelan_sdk/condition/futopt_symbols.h"
+#include "zelan/zelan_sdk/futopt/symbols.h"
 
 namespace zelan::condition {
 namespace {
@@ -117,7 +117,8 @@ Result<std::string> format_futopt_condition_text(const Condition& condition,
     const bool futures = condition.symbol.size() < 8;
     flag = is_night(market) ? (futures ? "G" : "P") : (futures ? "F" : "O");
   }
-  ZELAN_ASSIGN_OR_RETURN(std::string symbol, gateway_condition_symbol(condition.symbol));
+  ZELAN_ASSIGN_OR_RETURN(std::string symbol,
+                         futopt::to_gateway_futopt_symbol(condition.symbol));
   return text_of(flag, symbol, condition);
 }
 

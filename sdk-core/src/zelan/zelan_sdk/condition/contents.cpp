@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "zelan/zelan_sdk/condition/decimals.h"
-#include "zelan/zelan_sdk/condition/futopt_symbols.h"
+#include "zelan/zelan_sdk/futopt/symbols.h"
 
 namespace zelan::condition {
 namespace {
@@ -162,7 +162,8 @@ Result<OrderContent> build_futopt_order_content(const FutOptConditionOrder& orde
   c.priceMark = price_mark(order.price_type);
   if (!order.lot) return Error::message("need lot value");
   c.stockNos = *order.lot;
-  ZELAN_ASSIGN_OR_RETURN(c.ticketID, gateway_order_symbol(order.symbol, order.market_type));
+  ZELAN_ASSIGN_OR_RETURN(c.ticketID,
+                         futopt::to_gateway_futopt_symbol(order.symbol, order.market_type));
   return c;
 }
 

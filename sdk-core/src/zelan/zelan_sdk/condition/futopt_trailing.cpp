@@ -12,7 +12,7 @@
 #include "zelan/zelan_sdk/condition/contents.h"
 #include "zelan/zelan_sdk/condition/contracts.h"
 #include "zelan/zelan_sdk/condition/decimals.h"
-#include "zelan/zelan_sdk/condition/futopt_symbols.h"
+#include "zelan/zelan_sdk/futopt/symbols.h"
 #include "zelan/zelan_sdk/condition/tunnel.h"
 
 namespace zelan::condition {
@@ -75,12 +75,12 @@ Status check_futopt_trail_order(const FutOptTrailOrder& order) {
   ZELAN_RETURN_IF_ERROR(tick_hundredfold(order.tick_num));
   if (order.symbol.empty()) return OrderCheckError{Kind::FieldEmptyError, "symbol", 0};
   ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", order.symbol));
-  ZELAN_RETURN_IF_ERROR(gateway_condition_symbol(order.symbol));
+  ZELAN_RETURN_IF_ERROR(futopt::to_gateway_futopt_symbol(order.symbol));
   return ok_status();
 }
 
 Result<std::string> futopt_trail_condition_text(const FutOptTrailOrder& order) {
-  ZELAN_ASSIGN_OR_RETURN(std::string symbol, gateway_condition_symbol(order.symbol));
+  ZELAN_ASSIGN_OR_RETURN(std::string symbol, futopt::to_gateway_futopt_symbol(order.symbol));
   ZELAN_ASSIGN_OR_RETURN(std::int64_t price, base_price_hundredths(order.price));
   ZELAN_ASSIGN_OR_RETURN(std::int32_t ticks, tick_hundredfold(order.tick_num));
   return fmt::format("B,{},MP,{}?{},{}", symbol, price, ticks,
@@ -90,7 +90,7 @@ Result<std::string> futopt_trail_condition_text(const FutOptTrailOrder& order) {
 Result<OrderContent> futopt_trail_content(const FutOptTrailOrder& order, const Account& account,
                                           const PersonalInfo& personal) {
   ZELAN_ASSIGN_OR_RETURN(OrderContent c, build_futopt_order_content(as_condition_order(order)));
-  ZELAN_ASSIGN_OR_RETURN(c.ticketID, gateway_condition_symbol(order.symbol));
+  ZELAN_ASSIGN_OR_RETURN(c.ticketID, futopt::to_gateway_futopt_symbol(order.symbol));
   c.price = 0;  // the base price travels in the condition text alone
   c.offsetType = "2";
   c.diff = order.diff;

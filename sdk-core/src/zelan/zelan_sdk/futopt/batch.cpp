@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::string_view kClientTarget = "client";
 
-Result<Json> whole_reply(const Json& reply) { return reply; }
-
 // The batch list and detail read their reply themselves.
 inline constexpr Operation<Json> kBatchOrderList{
     {"batch_order_list", methods::kFutOptBatchQuery, AccountKind::FutOpt, Scope::FutoptTrading,

@@ -11,7 +11,7 @@
 // or "" for a market type without one. The entries are signed when a
 // certificate is loaded, send without waiting and wait for the reply with
 // no lock held, logging "[tag]: {elapsed}"; a batch refused by a check
-// (more than 30 entries, a price change that fails its check) sends
+// (more than 30 entries, an order or a change that fails its check) sends
 // nothing. The batch list and detail are never signed and wait holding the
 // SdkClient mutex.
 //
@@ -62,8 +62,9 @@ inline constexpr Operation<std::vector<FutOptOrderResult>> kBatchCancelOrder{
     batch_entry_spec("batch_cancel_futopt_order"), kBatchEntryReply};
 
 // Places the orders. After the account and permission checks it logs the
-// call and prepares each order in list order: the invalid-character rule of
-// the user-defined text (its WARN line and event), check_futopt_order, the
+// call and prepares each order in list order (prepare_wire_order,
+// UserDefRules::AroundCheck): the invalid-character rule of the
+// user-defined text (its WARN line and event), check_futopt_order, the
 // length rule (its event), the symbols taken apart and completed from the
 // session's maps. The first order that fails refuses the batch (the events
 // of the orders before it stay posted), and so do more than 30 orders
@@ -79,8 +80,8 @@ Result<std::vector<FutOptOrderResult>> batch_place_order(SdkClient& client,
 Result<std::vector<FutOptOrderResult>> batch_modify_price(
     SdkClient& client, const Account& account, const std::vector<FutOptModifyPrice>& changes);
 
-// Changes the lots; more than 30 changes refuse the batch. The changes are
-// sent as given.
+// Changes the lots; more than 30 changes refuse the batch, and then the
+// first change that fails check_futopt_modify_lot (a new lot below 0).
 Result<std::vector<FutOptOrderResult>> batch_modify_lot(
     SdkClient& client, const Account& account, const std::vector<FutOptModifyLot>& changes);
 

@@ -5,7 +5,7 @@
 #include "zelan/models/futopt_batch_records.h"
 #include "zelan/zelan_sdk/batch_common.h"
 #include "zelan/zelan_sdk/futopt/order_checks.h"
-#include "zelan/zelan_sdk/user_def_rules.h"
+#include "zelan/zelan_sdk/futopt/wire_order.h"
 
 namespace zelan::futopt {
 namespace {
@@ -28,15 +28,11 @@ Result<PendingReply> send_batch_place_order(SdkClient& client, const Account& ac
   ZELAN_INFO(kBatchLogTarget, "[batch order] condition={}", req::printed_form(orders));
   std::vector<FutOptWireOrder> wire;
   wire.reserve(orders.size());
-  // Each order as a placement prepares it, except that a text too long is
-  // cut only once the order has passed its check.
   for (FutOptOrder& order : orders) {
-    apply_invalid_user_def_rule(client, order.user_def, "batch_place_futopt_order");
-    ZELAN_RETURN_IF_ERROR(check_futopt_order(order));
-    apply_user_def_length_rule(client, order.user_def);
-    ZELAN_ASSIGN_OR_RETURN(FutOptWireOrder decoded, decode_futopt_order_symbols(std::move(order)));
-    ZELAN_RETURN_IF_ERROR(scale_futopt_price(*client.symbol_maps, decoded));
-    wire.push_back(std::move(decoded));
+    ZELAN_ASSIGN_OR_RETURN(FutOptWireOrder prepared,
+                           prepare_wire_order(client, std::move(order), UserDefRules::AroundCheck,
+                                              "batch_place_futopt_order"));
+    wire.push_back(std::move(prepared));
   }
   ZELAN_RETURN_IF_ERROR(check_batch_limit(wire.size()));
   return send_batch(client, kBatchPlaceOrder.spec, account,
@@ -58,6 +54,9 @@ Result<PendingReply> send_batch_modify_lot(SdkClient& client, const Account& acc
                                            const std::vector<FutOptModifyLot>& changes) {
   ZELAN_INFO(kBatchLogTarget, "[batch order] condition={}", req::printed_form(changes));
   ZELAN_RETURN_IF_ERROR(check_batch_limit(changes.size()));
+  for (const FutOptModifyLot& change : changes) {
+    ZELAN_RETURN_IF_ERROR(check_futopt_modify_lot(change));
+  }
   return send_batch(client, kBatchModifyLot.spec, account,
                     FutOptBatchBody<FutOptBatchLotEntry>{change_head("20"),
                                                          entries_of(changes, futopt_batch_lot_entry)});

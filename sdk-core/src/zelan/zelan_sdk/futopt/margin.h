@@ -3,11 +3,12 @@
 // without placing it. A waiting request with the futures and options common
 // part, never signed.
 //
-// The order passes the checks of a placement (check_futopt_order) and its
-// symbols are taken apart and completed from the session's maps as a
-// placement's are; the user-defined text is neither checked nor sent, and
-// the date, price, price type, time in force and order type stay out of the
-// body. A refused order sends nothing.
+// The order goes the placement's road (prepare_wire_order,
+// UserDefRules::Skipped): check_futopt_order, its symbols taken apart and
+// completed from the session's maps; the user-defined text is neither
+// checked nor sent, and the date, price, price type, time in force and
+// order type stay out of the body. A night order is asked as its day market
+// (margin_market_type). A refused order sends nothing.
 //
 // Thread rules: the operation takes the SdkClient mutex itself (the caller
 // holds no lock of the system) and holds it, and the connector's, while it
@@ -36,6 +37,10 @@ inline constexpr Operation<EstimateMarginResult> kQueryEstimateMargin{
 inline Result<EstimateMarginResult> estimate_margin_from_reply(const Json& reply) {
   return read_answer(reply, kQueryEstimateMargin.reply);
 }
+
+// The market type the margin is asked for: FutureNight as Future,
+// OptionNight as Option, any other as itself.
+FutOptMarketType margin_market_type(FutOptMarketType market_type);
 
 // The margin `order` would need: {date, currency, estimate margin}.
 Result<EstimateMarginResult> query_estimate_margin(SdkClient& client, const Account& account,

@@ -4,8 +4,8 @@
 
 #include "base/logger.h"
 #include "zelan/zelan_sdk/futopt/order_checks.h"
+#include "zelan/zelan_sdk/futopt/wire_order.h"
 #include "zelan/zelan_sdk/change_request.h"
-#include "zelan/zelan_sdk/user_def_rules.h"
 
 namespace zelan::futopt {
 namespace {
@@ -16,21 +16,13 @@ const char* bool_text(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-Result<FutOptWireOrder> prepare_wire_order(SdkClient& client, FutOptOrder order,
-                                           std::string_view tag) {
-  apply_user_def_text_rules(client, order.user_def, tag);
-  ZELAN_RETURN_IF_ERROR(check_futopt_order(order));
-  ZELAN_ASSIGN_OR_RETURN(FutOptWireOrder wire, decode_futopt_order_symbols(std::move(order)));
-  ZELAN_RETURN_IF_ERROR(scale_futopt_price(*client.symbol_maps, wire));
-  return wire;
-}
-
 Result<PendingReply> send_place_order(SdkClient& client, const Account& account,
                                       FutOptOrder order, bool is_async) {
   ZELAN_INFO(kClientTarget, "[place_futopt_order] account={},order={}, is_async={}",
              req::printed_form(account), req::printed_form(order), bool_text(is_async));
   ZELAN_ASSIGN_OR_RETURN(FutOptWireOrder wire,
-                         prepare_wire_order(client, std::move(order), "place_futopt_order"));
+                         prepare_wire_order(client, std::move(order), UserDefRules::BeforeCheck,
+                                            "place_futopt_order"));
   return send_operation(client, kPlaceFutOptOrder.spec, account, std::move(wire), is_async);
 }
 
@@ -53,6 +45,7 @@ Result<PendingReply> send_modify_price(SdkClient& client, const Account& account
 
 Result<PendingReply> send_modify_lot(SdkClient& client, const Account& account,
                                      const FutOptModifyLot& change, bool is_async) {
+  ZELAN_RETURN_IF_ERROR(check_futopt_modify_lot(change));
   return send_operation(client, kModifyFutOptLot.spec, account, change, is_async);
 }
 

@@ -74,11 +74,11 @@ inline constexpr Operation<FutOptOrderResult> kModifyFutOptLot{
     .spec = entry_spec("modify_futopt_lot", Oxtp::ModifyQuantity), .reply = kFutOptOrderResultReply};
 
 // Places one order. After the checks it logs "[place_futopt_order]
-// account={},order={}, is_async={}", applies the user-defined-text rules
-// (the text cleared or cut, with their events), checks the order, takes its
-// symbols apart and completes them from the session's symbol maps (gateway
-// product codes, strike texts); a symbol that does not decode or a product
-// the maps lack ("Symbol Name error") refuses the order.
+// account={},order={}, is_async={}" and prepares the order
+// (prepare_wire_order, UserDefRules::BeforeCheck): the user-defined-text
+// rules with their events, the order check, its symbols taken apart and
+// completed from the session's symbol maps; a symbol that does not decode
+// or a product the maps lack ("Symbol Name error") refuses the order.
 Result<FutOptOrderResult> place_order(SdkClient& client, const Account& account,
                                       FutOptOrder order, bool is_async);
 
@@ -92,7 +92,8 @@ Result<FutOptOrderResult> cancel_order(SdkClient& client, const Account& account
 Result<FutOptOrderResult> modify_price(SdkClient& client, const Account& account,
                                        const FutOptModifyPrice& change, bool is_async);
 
-// Changes the lots of an order ("_oxtp" "20"); the new lots go out as given.
+// Changes the lots of an order ("_oxtp" "20") after check_futopt_modify_lot
+// (a new lot below 0 is refused; 0 goes out).
 Result<FutOptOrderResult> modify_lot(SdkClient& client, const Account& account,
                                      const FutOptModifyLot& change, bool is_async);
 
@@ -107,12 +108,6 @@ Result<FutOptModifyPrice> make_modify_price(const FutOptOrderResult& order,
 // The lot change of an order result, likewise; CanNotModifyError when it
 // has no symbol.
 Result<FutOptModifyLot> make_modify_lot(const FutOptOrderResult& order, std::int64_t lot);
-
-// The wire order of a placement: the user-defined-text rules applied (with
-// their events, under `tag`), the order checked, its symbols decoded and
-// completed from the session's maps.
-Result<FutOptWireOrder> prepare_wire_order(SdkClient& client, FutOptOrder order,
-                                           std::string_view tag);
 
 // The steps of the four operations that run under the SdkClient mutex after
 // the account and permission checks.

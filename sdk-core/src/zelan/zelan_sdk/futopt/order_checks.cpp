@@ -1,7 +1,9 @@
 #include "zelan/zelan_sdk/futopt/order_checks.h"
 
 #include <charconv>
+#include <cstdint>
 #include <mutex>
+#include <numeric>
 
 #include "zelan/zelan_sdk/stock/user_def_text.h"
 
@@ -56,6 +58,43 @@ Status set_option_strikes(const SymbolMaps& maps, FutOptWireOrder& order) {
   return ok_status();
 }
 
+// numerator / denominator (denominator > 0) written exactly in plain
+// decimal digits, without trailing zeros or point; nothing when the
+// quotient's decimal expansion does not end.
+std::optional<std::string> exact_quotient_text(std::int64_t numerator, std::int64_t denominator) {
+  const std::uint64_t magnitude = numerator < 0 ? 0 - static_cast<std::uint64_t>(numerator)
+                                                : static_cast<std::uint64_t>(numerator);
+  const auto d = static_cast<std::uint64_t>(denominator);
+  std::uint64_t rest = d / std::gcd(magnitude, d);
+  while (rest % 2 == 0) rest /= 2;
+  while (rest % 5 == 0) rest /= 5;
+  if (rest != 1) return std::nullopt;
+  std::string text = numerator < 0 ? "-" : "";
+  text += std::to_string(magnitude / d);
+  std::uint64_t remainder = magnitude % d;
+  if (remainder != 0) text += '.';
+  // Ends within as many digits as the denominator has factors 2 or 5; the
+  // remainder stays below the denominator, so remainder x 10 fits.
+  while (remainder != 0) {
+    remainder *= 10;
+    text += static_cast<char>('0' + remainder / d);
+    remainder %= d;
+  }
+  return text;
+}
+
+// The first rules of a new order, each returning at once.
+Status check_symbol_lot_and_price(const FutOptOrder& order) {
+  if (order.symbol.empty()) return OrderCheckError{Kind::FieldEmptyError, "symbol", 0};
+  if (order.lot && *order.lot < 1) return OrderCheckError{Kind::QuantityLessThan1Error, {}, *order.lot};
+  if (order.price_type != FutOptPriceType::Limit) {
+    if (order.price) return fail(Kind::HavePriceError);
+    return ok_status();
+  }
+  if (!order.price) return fail(Kind::NoPriceError);
+  return check_futopt_price_text(*order.price);
+}
+
 }  // namespace
 
 Status check_futopt_price_text(std::string_view price) {
@@ -77,14 +116,18 @@ Status check_futopt_price_text(std::string_view price) {
 }
 
 Status check_futopt_order(const FutOptOrder& order) {
-  if (order.symbol.empty()) return OrderCheckError{Kind::FieldEmptyError, "symbol", 0};
-  if (order.lot && *order.lot < 1) return OrderCheckError{Kind::QuantityLessThan1Error, {}, *order.lot};
-  if (order.price_type != FutOptPriceType::Limit) {
-    if (order.price) return fail(Kind::HavePriceError);
-    return ok_status();
+  ZELAN_RETURN_IF_ERROR(check_symbol_lot_and_price(order));
+  if (order.symbol2.has_value() != order.buy_sell2.has_value()) {
+    return fail(Kind::SpreadLegPairError);
   }
-  if (!order.price) return fail(Kind::NoPriceError);
-  return check_futopt_price_text(*order.price);
+  return ok_status();
+}
+
+Status check_futopt_modify_lot(const FutOptModifyLot& change) {
+  if (change.new_quantity < 0) {
+    return OrderCheckError{Kind::QuantityLessThan0Error, {}, change.new_quantity};
+  }
+  return ok_status();
 }
 
 Status check_futopt_modify_price(const FutOptModifyPrice& change) {
@@ -118,7 +161,10 @@ std::optional<std::string> truncate_futopt_user_def(FutOptOrder& order) {
 }
 
 std::optional<std::string> strike_text(std::int32_t strike, std::int32_t scale) {
-  if (scale == 0) return std::nullopt;
+  if (scale <= 0) return std::nullopt;
+  if (auto exact = exact_quotient_text(static_cast<std::int64_t>(strike) * 10, scale)) {
+    return exact;
+  }
   // Each step rounded to single precision.
   const float ratio = static_cast<float>(strike) / static_cast<float>(scale);
   const float value = ratio * 10.0F;

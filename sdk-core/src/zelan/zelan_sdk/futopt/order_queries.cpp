@@ -27,8 +27,6 @@ inline constexpr Operation<std::vector<FutOptOrderResult>> kOrderHistory{
     kOrderListReply,
     {{}, {}, true}};
 
-Result<Json> whole_reply(const Json& reply) { return reply; }
-
 // The fill query reads its reply itself (fills_from_reply).
 inline constexpr Operation<Json> kFilledHistory{
     {"get filled", methods::kFillHistory, AccountKind::FutOpt, Scope::FutoptTrading,

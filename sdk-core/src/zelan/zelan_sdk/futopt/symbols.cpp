@@ -22,15 +22,23 @@ Error symbol_error(SymbolError::Kind kind) { return Error(SymbolError{kind, {}})
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
 
-// The mapped head of `symbol` followed by its last `tail` bytes unchanged;
-// the symbol itself when the cut would split a UTF-8 character.
-std::string map_head(std::string_view symbol, std::size_t tail) {
-  // Shorter than the tail: the head is empty and maps to itself.
-  if (symbol.size() <= tail) return std::string(symbol);
-  const std::size_t cut = symbol.size() - tail;
-  if (is_continuation_byte(symbol[cut])) return std::string(symbol);
+// The mapped head of `symbol` followed by its last `tail` bytes unchanged (a
+// symbol no longer than the tail: "" mapped, the whole symbol kept).
+Result<std::string> map_head(std::string_view symbol, std::size_t tail) {
+  const std::size_t cut = symbol.size() > tail ? symbol.size() - tail : 0;
+  if (cut < symbol.size() && is_continuation_byte(symbol[cut])) {
+    return OrderCheckError{OrderCheckError::Kind::ParamError, "symbol", 0};
+  }
   std::string out(futopt_product_code(symbol.substr(0, cut)));
   out.append(symbol.substr(cut));
+  return out;
+}
+
+Result<std::string> future_form(std::string_view symbol, dates::Instant now) {
+  auto parts = decode_future_symbol(symbol, dates::local_date(now));
+  if (!parts.ok()) return map_head(symbol, kFutureTailBytes);
+  std::string out(futopt_product_code(parts->product));
+  out += parts->expiry;
   return out;
 }
 
@@ -69,17 +77,17 @@ std::string_view futopt_product_code(std::string_view product) {
   return it == table.end() ? product : it->second;
 }
 
-std::string to_gateway_futopt_symbol(std::string_view symbol, dates::Instant now) {
+Result<std::string> to_gateway_futopt_symbol(std::string_view symbol, dates::Instant now) {
   if (symbol.size() > kFutureSymbolMaxBytes) return map_head(symbol, kOptionTailBytes);
-  auto parts = decode_future_symbol(symbol, local_today(now));
-  if (!parts.ok()) return map_head(symbol, kFutureTailBytes);
-  std::string out(futopt_product_code(parts->product));
-  out += parts->expiry;
-  return out;
+  return future_form(symbol, now);
 }
 
-std::string to_gateway_futopt_symbol(std::string_view symbol) {
-  return to_gateway_futopt_symbol(symbol, dates::now());
+Result<std::string> to_gateway_futopt_symbol(std::string_view symbol,
+                                             FutOptConditionMarketType market,
+                                             dates::Instant now) {
+  const bool option = market == FutOptConditionMarketType::Option ||
+                      market == FutOptConditionMarketType::OptionNight;
+  return option ? map_head(symbol, kOptionTailBytes) : future_form(symbol, now);
 }
 
 Result<std::string> convert_futopt_symbol(const SymbolMaps& maps, std::string_view symbol,
@@ -106,6 +114,7 @@ Result<std::string> convert_futopt_symbol(const SymbolMaps& maps, std::string_vi
       }
       meta = it->second;
     }
+    if (meta.scale <= 0) return symbol_error(SymbolError::Kind::SymbolNameError);
     const std::string product = meta.txsy.empty() ? strip_fi_prefix(symbol) : meta.txsy;
     const char letter = static_cast<char>((*call_put == CallPut::Put ? 'M' : 'A') + month_no - 1);
     return fmt::format("{}{:05}{}{}", product, scaled_strike(*strike, meta.scale), letter,

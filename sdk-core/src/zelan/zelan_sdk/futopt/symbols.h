@@ -25,15 +25,25 @@ namespace zelan::futopt {
 // the whole text exactly.
 std::string_view futopt_product_code(std::string_view product);
 
-// A symbol with its product written as the gateway's product code. A symbol
-// of at most 7 bytes is a futures symbol: decoded, the product code followed
-// by the expiry "YYYYMM"; undecodable, everything but its last two bytes
-// mapped and those two bytes kept. A longer symbol is an option symbol:
-// everything but its last 7 bytes mapped, those 7 bytes kept. A cut point
-// inside a UTF-8 character leaves the symbol unchanged. Never fails; reads
-// the local calendar (the futures decoder's year digit).
-std::string to_gateway_futopt_symbol(std::string_view symbol, dates::Instant now);
-std::string to_gateway_futopt_symbol(std::string_view symbol);
+// A symbol with its product written as the gateway's product code: the one
+// rewriter of futures and options symbols (orders' conditional contents,
+// condition texts, trailing orders). A futures symbol decoded
+// (decode_future_symbol, today from `now` in the local calendar) is the
+// product code followed by the expiry "YYYYMM"; undecodable, everything but
+// its last two bytes mapped and those two bytes kept. An option symbol is
+// everything but its last 7 bytes mapped and those 7 bytes kept. A symbol no
+// longer than the kept tail maps "" and keeps itself whole.
+//
+// Which symbols are futures: by length, those of at most 7 bytes; by market
+// kind, Future and FutureNight (Option and OptionNight are options).
+//
+// A cut point inside a UTF-8 character is refused (OrderCheckError
+// ParamError "symbol"), never cut.
+Result<std::string> to_gateway_futopt_symbol(std::string_view symbol,
+                                             dates::Instant now = dates::now());
+Result<std::string> to_gateway_futopt_symbol(std::string_view symbol,
+                                             FutOptConditionMarketType market,
+                                             dates::Instant now = dates::now());
 
 // Builds a symbol from a gateway product code (`symbol`), an expiry month
 // "YYYYMM" and, for an option, a strike and a call/put value (both needed;
@@ -44,13 +54,15 @@ std::string to_gateway_futopt_symbol(std::string_view symbol);
 // integer, at least five characters with leading zeros; the month letter is
 // 'A'.. for futures and calls, 'M'.. for puts; last comes the year digit.
 // Errors (SymbolError): ExpiryDateFormatError, ExpiryDateError, and
-// SymbolNameError when the code map lacks `symbol`.
+// SymbolNameError when the code map lacks `symbol` or, for an option, gives
+// it a scale of 0 or below.
 Result<std::string> convert_futopt_symbol(const SymbolMaps& maps, std::string_view symbol,
                                           std::string_view expiry,
                                           std::optional<double> strike,
                                           std::optional<CallPut> call_put, dates::Instant now);
 
-// `convert_futopt_symbol` on the session's maps, under the SdkClient mutex.
+// `convert_futopt_symbol` on the session's maps at the date module's present
+// moment (dates::now()), under the SdkClient mutex.
 Result<std::string> convert_symbol(SdkClient& client, const std::string& symbol,
                                    const std::string& expiry, std::optional<double> strike,
                                    std::optional<CallPut> call_put);
