@@ -3,7 +3,7 @@
 #include <charconv>
 #include <mutex>
 
-#include "zelan/zelan_sdk/stock/user_def_text.h"
+#include "zelan/zelan_sdk/user_def_text.h"
 
 namespace zelan::futopt {
 namespace {
