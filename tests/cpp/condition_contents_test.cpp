@@ -633,7 +633,9 @@ TEST(ConditionChecks, ValidityWindowReadsThePinnedClock) {
   for (const dates::Instant now : instants) {
     dates::pin_now(now);
     const dates::Date today = dates::utc_date(now);
-    const auto day = [&](int days) { return dates::slashed_text(sys_days{today} + days * 24h); };
+    const auto day = [&](int days) {
+      return dates::slashed_text(dates::Date{sys_days{today} + std::chrono::days{days}});
+    };
     SCOPED_TRACE(day(0));
     EXPECT_EQ(failure_text(check_end_date_window(day(0), kConditionWindowDays,
                                                  kConditionWindowName)), "ok");
