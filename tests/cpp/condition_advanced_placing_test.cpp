@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
 #include <limits>
 #include <functional>
@@ -464,14 +463,7 @@ TEST_F(AdvancedPlacingTest, DayTradeRefusalsInOrder) {
 // 31 December 23:30 local time and on either side of the UTC+8 midnight.
 TEST_F(AdvancedPlacingTest, DayTradeTodayFromThePinnedClock) {
   using namespace std::chrono;
-  std::tm local{};
-  local.tm_year = 2026 - 1900;
-  local.tm_mon = 11;
-  local.tm_mday = 31;
-  local.tm_hour = 23;
-  local.tm_min = 30;
-  local.tm_isdst = -1;
-  const dates::Instant local_night = system_clock::from_time_t(std::mktime(&local));
+  const dates::Instant local_night = testing::local_instant(2026, 12, 31, 23, 30);
   struct Case {
     dates::Instant now;
     std::string today;

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/dates.h"
 #include "base/json.h"
+#include "support/condition_fixture.h"
 #include "zelan/zelan_sdk/condition/checks.h"
 #include "zelan/zelan_sdk/condition/condition_text.h"
 #include "zelan/zelan_sdk/condition/contents.h"
@@ -617,14 +617,7 @@ TEST(ConditionChecks, TakeProfitStopLossLegs) {
 // date, so the same window).
 TEST(ConditionChecks, ValidityWindowReadsThePinnedClock) {
   using namespace std::chrono;
-  std::tm local{};
-  local.tm_year = 2026 - 1900;
-  local.tm_mon = 11;
-  local.tm_mday = 31;
-  local.tm_hour = 23;
-  local.tm_min = 30;
-  local.tm_isdst = -1;
-  const dates::Instant local_night = system_clock::from_time_t(std::mktime(&local));
+  const dates::Instant local_night = testing::local_instant(2026, 12, 31, 23, 30);
   const dates::Instant instants[] = {
       local_night,
       sys_days{2026y / 12 / 31} + 15h + 59min + 59s,  // 23:59:59 at UTC+8
