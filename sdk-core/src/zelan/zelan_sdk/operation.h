@@ -9,7 +9,8 @@
 //  - `run_request`, for queries and other waiting requests: lock the
 //    client, check, send, wait for the reply with the lock held, read; its
 //    entry and elapsed-time lines are the operation's `RequestLog`;
-//  - `run_order_entry`, for order entries: lock the client, check, let the
+//  - `run_order_entry`, for order entries (stock, futures and options, and
+//    the conditional placings through the tunnel): lock the client, check, let the
 //    service prepare its body (its own checks, events and log lines), send,
 //    release the lock, wait, log "[tag]: {elapsed}" at INFO under "client",
 //    read. The elapsed time covers the lock, the checks, the send, the wait
