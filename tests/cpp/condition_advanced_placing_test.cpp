@@ -74,9 +74,13 @@ class AdvancedPlacingTest : public ConditionFixture {
               const Account& account = condition_stock_account()) {
     return condition::condition_stop_order(client_, account, request);
   }
+  // The placing with the one clock pinned at `now`.
   Placed day_trade(const condition::DayTradeOrder& request, dates::Instant now,
                    const Account& account = condition_stock_account()) {
-    return condition::condition_daytrade(client_, account, request, now);
+    dates::pin_now(now);
+    Placed placed = condition::condition_daytrade(client_, account, request);
+    dates::pin_now(std::nullopt);
+    return placed;
   }
 };
 
@@ -133,6 +137,12 @@ TEST_F(AdvancedPlacingTest, TrailingProfitTriggerAndContentByOrder) {
       {"matched price keeps diff", [](TrailOrder& o) {
          o.price_type = ConditionPriceType::MatchedPrice; o.diff = -3; },
        "A,2330,MP,60050?500,U", true, "4"},
+      // The base price travels in the trigger alone: a Limit base beyond the
+      // content's 32-bit hundredths is no refusal.
+      {"a Limit base of 21474836.48", [](TrailOrder& o) { o.price = "21474836.48"; },
+       "A,2330,MP,2147483648?500,U", true, "0"},
+      {"a Limit base far beyond", [](TrailOrder& o) { o.price = "92233720368547758.07"; },
+       "A,2330,MP,9223372036854775807?500,U", true, "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +207,18 @@ TEST_F(AdvancedPlacingTest, TrailingProfitRefusals) {
        "Parameter diff error, please check document"},
       {"symbol that would change the trigger", with([](TrailOrder& o) { o.symbol = "2330?1"; }),
        "Parameter symbol error, please check document"},
+      {"no symbol", with([](TrailOrder& o) { o.symbol.clear(); }),
+       "Symbol should not be null and empty. Please recheck the symbol input."},
+      {"a base price with a sign", with([](TrailOrder& o) { o.price = "-600.5"; }),
+       "Price should be numbers with up to 2 decimal places, input is -600.5"},
+      {"a base price beyond 64-bit hundredths",
+       with([](TrailOrder& o) { o.price = "92233720368547758.08"; }),
+       "Price should be numbers with up to 2 decimal places, input is 92233720368547758.08"},
+      // The type stored at login is the only one: the session's stock account
+      // named "futopt" is refused, not placed with the futures codes.
+      {"stock account named futopt",
+       [&] { return trail(trail_order(), utc_date(0), utc_date(1),
+                          Account{"Tester", "6460", "1234567", "futopt"}); }, "帳號類別錯誤"},
       {"start date with hyphens", [&] { return trail(trail_order(), "2026-12-01"); }, "日期格式錯誤"},
       {"end date 91 days ahead", [&] { return trail(trail_order(), utc_date(0), utc_date(91)); },
        "Conditional orders only support 90-day validity period."},
@@ -411,6 +433,22 @@ TEST_F(AdvancedPlacingTest, DayTradeRefusalsInOrder) {
        "TP / SL 物件不得皆為空值，請檢查輸入參數"},
       {"closing price", [](auto& r) { r.day_trade.price.reset(); },
        "PriceType 是 Limit 的時候, price 要有值"},
+      // A price never changes sign.
+      {"closing price with a sign", [](auto& r) { r.day_trade.price = "-12.5"; },
+       "Price should be numbers with up to 2 decimal places, input is -12.5"},
+      {"closing price with a plus", [](auto& r) { r.day_trade.price = "+12.5"; },
+       "Price should be numbers with up to 2 decimal places, input is +12.5"},
+      {"no conditions", [](auto& r) { r.conditions.clear(); },
+       "Parameter conditions error, please check document"},
+      {"a trigger value that is no number", [](auto& r) { r.conditions[0].trigger_value = "abc"; },
+       "Parameter triggerValue error, please check document"},
+      {"a take-profit target with a sign", [](auto& r) {
+         TPSLOrder leg;
+         leg.price_type = ConditionPriceType::Market;
+         leg.target_price = "-15";
+         r.tpsl = TPSLWrapper{};
+         r.tpsl->tp = leg;
+       }, "Price should be numbers with up to 2 decimal places, input is -15"},
   };
   for (const Case& c : cases) {
     condition::DayTradeOrder request = good;
@@ -419,6 +457,76 @@ TEST_F(AdvancedPlacingTest, DayTradeRefusalsInOrder) {
   }
   EXPECT_EQ(outcome(day_trade(good, now, condition_futopt_account())), "帳號類別錯誤");
   EXPECT_TRUE(sent().empty());
+}
+
+// "Today" of a day-trade order is the UTC+8 date of the one clock: pinned at
+// 31 December 23:30 local time and on either side of the UTC+8 midnight.
+TEST_F(AdvancedPlacingTest, DayTradeTodayFromThePinnedClock) {
+  using namespace std::chrono;
+  const dates::Instant local_night = testing::local_instant(2026, 12, 31, 23, 30);
+  struct Case {
+    dates::Instant now;
+    std::string today;
+  };
+  const Case cases[] = {
+      {sys_days{2026y / 12 / 31} + 15h + 59min + 59s, "2026/12/31"},
+      {sys_days{2026y / 12 / 31} + 16h, "2027/01/01"},
+      {local_night, dates::slashed_text(dates::gateway_date(local_night))},
+  };
+  condition::DayTradeOrder request;
+  request.end_time = "130000";
+  request.conditions = {price_condition("2330")};
+  request.order = stock_order();
+  request.day_trade = ConditionDayTrade{"131500", false, "590", ConditionPriceType::Limit};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.today);
+    ASSERT_EQ(outcome(day_trade(request, c.now)), "guid g-1");
+    const Json body = sent_request();
+    for (const char* contract : {"sO_P", "sO_DT"}) {
+      EXPECT_EQ(body[contract]["stDate"], c.today) << contract;
+      EXPECT_EQ(body[contract]["endDate"], c.today) << contract;
+    }
+  }
+}
+
+// The quantities of a time-slice split that travel in lots are whole lots,
+// never cut: refused with the trailing order's texts, nothing sent.
+TEST_F(AdvancedPlacingTest, TimeSliceQuantitiesAreWholeLots) {
+  struct Case {
+    std::int64_t single;
+    std::optional<std::int64_t> total;
+    const char* outcome;
+    const char* description;  // when placed
+  };
+  const Case cases[] = {
+      {1500, 20000, "Quantity must be multiply of 1000, input is 1500", nullptr},
+      {500, 20000, "Quantity must be multiply of 1000, input is 500", nullptr},
+      {-1000, 20000, "Quantity must >= 1, input is -1000", nullptr},
+      {5000, 2500, "Quantity must be multiply of 1000, input is 2500", nullptr},
+      {3000, 9000, "guid g-1",
+       R"({"endTime":"130000","interval":30,"method":"46","singleQuantity":3,"startTime":"090000","totalQuantity":9})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.single);
+    SplitDescription s = split(TimeSliceOrderType::Type2);
+    s.singleQuantity = c.single;
+    s.totalQuantity = c.total;
+    EXPECT_EQ(outcome(slice(s)), c.outcome);
+    if (c.description == nullptr) {
+      EXPECT_TRUE(sent().empty());
+    } else {
+      EXPECT_EQ(write_json(sent_request()["pso"]["Description"]), c.description);
+    }
+  }
+  // An odd-lot order keeps its shares, whatever they are.
+  ConditionOrder odd = stock_order(ConditionMarketType::Odd);
+  odd.quantity = 500;
+  SplitDescription s = split(TimeSliceOrderType::Type2);
+  s.singleQuantity = 1500;
+  s.totalQuantity = 2500;
+  ASSERT_EQ(outcome(slice(s, odd)), "guid g-1");
+  EXPECT_EQ(write_json(sent_request()["pso"]["Description"]),
+            R"({"endTime":"130000","interval":30,"method":"46","singleQuantity":1500,"startTime":"090000","totalQuantity":2500})");
 }
 
 // --------------------------------------------------------------- TP/SL stop
@@ -506,6 +614,12 @@ TEST_F(AdvancedPlacingTest, StopRefusalsInOrder) {
        "多條件的 symbol 要相同"},
       {"third list text", [](auto& r) { r.third = std::vector<Condition>{price_condition("a?b")}; },
        "Parameter symbol error, please check document"},
+      {"no first conditions", [](auto& r) { r.first.clear(); },
+       "Parameter conditions error, please check document"},
+      {"no second conditions", [](auto& r) { r.second.clear(); },
+       "Parameter secondConditions error, please check document"},
+      {"a second trigger with a blank", [](auto& r) { r.second[0].trigger_value = "15 "; },
+       "Parameter triggerValue error, please check document"},
   };
   for (const Case& c : cases) {
     condition::StopOrder request = good;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/dates.h"
 #include "base/json.h"
+#include "support/condition_fixture.h"
 #include "zelan/zelan_sdk/condition/checks.h"
 #include "zelan/zelan_sdk/condition/condition_text.h"
 #include "zelan/zelan_sdk/condition/contents.h"
@@ -73,14 +75,15 @@ TEST(ConditionDecimals, HundredthsAreExact) {
       {"7", 700, "700"},
       {"0.005", 0, "0"},
       {"0.015", 1, "2"},
-      {"-1.255", -125, "-126"},
-      {"-0.001", 0, "0"},
+      // A price or trigger value never changes sign: no sign reads.
+      {"-1.255", std::nullopt, std::nullopt},
+      {"-0.001", std::nullopt, std::nullopt},
       {".5", 50, "50"},
       {"5.", 500, "500"},
-      {"+3.1", 310, "310"},
+      {"+3.1", std::nullopt, std::nullopt},
       {"92233720368547758.07", 9223372036854775807, "9223372036854775807"},
       {"92233720368547758.08", std::nullopt, "9223372036854775808"},
-      {"-92233720368547758.08", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+      {"-92233720368547758.08", std::nullopt, std::nullopt},
       {"99999999999999999999999999999.995", std::nullopt, "10000000000000000000000000000000"},
       {"abc", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
@@ -105,7 +108,10 @@ TEST(ConditionContents, LimitPricesAreRefusedRatherThanChanged) {
   };
   const Case cases[] = {
       {true, "21474836.47", "2147483647"},
-      {true, "-21474836.48", "-2147483648"},
+      {true, "-21474836.48",
+       "Price should be numbers with up to 2 decimal places, input is -21474836.48"},
+      {true, "+12.5", "Price should be numbers with up to 2 decimal places, input is +12.5"},
+      {true, "0", "0"},
       {true, "12.5", "1250"},
       {true, "1.239", "Price should be numbers with up to 2 decimal places, input is 1.239"},
       {true, "21474836.48",
@@ -304,6 +310,76 @@ TEST(ConditionContents, SplitDescriptions) {
   EXPECT_EQ(convert_futopt_split_description(split).singleQuantity, 5000);
 }
 
+// Where a split travels in lots, its quantities are whole lots, never cut;
+// the odd-lot markets and the methods that keep shares pass any.
+TEST(ConditionContents, SplitQuantitiesInLotsAreWholeLots) {
+  struct Case {
+    ConditionMarketType market;
+    TimeSliceOrderType method;
+    std::int64_t single;
+    std::optional<std::int64_t> total;
+    const char* outcome;
+  };
+  using M = ConditionMarketType;
+  using T = TimeSliceOrderType;
+  const Case cases[] = {
+      {M::Common, T::Type2, 3000, 9000, "ok"},
+      {M::Common, T::Type2, 1500, 9000, "Quantity must be multiply of 1000, input is 1500"},
+      {M::Common, T::Type2, 500, 9000, "Quantity must be multiply of 1000, input is 500"},
+      {M::Common, T::Type2, 0, 9000, "Quantity must >= 1, input is 0"},
+      {M::Common, T::Type2, -1000, 9000, "Quantity must >= 1, input is -1000"},
+      {M::Common, T::Type2, 3000, 2500, "Quantity must be multiply of 1000, input is 2500"},
+      {M::Common, T::Type2, 3000, 0, "Quantity must >= 1, input is 0"},
+      {M::Fixing, T::Type1, 1500, std::nullopt, "Quantity must be multiply of 1000, input is 1500"},
+      {M::Common, T::Type4, 2000, std::nullopt, "ok"},
+      {M::Common, T::Type5, 1500, 2500, "ok"},
+      {M::Fixing, T::Type7, 1, 3, "ok"},
+      {M::Odd, T::Type2, 1500, 2500, "ok"},
+      {M::IntradayOdd, T::Type1, 7, std::nullopt, "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.single));
+    const SplitDescription split{c.method, 30, c.single, c.total, "090000", "120000"};
+    EXPECT_EQ(failure_text(check_stock_split_quantities(c.market, split)), c.outcome);
+  }
+}
+
+// The conditions a caller gives: at least one where the list is required,
+// each symbol a plain text piece and each trigger value a decimal text.
+TEST(ConditionChecks, GivenConditions) {
+  struct Case {
+    const char* name;
+    std::vector<Condition> conditions;
+    bool may_be_empty;
+    const char* outcome;
+  };
+  const auto trigger = [](const char* value) {
+    return std::vector<Condition>{price_condition("2330", value)};
+  };
+  const Case cases[] = {
+      {"one", trigger("580.5"), false, "ok"},
+      {"none where required", {}, false, "Parameter conditions error, please check document"},
+      {"none where optional", {}, true, "ok"},
+      {"empty trigger", trigger(""), false, "Parameter triggerValue error, please check document"},
+      {"letters", trigger("abc"), false, "Parameter triggerValue error, please check document"},
+      {"a sign", trigger("-15"), false, "Parameter triggerValue error, please check document"},
+      {"a blank", trigger("15 "), false, "Parameter triggerValue error, please check document"},
+      {"text that would add a condition", trigger("1;N,TIME,TT,0,1"), false,
+       "Parameter triggerValue error, please check document"},
+      {"symbol", {price_condition("23,30", "1")}, false,
+       "Parameter symbol error, please check document"},
+      {"second of two", {price_condition("2330", "1"), price_condition("2330", "1e3")}, false,
+       "Parameter triggerValue error, please check document"},
+      {"a time", {Condition{TradingType::Scheduled, "TIME", TriggerContent::Time, "134000",
+                            Operator::GreaterThanOrEqual}}, false, "ok"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure_text(check_conditions("conditions", c.conditions, c.may_be_empty)),
+              c.outcome)
+        << c.name;
+  }
+}
+
 TEST(ConditionTexts, StockAndFutOptTexts) {
   struct Case {
     const char* name;
@@ -492,6 +568,31 @@ TEST(ConditionChecks, TakeProfitStopLossLegs) {
     leg.trigger = c.trigger;
     EXPECT_EQ(failure_text(check_tpsl_order(leg)), c.error);
   }
+  // The target price is a decimal text, both kinds of leg alike: a sign, a
+  // blank, a letter or nothing at all is refused, never sent as a condition.
+  leg.price = "100";
+  leg.price_type = ConditionPriceType::Limit;
+  leg.trigger.reset();
+  FutOptTPSLOrder futopt_leg;
+  futopt_leg.price = "100";
+  futopt_leg.price_type = FutOptConditionPriceType::Limit;
+  for (const char* target : {"", "abc", "-15", "+15", "15 ", "1,5", "."}) {
+    SCOPED_TRACE(target);
+    const std::string refusal =
+        std::string("Price should be numbers with up to 2 decimal places, input is ") + target;
+    leg.target_price = target;
+    futopt_leg.target_price = target;
+    EXPECT_EQ(failure_text(check_tpsl_order(leg)), refusal);
+    EXPECT_EQ(failure_text(check_futopt_tpsl_order(futopt_leg)), refusal);
+  }
+  for (const char* target : {"15", "15.355", ".5"}) {
+    leg.target_price = target;
+    futopt_leg.target_price = target;
+    EXPECT_EQ(failure_text(check_tpsl_order(leg)), "ok") << target;
+    EXPECT_EQ(failure_text(check_futopt_tpsl_order(futopt_leg)), "ok") << target;
+  }
+  leg.target_price = "600";
+
   TPSLWrapper wrapper;
   EXPECT_EQ(failure_text(check_tpsl_wrapper(wrapper)), "TP / SL 物件不得皆為空值，請檢查輸入參數");
   TPSLOrder bad_tp = leg;
@@ -509,6 +610,42 @@ TEST(ConditionChecks, TakeProfitStopLossLegs) {
   EXPECT_EQ(content->end_date, "2026/12/31");
   wrapper.end_date = "2026-12-31";
   EXPECT_EQ(failure_text(tpsl_wrapper_to_content(wrapper)), "日期格式錯誤");
+}
+
+// The argument-less window reads the one clock: pinned at 31 December 23:30
+// local time, and on either side of midnight at UTC+8 (still the same UTC
+// date, so the same window).
+TEST(ConditionChecks, ValidityWindowReadsThePinnedClock) {
+  using namespace std::chrono;
+  const dates::Instant local_night = testing::local_instant(2026, 12, 31, 23, 30);
+  const dates::Instant instants[] = {
+      local_night,
+      sys_days{2026y / 12 / 31} + 15h + 59min + 59s,  // 23:59:59 at UTC+8
+      sys_days{2026y / 12 / 31} + 16h,                // 00:00 on 1 January at UTC+8
+  };
+  for (const dates::Instant now : instants) {
+    dates::pin_now(now);
+    const dates::Date today = dates::utc_date(now);
+    const auto day = [&](int days) {
+      return dates::slashed_text(dates::Date{sys_days{today} + std::chrono::days{days}});
+    };
+    SCOPED_TRACE(day(0));
+    EXPECT_EQ(failure_text(check_end_date_window(day(0), kConditionWindowDays,
+                                                 kConditionWindowName)), "ok");
+    EXPECT_EQ(failure_text(check_end_date_window(day(90), kConditionWindowDays,
+                                                 kConditionWindowName)), "ok");
+    EXPECT_EQ(failure_text(check_end_date_window(day(-1), kConditionWindowDays,
+                                                 kConditionWindowName)),
+              "Conditional orders only support 90-day validity period.");
+    EXPECT_EQ(failure_text(check_end_date_window(day(181), kTimeSliceWindowDays,
+                                                 kTimeSliceWindowName)),
+              "Time Slice Order condition orders only support 180-day validity period.");
+    EXPECT_EQ(failure_text(check_end_date_window(day(180), kTimeSliceWindowDays,
+                                                 kTimeSliceWindowName)), "ok");
+  }
+  // Both sides of the UTC+8 midnight are 31 December in UTC.
+  EXPECT_EQ(dates::slashed_text(dates::utc_date(instants[2])), "2026/12/31");
+  dates::pin_now(std::nullopt);
 }
 
 TEST(ConditionChecks, ValidityWindowCountsFromTheUtcDate) {

@@ -65,11 +65,14 @@ TEST_F(PlacingTest, RefusalsInCheckOrderSendNothing) {
        "帳號類別錯誤"},
       {"futures account on the stock form",
        [&] { return place(condition_futopt_account(), bad_quantity, {}); }, "帳號類別錯誤"},
-      // The type stored at login counts, not the text the caller's object
-      // carries: the session's stock account goes on to the order check.
-      {"claimed type text is not what counts",
+      // One account type: the session's stock account under any other type
+      // text is refused at the account check, before the order.
+      {"another type text",
        [&] { return place(Account{"Tester", "6460", "1234567", "stocks"}, bad_quantity, {}); },
-       "Quantity must >= 1, input is 0"},
+       "帳號類別錯誤"},
+      {"the futures type text on a stock account",
+       [&] { return place(Account{"Tester", "6460", "1234567", "futopt"}, bad_quantity, {}); },
+       "帳號類別錯誤"},
       {"order before wrapper",
        [&] { return place(condition_stock_account(), bad_quantity, {}, TPSLWrapper{}); },
        "Quantity must >= 1, input is 0"},
@@ -91,6 +94,8 @@ TEST_F(PlacingTest, RefusalsInCheckOrderSendNothing) {
       {"condition text",
        [&] { return place(condition_stock_account(), stock_order(), {price_condition("23;30")}); },
        "Parameter symbol error, please check document"},
+      {"no conditions", [&] { return place(condition_stock_account(), stock_order(), {}); },
+       "Parameter conditions error, please check document"},
       {"symbols differ",
        [&] {
          return place(condition_stock_account(), stock_order(),

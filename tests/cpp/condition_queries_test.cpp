@@ -188,6 +188,10 @@ TEST_F(ConditionQueryTest, RefusedBeforeAnythingIsSent) {
   const Account stock = condition_stock_account();
   const Account futopt = condition_futopt_account();
   const Account stranger{"Other", "6460", "9999999", "stock"};
+  Account relabelled = stock;
+  relabelled.account_type = "futopt";
+  Account futopt_as_stock = futopt;
+  futopt_as_stock.account_type = "stock";
   constexpr const char* kType = "error: 帳號類別錯誤";
   constexpr const char* kDate = "error: 日期格式錯誤";
   struct Case {
@@ -206,8 +210,14 @@ TEST_F(ConditionQueryTest, RefusedBeforeAnythingIsSent) {
       {"history, bad end", history(stock, "20261201", "2026/13/01", std::nullopt, std::nullopt), kDate},
       {"batch, stranger", batch(stranger, "B1", std::nullopt), kType},
       {"by guid, stranger", by_guid(stranger, "g", std::nullopt), kType},
-      // (The type stored at login counts, not the text the caller's object
-      // carries: no case for a relabelled account of the session.)
+      // One account type: the session's accounts under another type text
+      // are refused by every query and by the cancellation alike.
+      {"by guid, stock account named futopt", by_guid(relabelled, "g", std::nullopt), kType},
+      {"open orders, stock account named futopt",
+       condition_orders(relabelled, M::Future, std::nullopt), kType},
+      {"trailing, stock account named futopt", trail(relabelled, M::Future), kType},
+      {"batch, futures account named stock", batch(futopt_as_stock, "B1", std::nullopt), kType},
+      {"cancel, stock account named futopt", cancel(relabelled, "g", M::Future), kType},
       {"day-trade by guid, stranger", day_trade_by_guid(stranger, "g"), kType},
       {"trailing, stranger", trail(stranger, std::nullopt), kType},
       {"trailing history, hyphens", trail_history(stock, "20261201", "2026-12-02", std::nullopt), kDate},

@@ -1,9 +1,9 @@
-// The web-API tunnel: the frame of a tunnel request (header, common part,
-// escaped request text, night-market session code, signature), the judging
-// of the web API's answer, and the elapsed-time line.
+// The web-API tunnel as an operation: the checks before anything is sent,
+// the frame of a tunnel request (header, common part, escaped request text,
+// night-market session code, signature), the judging of the web API's
+// answer, and the elapsed-time line.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "base/json.h"
@@ -16,10 +16,20 @@ namespace {
 
 using testing::ConditionFixture;
 
-constexpr condition::TunnelCall kPlace{.tag = "place_contract_order",
-                                       .method = methods::kConditionSet,
-                                       .side = condition::Side::Stock,
-                                       .webapi = "Subscribe"};
+using testing::condition_futopt_account;
+using testing::condition_stock_account;
+
+constexpr Operation<Json> kPlace = condition::tunnel_operation(
+    "place_contract_order", methods::kConditionSet, condition::Side::Stock, true);
+
+// A placing of an empty request through the order entry's runner.
+Result<ConditionOrderResult> place_empty(SdkClient& client) {
+  return condition::run_tunnel_entry(client, kPlace, condition_stock_account(),
+                                     [](SdkClient&) -> Result<condition::TunnelRequest> {
+                                       return condition::TunnelRequest{"Subscribe", Json::object(),
+                                                                       std::nullopt};
+                                     });
+}
 
 Json without_signature(Json body) {
   body.erase("_sigs");
@@ -31,38 +41,36 @@ Json without_signature(Json body) {
 class TunnelTest : public ConditionFixture {};
 
 TEST_F(TunnelTest, FramesOfTheTwoMethodsAndTheTwoSides) {
+  using condition::Side;
   struct Case {
     const char* name;
-    condition::TunnelCall call;
+    Operation<Json> op;
+    const char* webapi;
     std::optional<FutOptConditionMarketType> market;
     const char* header;
     bool is_signed;
     const char* body;  // without the signature fields
   };
+  const auto set = [](Side side) {
+    return condition::tunnel_operation("t", methods::kConditionSet, side, true);
+  };
   const Case cases[] = {
-      {"stock placing", kPlace, std::nullopt,
+      {"stock placing", kPlace, "Subscribe", std::nullopt,
        R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"0"})", true,
        R"({"_json":1,"domn":"1","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe"})"},
-      {"futures night placing",
-       {.tag = "t", .method = methods::kConditionSet, .side = condition::Side::FutOpt,
-        .webapi = "Subscribe2"},
+      {"futures night placing", set(Side::FutOpt), "Subscribe2",
        FutOptConditionMarketType::FutureNight,
        R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"1"})", true,
        R"({"_json":1,"domn":"2","lino":"31","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe2"})"},
-      {"options night placing",
-       {.tag = "t", .method = methods::kConditionSet, .side = condition::Side::FutOpt,
-        .webapi = "Subscribe"},
+      {"options night placing", set(Side::FutOpt), "Subscribe",
        FutOptConditionMarketType::OptionNight,
        R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"2"})", true,
        R"({"_json":1,"domn":"2","lino":"32","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe"})"},
-      {"day-session options", {.tag = "t", .method = methods::kConditionSet,
-                               .side = condition::Side::FutOpt, .webapi = "Subscribe"},
-       FutOptConditionMarketType::Option,
+      {"day-session options", set(Side::FutOpt), "Subscribe", FutOptConditionMarketType::Option,
        R"({"_intf":"LTWKAVRED","_oprn":"AtxXBFTXORD","_requestID":"3"})", true,
        R"({"_json":1,"domn":"2","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"Subscribe"})"},
       {"query, never signed",
-       {.tag = "t", .method = methods::kConditionGet, .side = condition::Side::Stock,
-        .webapi = "QCT01"},
+       condition::tunnel_operation("t", methods::kConditionGet, Side::Stock, false), "QCT01",
        std::nullopt, R"({"_intf":"LTWKAVRED","_oprn":"GetXBFTXOrd","_requestID":"4"})", false,
        R"({"_json":1,"domn":"1","request":"{\"a\":[1,null],\"b\":\"台\"}","sbdm":"0","webapi":"QCT01"})"},
   };
@@ -72,13 +80,52 @@ TEST_F(TunnelTest, FramesOfTheTwoMethodsAndTheTwoSides) {
   request["a"] = Json::array({1, nullptr});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::lock_guard lock(client_.mutex);
-    ASSERT_TRUE(condition::send_tunnel(client_, c.call, request, c.market).ok());
+    const Account account =
+        c.market ? condition_futopt_account() : condition_stock_account();
+    ASSERT_TRUE(condition::run_tunnel_request(client_, c.op, account,
+                                              [&](SdkClient&) -> Result<condition::TunnelRequest> {
+                                                return condition::TunnelRequest{c.webapi, request,
+                                                                                c.market};
+                                              })
+                    .ok());
     auto frame = only_frame();
     EXPECT_EQ(write_json(frame.header), c.header);
     EXPECT_EQ(frame.body.contains("_sign"), c.is_signed);
     EXPECT_EQ(write_json(without_signature(frame.body)), c.body);
   }
+}
+
+// The operation's checks come first, each refusing with nothing sent: the
+// account under the type stored at login, the login record (both sides),
+// the permission of the side.
+TEST_F(TunnelTest, ChecksBeforeAnythingIsSent) {
+  const Operation<Json> futopt_place = condition::tunnel_operation(
+      "t", methods::kConditionSet, condition::Side::FutOpt, true);
+  const auto run = [&](const Operation<Json>& op, const Account& account) {
+    auto placed = condition::run_tunnel_entry(
+        client_, op, account, [](SdkClient&) -> Result<condition::TunnelRequest> {
+          return condition::TunnelRequest{"Subscribe", Json::object(), std::nullopt};
+        });
+    return placed.ok() ? std::string("placed") : placed.error().display();
+  };
+  struct Case {
+    const char* name;
+    const Operation<Json>* op;
+    Account account;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"futures account on the stock side", &kPlace, condition_futopt_account(), "帳號類別錯誤"},
+      {"stock account named futopt", &futopt_place, Account{"Tester", "6460", "1234567", "futopt"},
+       "帳號類別錯誤"},
+      {"futures account named stock", &kPlace, Account{"Tester", "1590", "7654321", "stock"},
+       "帳號類別錯誤"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(*c.op, c.account), c.outcome) << c.name;
+  client_.personal_info.reset();
+  EXPECT_EQ(run(kPlace, condition_stock_account()), "Not Login Error");
+  EXPECT_EQ(run(futopt_place, condition_futopt_account()), "Not Login Error");
+  EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(TunnelTest, PlacingRepliesFromOneTable) {
@@ -129,8 +176,7 @@ TEST_F(TunnelTest, PlacingRepliesFromOneTable) {
     auto reply = parse_json(c.reply);
     ASSERT_TRUE(reply.ok());
     answer_with(*reply);
-    std::lock_guard lock(client_.mutex);
-    auto placed = condition::place_through_tunnel(client_, kPlace, Json::object());
+    auto placed = place_empty(client_);
     sent();
     if (c.error == nullptr) {
       ASSERT_TRUE(placed.ok()) << placed.error().display();
@@ -147,15 +193,13 @@ TEST_F(TunnelTest, FailuresOfTheCallItself) {
                     {{"date", ""}, {"time", ""}, {"code", 9001}, {"count", 0}, {"erro", "1"},
                      {"cause", "系統忙碌"}}}});
   {
-    std::lock_guard lock(client_.mutex);
-    auto placed = condition::place_through_tunnel(client_, kPlace, Json::object());
+    auto placed = place_empty(client_);
     ASSERT_FALSE(placed.ok());
     EXPECT_EQ(placed.error().display(), "系統忙碌");
   }
   sent();
   client_.connector->disconnect();
-  std::lock_guard lock(client_.mutex);
-  auto closed = condition::place_through_tunnel(client_, kPlace, Json::object());
+  auto closed = place_empty(client_);
   ASSERT_FALSE(closed.ok());
   EXPECT_TRUE(closed.error().holds<ConnectionClosed>()) << closed.error().display();
   EXPECT_TRUE(sent().empty());
@@ -163,10 +207,7 @@ TEST_F(TunnelTest, FailuresOfTheCallItself) {
 
 TEST_F(TunnelTest, ElapsedTimeIsLoggedUnderItsTag) {
   if (!testing::test_log().installed) GTEST_SKIP() << "no logger";
-  {
-    std::lock_guard lock(client_.mutex);
-    ASSERT_TRUE(condition::place_through_tunnel(client_, kPlace, Json::object()).ok());
-  }
+  ASSERT_TRUE(place_empty(client_).ok());
   const std::string log =
       testing::read_log_file(testing::todays_log_file(testing::test_log().dir, "client"));
   EXPECT_NE(log.find("[place_contract_order]: "), std::string::npos) << log;

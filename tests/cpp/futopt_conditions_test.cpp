@@ -103,14 +103,47 @@ TEST_F(FutOptConditionsTest, TrailTextsOfFuturesSymbolsAndDirections) {
   order.symbol = "TXFC6";
   order.direction = Direction::Up;
   order.price = "100";
-  order.tick_num = -5;
+  order.tick_num = 5;
   auto gateway = futopt::to_gateway_futopt_symbol("TXFC6");
   ASSERT_TRUE(gateway.ok());
   EXPECT_EQ(condition::futopt_trail_condition_text(order).value(),
-            "B," + *gateway + ",MP,10000?-500,UT");
+            "B," + *gateway + ",MP,10000?500,UT");
   EXPECT_EQ(gateway->rfind("FITX", 0), 0u);
   order.price_type = FutOptConditionPriceType::RangeMarket;
   EXPECT_EQ(condition::futopt_trail_content(order, condition_futopt_account(), {})->priceMark, "8");
+}
+
+// The base price: digits and one point, rounded half to even at hundredths
+// (a third decimal is no refusal), exact at any length; the content's price
+// stays 0 whatever the base.
+TEST_F(FutOptConditionsTest, TrailBasePriceRoundsHalfToEven) {
+  struct Case {
+    const char* price;
+    const char* sc1;
+  };
+  const Case cases[] = {
+      {"12.355", "B,TXO18000L6,MP,1236?1000,DT"},
+      {"12.345", "B,TXO18000L6,MP,1234?1000,DT"},
+      {"17500.125", "B,TXO18000L6,MP,1750012?1000,DT"},
+      {"17500.5", "B,TXO18000L6,MP,1750050?1000,DT"},
+      {".005", "B,TXO18000L6,MP,0?1000,DT"},
+      {"21474836.48", "B,TXO18000L6,MP,2147483648?1000,DT"},
+      {"999999999999999999999999999999",
+       "B,TXO18000L6,MP,99999999999999999999999999999900?1000,DT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    FutOptTrailOrder order = trail_order();
+    order.price = c.price;
+    order.price_type = FutOptConditionPriceType::Limit;
+    auto placed = trail(order);
+    ASSERT_TRUE(placed.ok()) << placed.error().display();
+    const auto request = parse_json(only_frame().body["request"].get<std::string>());
+    ASSERT_TRUE(request.ok());
+    EXPECT_EQ((*request)["sc1"], c.sc1);
+    EXPECT_EQ((*request)["si1"]["price"], 0);
+    EXPECT_EQ((*request)["si1"]["priceMark"], "0");
+  }
 }
 
 TEST_F(FutOptConditionsTest, TimeSliceFrames) {
@@ -193,10 +226,12 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
        "Price should be numbers with up to 2 decimal places, input is 1e4"},
       {"trail: empty price", [&] { return trail(with([](auto& o) { o.price = ""; })); },
        "Price should be numbers with up to 2 decimal places, input is "},
-      {"trail: thirty digits, never sent as 0",
-       [&] { return trail(with([](auto& o) { o.price = std::string(30, '9'); })); },
-       "Price should be numbers with up to 2 decimal places, input is "
-       "999999999999999999999999999999"},
+      {"trail: a sign is no price", [&] { return trail(with([](auto& o) { o.price = "-12.5"; })); },
+       "Price should be numbers with up to 2 decimal places, input is -12.5"},
+      {"trail: nor a plus", [&] { return trail(with([](auto& o) { o.price = "+12.5"; })); },
+       "Price should be numbers with up to 2 decimal places, input is +12.5"},
+      {"trail: two points", [&] { return trail(with([](auto& o) { o.price = "1.2.3"; })); },
+       "Price should be numbers with up to 2 decimal places, input is 1.2.3"},
       {"trail: market price type before the dates",
        [&] {
          return trail(with([](auto& o) { o.price_type = FutOptConditionPriceType::Market; }),
@@ -216,6 +251,10 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
        "No UnSupported or UnDefined type"},
       {"trail: no lot", [&] { return trail(with([](auto& o) { o.lot = 0; })); },
        "Quantity must >= 1, input is 0"},
+      {"trail: no tick", [&] { return trail(with([](auto& o) { o.tick_num = 0; })); },
+       "Parameter tick_num error, please check document"},
+      {"trail: ticks below none", [&] { return trail(with([](auto& o) { o.tick_num = -5; })); },
+       "Parameter tick_num error, please check document"},
       {"trail: tick count beyond 32 bits at 100x",
        [&] { return trail(with([](auto& o) { o.tick_num = 21474837; })); },
        "Parameter tick_num error, please check document"},
@@ -282,12 +321,12 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
     client_.permissions->scopes = std::set<Scope>{Scope::StockTrading};
   }
   EXPECT_EQ(trail(trail_order()).error().display(), "此 API KEY 未授權該功能");
-  // The session's own type of the account decides, never the type text given:
-  // an invented one still needs the futures and options permission.
+  // One account type: a type text other than the one stored at login is
+  // refused at the account check, before the permission.
   EXPECT_EQ(trail(trail_order(), utc_date(1), Account{"Tester", "1590", "7654321", "fut"})
                 .error()
                 .display(),
-            "此 API KEY 未授權該功能");
+            "帳號類別錯誤");
   EXPECT_EQ(slice(fine, slice_order(futures)).error().display(), "此 API KEY 未授權該功能");
   client_.permissions->scopes.reset();
   client_.personal_info.reset();

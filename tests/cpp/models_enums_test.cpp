@@ -160,6 +160,22 @@ TEST(EnumWire, RequestCodesOfEveryEnumeration) {
       {"Direction", "Up=U Down=D"},
       {"TimeSliceOrderType",
        "Type1=41 Type2=46 Type3=47 Type4=16 Type5=17 Type6=18 Type7=19"},
+      // The conditional orders' codes: table rows, never variant positions.
+      {"ConditionOrderType", "Stock=0 Margin=1 Short=2 DayTrade=9"},
+      {"ConditionPriceType",
+       "Limit=0 Market=1 BidPrice=2 AskPrice=3 MatchedPrice=4 LimitUp=5 LimitDown=6 Reference=7"},
+      {"FutOptConditionPriceType",
+       "Limit=0 Market=1 BidPrice=2 AskPrice=3 MatchedPrice=4 LimitUp=5 LimitDown=6 Reference=7 "
+       "RangeMarket=8"},
+      {"Operator", "GreaterThanOrEqual=1 LessThanOrEqual=2 GreaterThan=5 LessThan=6"},
+      {"TriggerContent",
+       "BidPrice=BP AskPrice=SP MatchedPrice=MP TotalQuantity=TQ TotalValue=TV Time=TT"},
+      {"FutOptConditionMarketType", "Future=F Option=O FutureNight=G OptionNight=P"},
+      {"FutOptConditionOrderType", "New=0 Close=1"},
+      {"ConditionStatus",
+       "Type1=QCT01 Type2=QCT02 Type3=QCT03 Type4=QCT04 Type5=QCT05 Type6=QCT06 Type7=QCT07 "
+       "Type8=QCT08 Type9=QCT09 Type10=QCT10 Type11=QCT11"},
+      {"HistoryStatus", "Type1=QCH01 Type2=QCH02 Type3=QCH03 Type4=QCH04 Type5=QCH05 Type6=QCH06"},
   };
   std::set<std::string_view> coded;
   for (const auto& [name, codes] : expected) {

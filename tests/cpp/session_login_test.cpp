@@ -240,13 +240,17 @@ TEST_F(SessionTest, AccountGuardOrder) {
   insert_accounts(*client_, {stock_account()}, LoginKind::Dma);
   EXPECT_EQ(check_account(*client_, stock_account(), AccountKind::Stock).error().display(), "Not Login Error");
   EXPECT_EQ(check_account(*client_, stock_account(), AccountKind::FutOpt).error().display(), "帳號類別錯誤");
-  // The type stored at login counts, not the type the caller's object claims.
+  // One account type: the caller's object must name the type stored at
+  // login, whichever type the service requires.
   Account claims_futopt = stock_account();
   claims_futopt.account_type = "futopt";
   EXPECT_EQ(check_account(*client_, claims_futopt, AccountKind::FutOpt).error().display(), "帳號類別錯誤");
   client_->logged_in->store(true);
   EXPECT_TRUE(check_account(*client_, stock_account(), AccountKind::Stock).ok());
-  EXPECT_TRUE(check_account(*client_, claims_futopt, AccountKind::Stock).ok());
+  EXPECT_EQ(check_account(*client_, claims_futopt, AccountKind::Stock).error().display(), "帳號類別錯誤");
+  Account capitalised = stock_account();
+  capitalised.account_type = "Stock";
+  EXPECT_EQ(check_account(*client_, capitalised, AccountKind::Stock).error().display(), "帳號類別錯誤");
   insert_accounts(*client_, {stock_account()}, LoginKind::Certificate);  // needs a certificate
   EXPECT_EQ(check_account(*client_, stock_account(), AccountKind::Stock).error().display(), "帳號類別錯誤");
 }

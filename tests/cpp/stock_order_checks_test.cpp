@@ -6,7 +6,7 @@
 #include <string>
 
 #include "zelan/zelan_sdk/stock/order_checks.h"
-#include "zelan/zelan_sdk/stock/user_def_text.h"
+#include "zelan/zelan_sdk/user_def_text.h"
 
 namespace zelan {
 namespace {

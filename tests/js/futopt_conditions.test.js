@@ -166,6 +166,15 @@ test('trailProfit sends the trailing contract under "Subscribe"', WATCHDOG, asyn
   })));
 });
 
+test('trailProfit rounds its base price half to even at hundredths; a third decimal is no refusal', WATCHDOG, async () => {
+  for (const [price, hundredths] of [['12.355', '1236'], ['17500.125', '1750012'], ['12.345', '1234']]) {
+    const result = futopt.trailProfit(FUTOPT, START, END, 'Full', { ...TRAIL, price });
+    assert.deepStrictEqual(result, { isSuccess: true, data: { guid: 'g-0001' } }, price);
+    const request = JSON.parse((await onlyPlacing()).body.request);
+    assert.deepStrictEqual([request.sc1, request.si1.price], [`B,${SYMBOL},MP,${hundredths}?1000,DT`, 0]);
+  }
+});
+
 test('timeSliceOrder sends "pso" with "po" and "Description"', WATCHDOG, async () => {
   const cases = [
     [{ ...ORDER, marketType: 'FutureNight', symbol: 'TXFL6' }, SPLIT, '31', '2303', 'N,TIME,TT,093000,1', 10],
@@ -206,6 +215,13 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
     [trail, { order: { price: 'abc' } }, 'Price should be numbers with up to 2 decimal places, input is abc'],
     [trail, { order: { priceType: 'Market' }, end: 'x' }, 'ConditionPriceType 錯誤'],
     [trail, { order: { tickNum: 30000000 } }, 'Parameter tick_num error, please check document'],
+    [trail, { order: { tickNum: 0 } }, 'Parameter tick_num error, please check document'],
+    [trail, { order: { tickNum: -5 } }, 'Parameter tick_num error, please check document'],
+    [trail, { order: { price: '-17500' } }, 'Price should be numbers with up to 2 decimal places, input is -17500'],
+    [trail, { order: { price: '+17500' } }, 'Price should be numbers with up to 2 decimal places, input is +17500'],
+    // One account type: the futures account relabelled "stock" is refused.
+    [trail, { account: { ...FUTOPT, accountType: 'stock' } }, '帳號類別錯誤'],
+    [single, { condition: { triggerValue: '' } }, 'Parameter triggerValue error, please check document'],
     [trail, { order: { symbol: 'TXO1800?L6' } }, 'Parameter symbol error, please check document'],
     [trail, { start: '2026-01-01' }, '日期格式錯誤'],
     [trail, { end: utcDate(91) }, 'Conditional orders only support 90-day validity period.'],

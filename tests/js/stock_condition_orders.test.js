@@ -179,6 +179,12 @@ test('the placings send their web APIs signed, with their contracts', WATCHDOG, 
     '"singleQuantity":1,"startTime":"090000","totalQuantity":5},"po":{'), body.request);
   assert.strictEqual(slice.pso.po.sc1, 'N,TIME,TT,090000,1');
   assert.strictEqual(slice.pso.po.orderKindNo, '1303');
+  // A Limit base price beyond the content's 32-bit hundredths travels in the
+  // trigger alone; the content's price stays 0.
+  assert.strictEqual(stock.trailProfit(ACCOUNT, START, END, 'Full',
+    { ...TRAIL, priceType: 'Limit', price: '21474836.48' }).isSuccess, true);
+  const big = JSON.parse((await onlyFrame(PLACE)).request);
+  assert.deepStrictEqual([big.sc1, big.si1.price, big.si1.priceMark], ['A,2330,MP,2147483648?500,U', 0, '0']);
 
   const stop = stock.singleConditionStop(ACCOUNT, START, END, 'Full', CONDITION, ORDER,
     [{ ...CONDITION, symbol: '2317', comparison: 'LessThanOrEqual', triggerValue: '98.5' }]);
@@ -261,6 +267,31 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
     [() => stock.singleConditionDayTrade(futopt, 'Full', '130000', CONDITION, ORDER, DAY_TRADE), TYPE],
     [() => stock.singleConditionDayTrade(ACCOUNT, 'Full', '130000', CONDITION, ORDER,
       { ...DAY_TRADE, dayTradeEndTime: '1315,00' }), 'Parameter dayTradeEndTime error, please check document'],
+    // One account type: the session's stock account relabelled "futopt"
+    // reaches no query or placing, whatever the method.
+    ...[
+      () => stock.getTrailOrder({ ...ACCOUNT, accountType: 'futopt' }),
+      () => stock.getConditionOrder({ ...ACCOUNT, accountType: 'futopt' }),
+      () => stock.getConditionOrderById({ ...ACCOUNT, accountType: 'futopt' }, 'g'),
+      () => stock.trailProfit({ ...ACCOUNT, accountType: 'futopt' }, START, END, 'Full', TRAIL),
+    ].map((call) => [call, TYPE]),
+    // Prices never change sign; no empty orders; time slices in whole lots.
+    [() => stock.singleConditionDayTrade(ACCOUNT, 'Full', '130000', CONDITION, ORDER,
+      { ...DAY_TRADE, price: '-12.5' }), 'Price should be numbers with up to 2 decimal places, input is -12.5'],
+    [() => stock.trailProfit(ACCOUNT, START, END, 'Full', { ...TRAIL, price: '+600.5' }),
+      'Price should be numbers with up to 2 decimal places, input is +600.5'],
+    [() => stock.trailProfit(ACCOUNT, START, END, 'Full', { ...TRAIL, symbol: '' }),
+      'Symbol should not be null and empty. Please recheck the symbol input.'],
+    [() => stock.multiConditionDayTrade(ACCOUNT, 'Full', '130000', [], ORDER, DAY_TRADE),
+      'Parameter conditions error, please check document'],
+    [() => stock.multiConditionStop(ACCOUNT, START, END, 'Full', [], ORDER, [CONDITION]),
+      'Parameter conditions error, please check document'],
+    [() => stock.singleConditionStop(ACCOUNT, START, END, 'Full', CONDITION, ORDER, []),
+      'Parameter secondConditions error, please check document'],
+    ...[[1500, 5000, 1500], [500, 5000, 500], [-1000, 5000, -1000], [1000, 2500, 2500], [0, 5000, 0]].map(
+      ([singleQuantity, totalQuantity, input]) => [
+        () => stock.timeSliceOrder(ACCOUNT, START, END, 'Full', { ...SPLIT, singleQuantity, totalQuantity }, ORDER),
+        input >= 1 ? `Quantity must be multiply of 1000, input is ${input}` : `Quantity must >= 1, input is ${input}`]),
   ];
   for (const [call, message] of cases) assert.deepStrictEqual(call(), { isSuccess: false, message }, message);
   assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);

@@ -133,9 +133,17 @@ test('a take-profit/stop-loss wrapper sends "Subscribe2" with "sO_C" and "sO_P"'
 
 test('refusals come back in message and send nothing', WATCHDOG, async () => {
   const cases = [
-    // (The account type counted is the one the login stored, not the one the
-    // object passed claims: no case here for a relabelled stock account.)
     [{ account: { ...ACCOUNT, account: '7777777' } }, '帳號類別錯誤'],
+    // One account type: the stock account relabelled "futopt" is refused,
+    // never placed with the futures close codes.
+    [{ account: { ...ACCOUNT, accountType: 'futopt' }, tpsl: TPSL }, '帳號類別錯誤'],
+    [{ conditions: [] }, 'Parameter conditions error, please check document'],
+    ...['', 'abc', '-15', '15 '].map((triggerValue) => [{ conditions: [{ ...CONDITION, triggerValue }] },
+      'Parameter triggerValue error, please check document']),
+    ...['', 'abc', '-15', '15 '].map((targetPrice) => [{ tpsl: { ...TPSL, sl: { ...TPSL.sl, targetPrice } } },
+      `Price should be numbers with up to 2 decimal places, input is ${targetPrice}`]),
+    [{ tpsl: { ...TPSL, tp: { ...TPSL.tp, price: '-640' } } },
+      'Price should be numbers with up to 2 decimal places, input is -640'],
     [{ order: { ...ORDER, quantity: 2500 } }, 'Quantity must be multiply of 1000, input is 2500'],
     [{ order: { ...ORDER, price: '580.555' } },
       'Price should be numbers with up to 2 decimal places, input is 580.555'],

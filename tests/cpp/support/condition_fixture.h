@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,18 @@ namespace zelan::testing {
 inline std::string utc_date(int days) {
   return dates::slashed_text(
       dates::utc_date(std::chrono::system_clock::now() + std::chrono::days(days)));
+}
+
+// The instant of a wall-clock time in the host's local time zone.
+inline dates::Instant local_instant(int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
 inline Account condition_stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }

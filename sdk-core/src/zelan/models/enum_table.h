@@ -59,40 +59,44 @@
   V(Odd, ZELAN_NONE, ZELAN_NONE)              \
   V(IntradayOdd, ZELAN_NONE, ZELAN_NONE)
 
+// Codes under "orderKind" of conditional-order contents.
 #define ZELAN_VARIANTS_ConditionOrderType(V) \
-  V(Stock, ZELAN_NONE, ZELAN_NONE)           \
-  V(Margin, ZELAN_NONE, ZELAN_NONE)          \
-  V(Short, ZELAN_NONE, ZELAN_NONE)           \
-  V(DayTrade, ZELAN_NONE, ZELAN_NONE)
+  V(Stock, "0", ZELAN_NONE)                  \
+  V(Margin, "1", ZELAN_NONE)                 \
+  V(Short, "2", ZELAN_NONE)                  \
+  V(DayTrade, "9", ZELAN_NONE)
 
+// Codes under "priceMark" of conditional-order contents.
 #define ZELAN_VARIANTS_ConditionPriceType(V) \
-  V(Limit, ZELAN_NONE, ZELAN_NONE)           \
-  V(Market, ZELAN_NONE, ZELAN_NONE)          \
-  V(BidPrice, ZELAN_NONE, ZELAN_NONE)        \
-  V(AskPrice, ZELAN_NONE, ZELAN_NONE)        \
-  V(MatchedPrice, ZELAN_NONE, ZELAN_NONE)    \
-  V(LimitUp, ZELAN_NONE, ZELAN_NONE)         \
-  V(LimitDown, ZELAN_NONE, ZELAN_NONE)       \
-  V(Reference, ZELAN_NONE, ZELAN_NONE)
+  V(Limit, "0", ZELAN_NONE)                  \
+  V(Market, "1", ZELAN_NONE)                 \
+  V(BidPrice, "2", ZELAN_NONE)               \
+  V(AskPrice, "3", ZELAN_NONE)               \
+  V(MatchedPrice, "4", ZELAN_NONE)           \
+  V(LimitUp, "5", ZELAN_NONE)                \
+  V(LimitDown, "6", ZELAN_NONE)              \
+  V(Reference, "7", ZELAN_NONE)
 
 #define ZELAN_VARIANTS_TradingType(V) \
   V(Reference, ZELAN_NONE, ZELAN_NONE) \
   V(Index, ZELAN_NONE, ZELAN_NONE)     \
   V(Scheduled, ZELAN_NONE, ZELAN_NONE)
 
-#define ZELAN_VARIANTS_Operator(V)              \
-  V(GreaterThanOrEqual, ZELAN_NONE, ZELAN_NONE) \
-  V(LessThanOrEqual, ZELAN_NONE, ZELAN_NONE)    \
-  V(GreaterThan, ZELAN_NONE, ZELAN_NONE)        \
-  V(LessThan, ZELAN_NONE, ZELAN_NONE)
+// Codes of the comparison in a condition text.
+#define ZELAN_VARIANTS_Operator(V)       \
+  V(GreaterThanOrEqual, "1", ZELAN_NONE) \
+  V(LessThanOrEqual, "2", ZELAN_NONE)    \
+  V(GreaterThan, "5", ZELAN_NONE)        \
+  V(LessThan, "6", ZELAN_NONE)
 
-#define ZELAN_VARIANTS_TriggerContent(V)   \
-  V(BidPrice, ZELAN_NONE, ZELAN_NONE)      \
-  V(AskPrice, ZELAN_NONE, ZELAN_NONE)      \
-  V(MatchedPrice, ZELAN_NONE, ZELAN_NONE)  \
-  V(TotalQuantity, ZELAN_NONE, ZELAN_NONE) \
-  V(TotalValue, ZELAN_NONE, ZELAN_NONE)    \
-  V(Time, ZELAN_NONE, ZELAN_NONE)
+// Codes of the trigger in a condition text.
+#define ZELAN_VARIANTS_TriggerContent(V) \
+  V(BidPrice, "BP", ZELAN_NONE)          \
+  V(AskPrice, "SP", ZELAN_NONE)          \
+  V(MatchedPrice, "MP", ZELAN_NONE)      \
+  V(TotalQuantity, "TQ", ZELAN_NONE)     \
+  V(TotalValue, "TV", ZELAN_NONE)        \
+  V(Time, "TT", ZELAN_NONE)
 
 // Codes under "method" of a time-slice split.
 #define ZELAN_VARIANTS_TimeSliceOrderType(V) \
@@ -110,26 +114,28 @@
   V(Partial, "P", ZELAN_NONE)      \
   V(UntilEnd, "N", ZELAN_NONE)
 
+// The web API of the conditional-order query by status.
 #define ZELAN_VARIANTS_ConditionStatus(V) \
-  V(Type1, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type2, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type3, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type4, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type5, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type6, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type7, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type8, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type9, ZELAN_NONE, ZELAN_NONE)        \
-  V(Type10, ZELAN_NONE, ZELAN_NONE)       \
-  V(Type11, ZELAN_NONE, ZELAN_NONE)
+  V(Type1, "QCT01", ZELAN_NONE)           \
+  V(Type2, "QCT02", ZELAN_NONE)           \
+  V(Type3, "QCT03", ZELAN_NONE)           \
+  V(Type4, "QCT04", ZELAN_NONE)           \
+  V(Type5, "QCT05", ZELAN_NONE)           \
+  V(Type6, "QCT06", ZELAN_NONE)           \
+  V(Type7, "QCT07", ZELAN_NONE)           \
+  V(Type8, "QCT08", ZELAN_NONE)           \
+  V(Type9, "QCT09", ZELAN_NONE)           \
+  V(Type10, "QCT10", ZELAN_NONE)          \
+  V(Type11, "QCT11", ZELAN_NONE)
 
+// The web API of the conditional-order history query by status.
 #define ZELAN_VARIANTS_HistoryStatus(V) \
-  V(Type1, ZELAN_NONE, ZELAN_NONE)      \
-  V(Type2, ZELAN_NONE, ZELAN_NONE)      \
-  V(Type3, ZELAN_NONE, ZELAN_NONE)      \
-  V(Type4, ZELAN_NONE, ZELAN_NONE)      \
-  V(Type5, ZELAN_NONE, ZELAN_NONE)      \
-  V(Type6, ZELAN_NONE, ZELAN_NONE)
+  V(Type1, "QCH01", ZELAN_NONE)         \
+  V(Type2, "QCH02", ZELAN_NONE)         \
+  V(Type3, "QCH03", ZELAN_NONE)         \
+  V(Type4, "QCH04", ZELAN_NONE)         \
+  V(Type5, "QCH05", ZELAN_NONE)         \
+  V(Type6, "QCH06", ZELAN_NONE)
 
 // Letters of the stock trailing-profit content; the futures and options
 // content uses futopt_direction_code (enums.h).
@@ -235,24 +241,27 @@
   V(CovertBond, ZELAN_NONE, ZELAN_NONE)  \
   V(EtfAndEtn, ZELAN_NONE, ZELAN_NONE)
 
+// Letters under "marketType" of conditional-order contents and queries.
 #define ZELAN_VARIANTS_FutOptConditionMarketType(V) \
-  V(Future, ZELAN_NONE, ZELAN_NONE)                 \
-  V(Option, ZELAN_NONE, ZELAN_NONE)                 \
-  V(FutureNight, ZELAN_NONE, ZELAN_NONE)            \
-  V(OptionNight, ZELAN_NONE, ZELAN_NONE)
+  V(Future, "F", ZELAN_NONE)                        \
+  V(Option, "O", ZELAN_NONE)                        \
+  V(FutureNight, "G", ZELAN_NONE)                   \
+  V(OptionNight, "P", ZELAN_NONE)
 
+// Codes under "openOffsetKind" of conditional-order contents.
 #define ZELAN_VARIANTS_FutOptConditionOrderType(V) \
-  V(New, ZELAN_NONE, ZELAN_NONE)                   \
-  V(Close, ZELAN_NONE, ZELAN_NONE)
+  V(New, "0", ZELAN_NONE)                          \
+  V(Close, "1", ZELAN_NONE)
 
+// Codes under "priceMark" of conditional-order contents.
 #define ZELAN_VARIANTS_FutOptConditionPriceType(V) \
-  V(Limit, ZELAN_NONE, ZELAN_NONE)                 \
-  V(Market, ZELAN_NONE, ZELAN_NONE)                \
-  V(BidPrice, ZELAN_NONE, ZELAN_NONE)              \
-  V(AskPrice, ZELAN_NONE, ZELAN_NONE)              \
-  V(MatchedPrice, ZELAN_NONE, ZELAN_NONE)          \
-  V(LimitUp, ZELAN_NONE, ZELAN_NONE)               \
-  V(LimitDown, ZELAN_NONE, ZELAN_NONE)             \
-  V(Reference, ZELAN_NONE, ZELAN_NONE)             \
-  V(RangeMarket, ZELAN_NONE, ZELAN_NONE)
+  V(Limit, "0", ZELAN_NONE)                        \
+  V(Market, "1", ZELAN_NONE)                       \
+  V(BidPrice, "2", ZELAN_NONE)                     \
+  V(AskPrice, "3", ZELAN_NONE)                     \
+  V(MatchedPrice, "4", ZELAN_NONE)                 \
+  V(LimitUp, "5", ZELAN_NONE)                      \
+  V(LimitDown, "6", ZELAN_NONE)                    \
+  V(Reference, "7", ZELAN_NONE)                    \
+  V(RangeMarket, "8", ZELAN_NONE)
 // clang-format on

@@ -13,14 +13,23 @@ Status check_operation(const SdkClient& client, const OperationSpec& spec,
   } else if (!client.logged_in->load()) {
     return SdkError::of(SdkError::Kind::NotLoginError);
   }
+  if (spec.login_record && !client.personal_info) {
+    return SdkError::of(SdkError::Kind::NotLoginError);
+  }
   if (spec.scope) ZELAN_RETURN_IF_ERROR(check_permission(client, *spec.scope));
   return ok_status();
 }
 
 std::optional<StockCommon> operation_common(const SdkClient& client, const OperationSpec& spec,
                                             bool is_async) {
-  if (spec.common == CommonPart::None) return std::nullopt;
-  StockCommon common = spec.common == CommonPart::Stock ? client.stock_common : client.futopt_common;
+  StockCommon common;
+  switch (spec.common) {
+    case CommonPart::None: return std::nullopt;
+    case CommonPart::Stock: common = client.stock_common; break;
+    case CommonPart::FutOpt: common = client.futopt_common; break;
+    case CommonPart::StockDefault: common = StockCommon::stock_default(); break;
+    case CommonPart::FutOptDefault: common = StockCommon::futopt_default(); break;
+  }
   if (spec.oxtp) common.oxtp = spec.oxtp;
   if (is_async) common.async_flag = kAsyncFlag;
   return common;

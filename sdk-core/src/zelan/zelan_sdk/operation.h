@@ -10,7 +10,8 @@
 //  - `run_request`, for queries and other waiting requests: lock the
 //    client, check, send, wait for the reply with the lock held, read; its
 //    entry and elapsed-time lines are the operation's `RequestLog`;
-//  - `run_order_entry`, for order entries: lock the client, check, let the
+//  - `run_order_entry`, for order entries (stock, futures and options, and
+//    the conditional placings through the tunnel): lock the client, check, let the
 //    service prepare its body (its own checks, events and log lines), send,
 //    release the lock, wait, log "[tag]: {elapsed}" at INFO under "client",
 //    read. The elapsed time covers the lock, the checks, the send, the wait
@@ -46,8 +47,11 @@
 
 namespace zelan {
 
-// The common part of the body an operation sends.
-enum class CommonPart : std::uint8_t { Stock, FutOpt, None };
+// The common part of the body an operation sends: the session's stock or
+// futures and options part (with the login's clerk), that side's default
+// made afresh (never the session's clerk: the conditional-order tunnel), or
+// none.
+enum class CommonPart : std::uint8_t { Stock, FutOpt, StockDefault, FutOptDefault, None };
 
 // What an operation checks and sends; shared by every reply type.
 struct OperationSpec {
@@ -57,6 +61,12 @@ struct OperationSpec {
   std::optional<Scope> scope{};          // the permission checked when set
   CommonPart common = CommonPart::Stock;
   std::optional<Oxtp> oxtp{};  // the common part's operation code, when the call sets one
+  // When false, the account is checked but its keys stay out of the body
+  // (the conditional-order tunnel carries the account inside its request).
+  bool account_keys = true;
+  // When set, the session's login record must be held (NotLoginError), after
+  // the account check: the operation writes the login's identity.
+  bool login_record = false;
 };
 
 // The log lines of a waiting request (`run_request`), written only once its
@@ -81,8 +91,10 @@ struct Operation {
   RequestLog log{};
 };
 
-// The checks of an operation: the account (kind, login kind, logged in) and
-// the permission; without an account, that the session is logged in.
+// The checks of an operation, in this order: the account (held by the
+// session with the type the caller names, the login kind, the required
+// type, logged in; without an account, that the session is logged in),
+// the login record when the operation needs it, the permission.
 Status check_operation(const SdkClient& client, const OperationSpec& spec,
                        const std::optional<Account>& account);
 
@@ -92,6 +104,14 @@ Status check_operation(const SdkClient& client, const OperationSpec& spec,
 std::optional<StockCommon> operation_common(const SdkClient& client, const OperationSpec& spec,
                                             bool is_async);
 
+// The account whose keys the body of `spec` carries: `account`, unless the
+// operation keeps them out.
+inline const std::optional<Account>& body_account(const OperationSpec& spec,
+                                                  const std::optional<Account>& account) {
+  static const std::optional<Account> none;
+  return spec.account_keys ? account : none;
+}
+
 // Frames and sends one request of `spec`; the caller holds the SdkClient
 // mutex. ConnectionClosed without a connector.
 template <class Body>
@@ -100,7 +120,8 @@ Result<PendingReply> send_operation(SdkClient& client, const OperationSpec& spec
                                     bool is_async = false) {
   if (!client.connector) return ConnectionClosed{};
   return client.connector->start_method_call(
-      spec.method, method_request(make_command<Body>(account, operation_common(client, spec, is_async),
+      spec.method, method_request(make_command<Body>(body_account(spec, account),
+                                                     operation_common(client, spec, is_async),
                                                      std::move(body))));
 }
 
@@ -158,7 +179,8 @@ Result<Json> call_request_held(SdkClient& client, const Operation<T>& op,
     if (!client.connector) return ConnectionClosed{};
     return client.connector->call_method(
         op.spec.method,
-        method_request(make_command<Body>(account, operation_common(client, op.spec, false),
+        method_request(make_command<Body>(body_account(op.spec, account),
+                                          operation_common(client, op.spec, false),
                                           std::move(body).value())));
   }();
   if (op.log.elapsed && (answer.ok() || op.log.elapsed_when_failed)) {

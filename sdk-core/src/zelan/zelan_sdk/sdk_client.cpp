@@ -43,6 +43,10 @@ Status check_account(const SdkClient& client, const Account& account, AccountKin
     if (it == client.accounts->map.end()) return SdkError::of(SdkError::Kind::AccountTypeError);
     admitted = it->second;
   }
+  // One account type: the caller's text must be the one stored at login;
+  // everything after this check may read either.
+  if (account.account_type != admitted.account_type)
+    return SdkError::of(SdkError::Kind::AccountTypeError);
   const bool needs_certificate =
       admitted.kind == LoginKind::Certificate || admitted.kind == LoginKind::ApiKey;
   if (needs_certificate != (client.certificate != nullptr))

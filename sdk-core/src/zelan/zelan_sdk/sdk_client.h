@@ -130,10 +130,11 @@ void clear_accounts(SdkClient& client);
 void insert_accounts(SdkClient& client, const std::vector<Account>& list, LoginKind kind);
 
 // The guard of every operation that names an account: AccountTypeError when
-// the account is not in the map, when its login kind does not match the
-// certificate state or when the type stored at login (not the type the
-// caller's object claims) is not the required one; then NotLoginError when
-// the session is not logged in.
+// the account is not in the map, when the type the caller's object names is
+// not the type stored at login for it (the one account type: past this
+// check both are the same text), when its login kind does not match the
+// certificate state or when that type is not the required one; then
+// NotLoginError when the session is not logged in.
 Status check_account(const SdkClient& client, const Account& account, AccountKind required);
 
 // The guard of every service: PermissionDenied when a permission set is held

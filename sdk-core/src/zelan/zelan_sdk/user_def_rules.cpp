@@ -1,7 +1,7 @@
 #include "zelan/zelan_sdk/user_def_rules.h"
 
 #include "base/logger.h"
-#include "zelan/zelan_sdk/stock/user_def_text.h"
+#include "zelan/zelan_sdk/user_def_text.h"
 
 namespace zelan {
 namespace {

@@ -1,6 +1,5 @@
 #include "zelan/zelan_sdk/condition/cancel.h"
 
-#include <mutex>
 #include <utility>
 
 #include "base/json.h"
@@ -13,18 +12,17 @@ namespace zelan::condition {
 
 Result<std::string> cancel_condition_order(SdkClient& client, const Account& account,
                                            const std::string& guid, MarketKind market) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_side(client, account, market));
-  if (!client.personal_info) return SdkError::of(SdkError::Kind::NotLoginError);
-  Json request = Json::object();
-  request["cancelCH"] = std::string(kSubscribeChannel);
-  request["cancelUser"] = client.personal_info->ptid;
-  request["guid"] = guid;
-  const TunnelCall call{.tag = "cancel_condition_order",
-                        .method = methods::kConditionSet,
-                        .side = side_of(market),
-                        .webapi = "CancelSubScribe"};
-  ZELAN_ASSIGN_OR_RETURN(Json reply, send_tunnel(client, call, request, market));
+  const Operation<Json> op =
+      tunnel_operation("cancel_condition_order", methods::kConditionSet, side_of(market), true);
+  ZELAN_ASSIGN_OR_RETURN(
+      Json reply,
+      run_tunnel_request(client, op, account, [&](SdkClient& held) -> Result<TunnelRequest> {
+        Json request = Json::object();
+        request["cancelCH"] = std::string(kSubscribeChannel);
+        request["cancelUser"] = held.personal_info->ptid;
+        request["guid"] = guid;
+        return TunnelRequest{"CancelSubScribe", std::move(request), market};
+      }));
   ZELAN_ASSIGN_OR_RETURN(CancelResult answer, read_response<CancelResult>(reply));
   ZELAN_RETURN_IF_ERROR(judge_reply(answer.reply));
   return std::move(answer.reply.advisory);

@@ -87,7 +87,13 @@ Result<std::string> check_end_date_window(std::string_view text, int days, std::
 
 Result<std::string> check_end_date_window(std::string_view text, int days,
                                           std::string_view name) {
-  return check_end_date_window(text, days, name, std::chrono::system_clock::now());
+  return check_end_date_window(text, days, name, dates::now());
+}
+
+Status check_whole_lots(std::int64_t quantity) {
+  if (quantity < 1) return fail_value(Kind::QuantityLessThan1Error, quantity);
+  if (quantity % 1000 != 0) return fail_value(Kind::QuantityUnitError, quantity);
+  return ok_status();
 }
 
 Result<std::int32_t> within_32_bits(std::int64_t value, const char* field) {

@@ -7,7 +7,7 @@
 // UTC date and ends N days later, both ends included.
 //
 // Thread rules: pure functions (the window's argument-less form reads the
-// system clock); any thread.
+// one clock, dates::now()); any thread.
 #pragma once
 
 #include <chrono>
@@ -28,9 +28,16 @@ inline constexpr int kTimeSliceWindowDays = 180;
 inline constexpr std::string_view kTimeSliceWindowName = "Time Slice Order condition orders";
 
 // A price text of a conditional order: ASCII digits with at most one point,
-// at least one digit and at most two digits after the point; else the
-// order-check PriceFormatError carrying the text.
+// at least one digit and at most two digits after the point (no sign: a
+// price never changes sign); else the order-check PriceFormatError carrying
+// the text.
 Status check_condition_price(std::string_view price);
+
+// A quantity of shares that travels in lots of 1000: at least 1
+// (QuantityLessThan1Error "Quantity must >= 1, input is {}") and a multiple
+// of 1000 (QuantityUnitError "Quantity must be multiply of 1000, input is
+// {}"); never cut to fewer lots.
+Status check_whole_lots(std::int64_t quantity);
 
 // A whole number that travels as a signed 32-bit one; ParamError naming
 // `field` outside that range.

@@ -6,28 +6,6 @@
 namespace zelan::condition {
 namespace {
 
-std::string_view trigger_code(TriggerContent trigger) {
-  switch (trigger) {
-    case TriggerContent::BidPrice: return "BP";
-    case TriggerContent::AskPrice: return "SP";
-    case TriggerContent::MatchedPrice: return "MP";
-    case TriggerContent::TotalQuantity: return "TQ";
-    case TriggerContent::TotalValue: return "TV";
-    case TriggerContent::Time: return "TT";
-  }
-  return "";
-}
-
-std::string_view operator_code(Operator comparison) {
-  switch (comparison) {
-    case Operator::GreaterThanOrEqual: return "1";
-    case Operator::LessThanOrEqual: return "2";
-    case Operator::GreaterThan: return "5";
-    case Operator::LessThan: return "6";
-  }
-  return "";
-}
-
 bool is_price_trigger(TriggerContent trigger) {
   return trigger == TriggerContent::BidPrice || trigger == TriggerContent::AskPrice ||
          trigger == TriggerContent::MatchedPrice;
@@ -45,8 +23,8 @@ std::string value_piece(const Condition& condition) {
 std::string text_of(std::string_view flag, std::string_view symbol, const Condition& condition) {
   std::string text;
   text.append(flag).append(",").append(symbol).append(",");
-  text.append(trigger_code(condition.trigger)).append(",").append(value_piece(condition));
-  text.append(",").append(operator_code(condition.comparison));
+  text.append(to_wire(condition.trigger)).append(",").append(value_piece(condition));
+  text.append(",").append(to_wire(condition.comparison));
   return text;
 }
 
@@ -78,6 +56,20 @@ Status check_text_piece(std::string_view field, std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == ',' || c == ';' || c == '?' || byte < 0x20 || byte == 0x7F) {
       return OrderCheckError{OrderCheckError::Kind::ParamError, std::string(field), 0};
+    }
+  }
+  return ok_status();
+}
+
+Status check_conditions(std::string_view name, const std::vector<Condition>& conditions,
+                        bool may_be_empty) {
+  if (conditions.empty() && !may_be_empty) {
+    return OrderCheckError{OrderCheckError::Kind::ParamError, std::string(name), 0};
+  }
+  for (const Condition& c : conditions) {
+    ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", c.symbol));
+    if (!parse_decimal(c.trigger_value)) {
+      return OrderCheckError{OrderCheckError::Kind::ParamError, "triggerValue", 0};
     }
   }
   return ok_status();

@@ -22,6 +22,7 @@
 // A symbol or trigger value holding ",", ";", "?" or a control character
 // would change the meaning of the text: it is refused with ParamError
 // naming the field ("symbol", "triggerValue"), before anything is built.
+// The codes are those of the enum tables (models/enum_table.h).
 //
 // Thread rules: pure functions; any thread.
 #pragma once
@@ -38,6 +39,15 @@ namespace zelan::condition {
 // ParamError carrying `field` when `text` holds ",", ";", "?" or a control
 // character.
 Status check_text_piece(std::string_view field, std::string_view text);
+
+// The conditions a caller gives as the argument `name`: at least one
+// (ParamError `name`; an optional list given empty passes with
+// `may_be_empty`), each with a symbol that passes check_text_piece
+// (ParamError "symbol") and a trigger value that is a decimal text: digits
+// with at most one point, at least one digit, no sign or blank (ParamError
+// "triggerValue").
+Status check_conditions(std::string_view name, const std::vector<Condition>& conditions,
+                        bool may_be_empty = false);
 
 // "S" for Odd and IntradayOdd, "T" for Common and Fixing.
 std::string_view trading_type_flag(ConditionMarketType market);

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "zelan/zelan_sdk/condition/checks.h"
 #include "zelan/zelan_sdk/condition/decimals.h"
 #include "zelan/zelan_sdk/futopt/symbols.h"
 
@@ -38,16 +39,6 @@ Result<std::string> time_in_force_code(TimeInForce tif) {
   }
 }
 
-std::string order_type_code(ConditionOrderType type) {
-  switch (type) {
-    case ConditionOrderType::Stock: return "0";
-    case ConditionOrderType::Margin: return "1";
-    case ConditionOrderType::Short: return "2";
-    case ConditionOrderType::DayTrade: return "9";
-  }
-  return "0";
-}
-
 std::string day_trade_close_type_code(ConditionOrderType opening) {
   switch (opening) {
     case ConditionOrderType::Margin: return "2";
@@ -56,11 +47,10 @@ std::string day_trade_close_type_code(ConditionOrderType opening) {
   }
 }
 
-// The price-type codes follow the variant order of both enumerations
-// (Limit "0" ... Reference "7", RangeMarket "8").
-template <class PriceType>
-std::string price_mark(PriceType type) {
-  return std::to_string(static_cast<int>(type));
+// "priceMark" and "orderKind": the codes of the enum tables.
+template <class E>
+std::string code_of(E value) {
+  return std::string(to_wire(value));
 }
 
 std::string_view leading_code(ConditionMarketType market) {
@@ -69,16 +59,6 @@ std::string_view leading_code(ConditionMarketType market) {
     case ConditionMarketType::IntradayOdd: return "03";
     default: return "01";
   }
-}
-
-std::string_view market_letter(FutOptConditionMarketType market) {
-  switch (market) {
-    case FutOptConditionMarketType::Future: return "F";
-    case FutOptConditionMarketType::Option: return "O";
-    case FutOptConditionMarketType::FutureNight: return "G";
-    case FutOptConditionMarketType::OptionNight: return "P";
-  }
-  return "F";
 }
 
 // The fields every content starts with.
@@ -107,7 +87,7 @@ Result<OrderContent> tpsl_content(const OrderContent& opening, const Leg& leg,
   ZELAN_ASSIGN_OR_RETURN(c.price, content_price(leg.price_type == decltype(leg.price_type)::Limit,
                                                 leg.price));
   ZELAN_ASSIGN_OR_RETURN(c.orderCond, time_in_force_code(leg.time_in_force));
-  c.priceMark = price_mark(leg.price_type);
+  c.priceMark = code_of(leg.price_type);
   ZELAN_ASSIGN_OR_RETURN(c.buySell, opposite_side_code(opening_side));
   if (account_type == "stock") {
     c.offsetType = !end_date ? "0" : (intraday.value_or(false) ? "2" : "1");
@@ -134,11 +114,9 @@ Result<std::int32_t> content_price(bool is_limit, const std::optional<std::strin
   return static_cast<std::int32_t>(*hundredths);
 }
 
-Result<OrderContent> build_stock_order_content(const ConditionOrder& order) {
+Result<OrderContent> build_unpriced_stock_content(const ConditionOrder& order) {
   OrderContent c = base_content();
   c.ticketID = order.symbol;
-  ZELAN_ASSIGN_OR_RETURN(c.price,
-                         content_price(order.price_type == ConditionPriceType::Limit, order.price));
   c.leadingCode = std::string(leading_code(order.market_type));
   const bool in_lots = order.market_type == ConditionMarketType::Common ||
                        order.market_type == ConditionMarketType::Fixing;
@@ -146,24 +124,38 @@ Result<OrderContent> build_stock_order_content(const ConditionOrder& order) {
   c.marketType = "T";
   ZELAN_ASSIGN_OR_RETURN(c.buySell, side_code(order.buy_sell));
   ZELAN_ASSIGN_OR_RETURN(c.orderCond, time_in_force_code(order.time_in_force));
-  c.orderKind = order_type_code(order.order_type);
-  c.priceMark = price_mark(order.price_type);
+  c.orderKind = code_of(order.order_type);
+  c.priceMark = code_of(order.price_type);
+  return c;
+}
+
+Result<OrderContent> build_stock_order_content(const ConditionOrder& order) {
+  ZELAN_ASSIGN_OR_RETURN(std::int32_t price,
+                         content_price(order.price_type == ConditionPriceType::Limit, order.price));
+  ZELAN_ASSIGN_OR_RETURN(OrderContent c, build_unpriced_stock_content(order));
+  c.price = price;
+  return c;
+}
+
+Result<OrderContent> build_unpriced_futopt_content(const FutOptConditionOrder& order) {
+  OrderContent c = base_content();
+  ZELAN_ASSIGN_OR_RETURN(c.buySell, side_code(order.buy_sell));
+  c.marketType = code_of(order.market_type);
+  c.openOffsetKind = code_of(order.order_type);
+  ZELAN_ASSIGN_OR_RETURN(c.orderCond, time_in_force_code(order.time_in_force));
+  c.priceMark = code_of(order.price_type);
+  if (!order.lot) return Error::message("need lot value");
+  c.stockNos = *order.lot;
+  ZELAN_ASSIGN_OR_RETURN(c.ticketID, futopt::to_gateway_futopt_symbol(order.symbol, order.market_type));
   return c;
 }
 
 Result<OrderContent> build_futopt_order_content(const FutOptConditionOrder& order) {
-  OrderContent c = base_content();
   ZELAN_ASSIGN_OR_RETURN(
-      c.price, content_price(order.price_type == FutOptConditionPriceType::Limit, order.price));
-  ZELAN_ASSIGN_OR_RETURN(c.buySell, side_code(order.buy_sell));
-  c.marketType = std::string(market_letter(order.market_type));
-  c.openOffsetKind = order.order_type == FutOptConditionOrderType::New ? "0" : "1";
-  ZELAN_ASSIGN_OR_RETURN(c.orderCond, time_in_force_code(order.time_in_force));
-  c.priceMark = price_mark(order.price_type);
-  if (!order.lot) return Error::message("need lot value");
-  c.stockNos = *order.lot;
-  ZELAN_ASSIGN_OR_RETURN(c.ticketID,
-                         futopt::to_gateway_futopt_symbol(order.symbol, order.market_type));
+      std::int32_t price,
+      content_price(order.price_type == FutOptConditionPriceType::Limit, order.price));
+  ZELAN_ASSIGN_OR_RETURN(OrderContent c, build_unpriced_futopt_content(order));
+  c.price = price;
   return c;
 }
 
@@ -190,7 +182,7 @@ Result<OrderContent> build_day_trade_close_content(const OrderContent& opening,
   c.offsetType = "0";
   ZELAN_ASSIGN_OR_RETURN(
       c.price, content_price(day_trade.price_type == ConditionPriceType::Limit, day_trade.price));
-  c.priceMark = price_mark(day_trade.price_type);
+  c.priceMark = code_of(day_trade.price_type);
   ZELAN_ASSIGN_OR_RETURN(c.buySell, opposite_side_code(opening_side));
   c.orderKind = day_trade_close_type_code(opening_type);
   return c;
@@ -203,7 +195,7 @@ Result<OrderContent> build_stock_tpsl_content(const OrderContent& opening, const
                                               BSAction opening_side) {
   ZELAN_ASSIGN_OR_RETURN(OrderContent c, tpsl_content(opening, leg, end_date, intraday,
                                                       account_type, opening_side));
-  c.orderKind = order_type_code(leg.order_type);
+  c.orderKind = code_of(leg.order_type);
   return c;
 }
 
@@ -219,14 +211,28 @@ Result<OrderContent> build_futopt_tpsl_content(const OrderContent& opening,
   return c;
 }
 
-SplitDescription convert_stock_split_description(ConditionMarketType market,
-                                                 SplitDescription split) {
+namespace {
+
+// Whether the split's quantities travel in lots of 1000.
+bool split_in_lots(ConditionMarketType market, const SplitDescription& split) {
   const bool whole_totals = split.method == TimeSliceOrderType::Type5 ||
                             split.method == TimeSliceOrderType::Type7;
-  const bool in_lots = (market == ConditionMarketType::Common ||
-                        market == ConditionMarketType::Fixing) &&
-                       !whole_totals;
-  if (in_lots) {
+  return (market == ConditionMarketType::Common || market == ConditionMarketType::Fixing) &&
+         !whole_totals;
+}
+
+}  // namespace
+
+Status check_stock_split_quantities(ConditionMarketType market, const SplitDescription& split) {
+  if (!split_in_lots(market, split)) return ok_status();
+  ZELAN_RETURN_IF_ERROR(check_whole_lots(split.singleQuantity));
+  if (split.totalQuantity) ZELAN_RETURN_IF_ERROR(check_whole_lots(*split.totalQuantity));
+  return ok_status();
+}
+
+SplitDescription convert_stock_split_description(ConditionMarketType market,
+                                                 SplitDescription split) {
+  if (split_in_lots(market, split)) {
     split.singleQuantity /= 1000;
     if (split.totalQuantity) *split.totalQuantity /= 1000;
   }

@@ -8,18 +8,21 @@
 //   "priceMark"               Limit "0", Market "1", BidPrice "2", AskPrice "3",
 //                             MatchedPrice "4", LimitUp "5", LimitDown "6",
 //                             Reference "7", RangeMarket "8"
+//   (these, the order kinds, "marketType" and "openOffsetKind" are the codes
+//   of the enum tables, models/enum_table.h)
 //   stock "leadingCode"       Common and Fixing "01" (quantity in lots of 1000),
 //                             Odd "02", IntradayOdd "03"
 //   futures/options           "marketType" Future "F", Option "O", FutureNight
 //                             "G", OptionNight "P"; "openOffsetKind" New "0",
 //                             Close "1"
 //
-// Prices: a Limit price travels as whole hundredths, the fraction beyond
-// them cut off (exact decimal arithmetic, decimals.h); every other price
-// type sends 0. A Limit price that is missing is refused (WrongTPSLPrice),
-// and so is one that is not a decimal text, has more than two decimals or
-// whose hundredfold leaves the signed 32-bit range (PriceFormatError):
-// nothing is ever sent with a price it was not given.
+// Prices: a Limit price travels as whole hundredths (exact decimal
+// arithmetic, decimals.h); every other price type sends 0. A Limit price
+// that is missing is refused (WrongTPSLPrice), and so is one that is not a
+// decimal text (digits and one point: a sign is refused, a price never
+// changes sign), has more than two decimals or whose hundredfold leaves the
+// signed 32-bit range (PriceFormatError): nothing is ever sent with a price
+// it was not given.
 //
 // The builders never change their inputs; the closing-leg builders work on
 // a copy of the opening content.
@@ -49,6 +52,12 @@ Result<OrderContent> build_stock_order_content(const ConditionOrder& order);
 // The content of a futures and options order ("ticketID" the gateway form
 // of the symbol); an order without a lot is refused ("need lot value").
 Result<OrderContent> build_futopt_order_content(const FutOptConditionOrder& order);
+
+// The same contents with "price" 0 and the order's price not read: the
+// trailing-profit orders, whose base price travels in the condition text
+// alone (it need not fit the content's 32-bit hundredths).
+Result<OrderContent> build_unpriced_stock_content(const ConditionOrder& order);
+Result<OrderContent> build_unpriced_futopt_content(const FutOptConditionOrder& order);
 
 // Writes the account ("acno", "unit") and the login identity ("ID" the
 // personal identifier, "IPAddress" the login address after "//", empty
@@ -84,9 +93,16 @@ Result<OrderContent> build_futopt_tpsl_content(const OrderContent& opening,
                                                std::string_view account_type,
                                                BSAction opening_side);
 
+// The quantities of a stock time-slice split that travel in lots of 1000
+// (Common and Fixing, methods other than Type5 and Type7): the single
+// quantity and a total, when given, each whole lots (check_whole_lots), so
+// that none is ever cut; the others pass.
+Status check_stock_split_quantities(ConditionMarketType market, const SplitDescription& split);
+
 // The split of a stock time-slice order as it travels: on Common and Fixing
-// (methods other than Type5 and Type7) the quantities in lots of 1000; for
-// Type4 to Type7 the total quantity 0.
+// (methods other than Type5 and Type7) the quantities in lots of 1000 (whole
+// lots by check_stock_split_quantities); for Type4 to Type7 the total
+// quantity 0.
 SplitDescription convert_stock_split_description(ConditionMarketType market,
                                                  SplitDescription split);
 // The same for futures and options (no lots).

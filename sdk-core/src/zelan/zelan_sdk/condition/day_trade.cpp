@@ -1,6 +1,5 @@
 #include "zelan/zelan_sdk/condition/day_trade.h"
 
-#include <mutex>
 #include <utility>
 
 #include "base/json.h"
@@ -9,7 +8,7 @@
 #include "zelan/zelan_sdk/condition/contents.h"
 #include "zelan/zelan_sdk/condition/contracts.h"
 #include "zelan/zelan_sdk/condition/tpsl.h"
-#include "zelan/zelan_sdk/condition/tunnel.h"
+#include "zelan/zelan_sdk/condition/entry.h"
 
 namespace zelan::condition {
 namespace {
@@ -48,49 +47,50 @@ Result<ConditionContent> close_contract(const std::string& today, const Account&
 }  // namespace
 
 Result<ConditionOrderResult> condition_daytrade(SdkClient& client, const Account& account,
-                                                const DayTradeOrder& request,
-                                                dates::Instant now) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::Stock));
-  ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::StockTrading));
-  ZELAN_RETURN_IF_ERROR(check_condition_order(request.order));
-  ZELAN_RETURN_IF_ERROR(check_text_piece("dayTradeEndTime", request.day_trade.day_trade_end_time));
-  const std::string today = dates::slashed_text(dates::gateway_date(now));
-  const PersonalInfo personal = client.personal_info.value_or(PersonalInfo{});
+                                                const DayTradeOrder& request) {
+  static constexpr Operation<Json> kOperation =
+      placing_operation("condition_daytrade", Side::Stock);
+  auto check = [&]() -> Status {
+    ZELAN_RETURN_IF_ERROR(check_condition_order(request.order));
+    ZELAN_RETURN_IF_ERROR(check_conditions("conditions", request.conditions));
+    return check_text_piece("dayTradeEndTime", request.day_trade.day_trade_end_time);
+  };
+  auto build = [&](const EntryContext& context) -> Result<TunnelRequest> {
+    const std::string today = dates::slashed_text(dates::gateway_date(context.now));
+    const PersonalInfo& personal = context.personal;
+    ZELAN_ASSIGN_OR_RETURN(OrderContent opening, build_stock_order_content(request.order));
+    fill_contract_account(opening, account, personal);
+    const ContractBasics basics{today, today, request.stop_sign, account, personal};
+    ConditionContent open = empty_contract(basics, kKind, "0");
+    open.endTime = request.end_time;
+    open.autoCancelMark = request.day_trade.auto_cancel ? "Y" : "N";
+    ZELAN_ASSIGN_OR_RETURN(std::string texts,
+                           joined_condition_texts(request.conditions, request.order.market_type));
+    open.sc1 = std::move(texts);
+    open.si1 = opening;
 
-  ZELAN_ASSIGN_OR_RETURN(OrderContent opening, build_stock_order_content(request.order));
-  fill_contract_account(opening, account, personal);
-  const ContractBasics basics{today, today, request.stop_sign, account, personal};
-  ConditionContent open = empty_contract(basics, kKind, "0");
-  open.endTime = request.end_time;
-  open.autoCancelMark = request.day_trade.auto_cancel ? "Y" : "N";
-  ZELAN_ASSIGN_OR_RETURN(std::string texts,
-                         joined_condition_texts(request.conditions, request.order.market_type));
-  open.sc1 = std::move(texts);
-  open.si1 = opening;
-
-  Json body = Json::object();
-  if (request.tpsl) {
-    ZELAN_RETURN_IF_ERROR(check_tpsl_wrapper(*request.tpsl));
-    ZELAN_ASSIGN_OR_RETURN(TpslContent tpsl, tpsl_wrapper_to_content(*request.tpsl));
-    ZELAN_ASSIGN_OR_RETURN(ConditionContent pair,
-                           build_contract_order(basics, request.order, tpsl, kKind));
-    body["sO_C"] = to_json(pair);
-  }
-  ZELAN_ASSIGN_OR_RETURN(ConditionContent close,
-                         close_contract(today, account, personal, opening, request,
-                                        request.day_trade.day_trade_end_time, "2", false));
-  body["sO_DT"] = to_json(close);
-  if (request.final_close) {
-    ZELAN_ASSIGN_OR_RETURN(ConditionContent final_close,
+    Json body = Json::object();
+    if (request.tpsl) {
+      ZELAN_RETURN_IF_ERROR(check_tpsl_wrapper(*request.tpsl));
+      ZELAN_ASSIGN_OR_RETURN(TpslContent tpsl, tpsl_wrapper_to_content(*request.tpsl));
+      ZELAN_ASSIGN_OR_RETURN(ConditionContent pair,
+                             build_contract_order(basics, request.order, tpsl, kKind));
+      body["sO_C"] = to_json(pair);
+    }
+    ZELAN_ASSIGN_OR_RETURN(ConditionContent close,
                            close_contract(today, account, personal, opening, request,
-                                          std::string(kFinalCloseTime), "3", true));
-    body["sO_DTF"] = to_json(final_close);
-  }
-  body["sO_P"] = to_json(open);
-  const TunnelCall call{.tag = "condition_daytrade", .method = methods::kConditionSet,
-                        .side = Side::Stock, .webapi = "SubscribeDT"};
-  return place_through_tunnel(client, call, body);
+                                          request.day_trade.day_trade_end_time, "2", false));
+    body["sO_DT"] = to_json(close);
+    if (request.final_close) {
+      ZELAN_ASSIGN_OR_RETURN(ConditionContent final_close,
+                             close_contract(today, account, personal, opening, request,
+                                            std::string(kFinalCloseTime), "3", true));
+      body["sO_DTF"] = to_json(final_close);
+    }
+    body["sO_P"] = to_json(open);
+    return TunnelRequest{"SubscribeDT", std::move(body), std::nullopt};
+  };
+  return run_placing(client, kOperation, account, std::nullopt, check, build);
 }
 
 Result<ConditionOrderResult> single_condition_day_trade(
@@ -111,7 +111,7 @@ Result<ConditionOrderResult> multi_condition_day_trade(
   const DayTradeOrder request{stop_sign,        std::move(end_time), std::move(conditions),
                               std::move(order), std::move(day_trade), std::move(tpsl),
                               final_close};
-  return condition_daytrade(client, account, request, std::chrono::system_clock::now());
+  return condition_daytrade(client, account, request);
 }
 
 }  // namespace zelan::condition

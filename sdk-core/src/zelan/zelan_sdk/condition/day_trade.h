@@ -11,22 +11,22 @@
 //   "sO_DT"   the close at the end time, level "2", stop sign Full
 //   "sO_DTF"  the final close at 13:40:00, level "3" (final close true)
 //
-// In this order, the first failure decides and nothing is sent before all
-// contracts are built: the account (one of the session's "stock" accounts,
-// the session logged in), the StockTrading permission, the order
-// (check_condition_order), the condition symbols and trigger values and the
-// day-trade end time (no ",", ";", "?" or control character: ParamError),
-// the opening content, the wrapper, the closing contents.
+// The preamble of every placing (entry.h), then, in this order, the first
+// failure deciding and nothing sent before all contracts are built: the
+// order (check_condition_order), the conditions (at least one: ParamError
+// "conditions"; symbols and trigger values as check_conditions says), the
+// day-trade end time (no ",", ";", "?" or control character: ParamError
+// "dayTradeEndTime"), the opening content, the wrapper, the closing
+// contents (a close price is a decimal text without sign: PriceFormatError).
+// "Today" is the date at UTC+8 of the one clock (dates::now()).
 //
-// Thread rules: JavaScript thread; takes the SdkClient mutex itself and
-// holds it, with the connector's, until the reply is read.
+// Thread rules: JavaScript thread; the runner takes the SdkClient mutex.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/dates.h"
 #include "base/result.h"
 #include "zelan/models/condition_inputs.h"
 #include "zelan/models/contract_records.h"
@@ -46,10 +46,8 @@ struct DayTradeOrder {
   bool final_close = false;
 };
 
-// The placing with "today" taken at `now`.
 Result<ConditionOrderResult> condition_daytrade(SdkClient& client, const Account& account,
-                                                const DayTradeOrder& request,
-                                                dates::Instant now);
+                                                const DayTradeOrder& request);
 
 // The methods `singleConditionDayTrade` and `multiConditionDayTrade`, in their
 // argument order (an absent final-close flag is false).

@@ -36,14 +36,8 @@ std::string increment(std::string digits) {
 
 std::optional<DecimalText> parse_decimal(std::string_view text) {
   DecimalText out;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    out.negative = text[i] == '-';
-    ++i;
-  }
   bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
+  for (const char c : text) {
     if (c == '.' && !point) {
       point = true;
     } else if (is_digit(c)) {
@@ -61,17 +55,13 @@ std::optional<std::int64_t> hundredths_truncated(std::string_view text) {
   if (!decimal) return std::nullopt;
   const auto [whole, rest] = shifted_by_two(*decimal);
   const std::string_view digits = significant(whole);
-  // The magnitude may reach 9223372036854775807, or ...808 when negative.
-  const std::string_view limit =
-      decimal->negative ? "9223372036854775808" : "9223372036854775807";
+  constexpr std::string_view limit = "9223372036854775807";
   if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit)) {
     return std::nullopt;
   }
-  std::uint64_t magnitude = 0;
-  for (char c : digits) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-  if (!decimal->negative) return static_cast<std::int64_t>(magnitude);
-  // Two's complement negation of the magnitude, defined for ...808 too.
-  return static_cast<std::int64_t>(~magnitude + 1);
+  std::int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
 }
 
 std::optional<std::string> hundredths_half_even(std::string_view text) {
@@ -88,7 +78,7 @@ std::optional<std::string> hundredths_half_even(std::string_view text) {
     if (beyond_half || (exactly_half && odd)) digits = increment(digits.empty() ? "0" : digits);
   }
   if (digits.empty()) return std::string("0");
-  return decimal->negative ? "-" + digits : digits;
+  return digits;
 }
 
 }  // namespace zelan::condition

@@ -1,6 +1,5 @@
 #include "zelan/zelan_sdk/condition/futopt_time_slice.h"
 
-#include <mutex>
 #include <utility>
 
 #include "zelan/models/split_rules.h"
@@ -8,7 +7,7 @@
 #include "zelan/zelan_sdk/condition/condition_text.h"
 #include "zelan/zelan_sdk/condition/contents.h"
 #include "zelan/zelan_sdk/condition/contracts.h"
-#include "zelan/zelan_sdk/condition/tunnel.h"
+#include "zelan/zelan_sdk/condition/entry.h"
 
 namespace zelan::condition {
 
@@ -23,25 +22,20 @@ Result<ConditionOrderResult> futopt_time_slice_order(SdkClient& client, Account 
                                                      std::string start_date, std::string end_date,
                                                      StopSign stop_sign, SplitDescription split,
                                                      FutOptConditionOrder order) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::FutOpt));
-  if (!client.personal_info) return SdkError::of(SdkError::Kind::NotLoginError);
-  ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::FutoptTrading));
-  ZELAN_RETURN_IF_ERROR(check_futopt_time_slice(split, order));
-  const SplitDescription converted = convert_futopt_split_description(split);
-  ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(start_date));
-  ZELAN_ASSIGN_OR_RETURN(
-      std::string end, check_end_date_window(end_date, kTimeSliceWindowDays, kTimeSliceWindowName));
-  const ContractBasics basics{std::move(start), std::move(end), stop_sign, account,
-                              *client.personal_info};
-  ZELAN_ASSIGN_OR_RETURN(ConditionContent contract,
-                         build_futopt_time_slice_order(basics, order, converted));
-  const TunnelCall call{.tag = "condition_single",
-                        .method = methods::kConditionSet,
-                        .side = Side::FutOpt,
-                        .webapi = "SplitSmartOrder"};
-  return place_through_tunnel(client, call, time_slice_object(converted, contract),
-                              order.market_type);
+  static constexpr Operation<Json> kOperation =
+      placing_operation("condition_single", Side::FutOpt);
+  auto check = [&] { return check_futopt_time_slice(split, order); };
+  auto build = [&](const EntryContext& context) -> Result<TunnelRequest> {
+    const SplitDescription converted = convert_futopt_split_description(split);
+    ZELAN_ASSIGN_OR_RETURN(ConditionContent contract,
+                           build_futopt_time_slice_order(context.basics(stop_sign), order,
+                                                         converted));
+    return TunnelRequest{"SplitSmartOrder", time_slice_object(converted, contract),
+                         order.market_type};
+  };
+  return run_placing(client, kOperation, account,
+                     Validity{start_date, end_date, kTimeSliceWindowDays, kTimeSliceWindowName},
+                     check, build);
 }
 
 }  // namespace zelan::condition

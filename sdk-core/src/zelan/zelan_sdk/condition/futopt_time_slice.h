@@ -3,18 +3,14 @@
 // the gateway places the order in slices as the split describes, within
 // the validity window.
 //
-// In this order, the first failure decides and nothing is sent before all
-// have passed:
-//  1. the account: one of the session's "futopt" accounts, admitted by the
-//     login kind that matches the certificate state (AccountTypeError), the
-//     session logged in with its login record held (NotLoginError); the
-//     FutoptTrading permission;
-//  2. the order (check_futopt_condition_order), its symbol free of ",",
+// The preamble of every placing (entry.h), then, in this order, the first
+// failure deciding and nothing sent before all have passed:
+//  1. the order (check_futopt_condition_order), its symbol free of ",",
 //     ";", "?" and control characters (ParamError);
-//  3. the split's members for its method (check_required), its start time
+//  2. the split's members for its method (check_required), its start time
 //     free of the same characters (ParamError "startTime");
-//  4. the start date's form, the end date's 180-day window (UTC today);
-//  5. the contract (contracts.h): an order without a lot ("need lot
+//  3. the start date's form, the end date's 180-day window (UTC today);
+//  4. the contract (contracts.h): an order without a lot ("need lot
 //     value"), a Limit price with more than two decimals or beyond the
 //     32-bit hundredths is refused there.
 // The request: {"pso": {"Description": the split as it travels (total 0
@@ -22,8 +18,7 @@
 // "3303" options; "sc1" N,TIME,TT,{start},1)}}, with "lino" "31" or "32"
 // for a night order. The elapsed-time line is "[condition_single]: ".
 //
-// Thread rules: JavaScript thread; takes the SdkClient mutex itself and
-// holds it, with the connector's, until the reply is read.
+// Thread rules: JavaScript thread; the runner takes the SdkClient mutex.
 #pragma once
 
 #include <string>

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <utility>
 
 #include "zelan/zelan_sdk/condition/checks.h"
@@ -12,13 +11,12 @@
 #include "zelan/zelan_sdk/condition/contents.h"
 #include "zelan/zelan_sdk/condition/contracts.h"
 #include "zelan/zelan_sdk/condition/decimals.h"
+#include "zelan/zelan_sdk/condition/entry.h"
 #include "zelan/zelan_sdk/futopt/symbols.h"
-#include "zelan/zelan_sdk/condition/tunnel.h"
 
 namespace zelan::condition {
 namespace {
 
-constexpr std::string_view kTag = "trail_profit_order";
 constexpr std::string_view kTrailKind = "2305";
 
 using Kind = OrderCheckError::Kind;
@@ -33,15 +31,18 @@ bool is_unbounded_price_type(FutOptConditionPriceType type) {
          type == FutOptConditionPriceType::LimitDown;
 }
 
-// The base price in hundredths; the checked text has at most two decimals,
-// so no rounding happens.
-Result<std::int64_t> base_price_hundredths(const std::string& price) {
-  auto hundredths = hundredths_truncated(price);
+// The base price in hundredths rounded half to even ("12.355" gives
+// 1236): a decimal text of digits and one point, any number of decimals.
+Result<std::string> base_price_hundredths(const std::string& price) {
+  auto hundredths = hundredths_half_even(price);
   if (!hundredths) return OrderCheckError{Kind::PriceFormatError, price, 0};
-  return *hundredths;
+  return std::move(*hundredths);
 }
 
+// The tick distance times 100: at least one tick, the product within the
+// signed 32-bit range (ParamError "tick_num").
 Result<std::int32_t> tick_hundredfold(std::int32_t tick_num) {
+  if (tick_num < 1) return OrderCheckError{Kind::ParamError, "tick_num", 0};
   return within_32_bits(std::int64_t{tick_num} * 100, "tick_num");
 }
 
@@ -63,7 +64,6 @@ FutOptConditionOrder as_condition_order(const FutOptTrailOrder& order) {
 }  // namespace
 
 Status check_futopt_trail_order(const FutOptTrailOrder& order) {
-  ZELAN_RETURN_IF_ERROR(check_condition_price(order.price));
   ZELAN_RETURN_IF_ERROR(base_price_hundredths(order.price));
   if (is_unbounded_price_type(order.price_type)) {
     return ContractError{ContractError::Kind::WrongTPSLPriceType, {}, {}};
@@ -81,7 +81,7 @@ Status check_futopt_trail_order(const FutOptTrailOrder& order) {
 
 Result<std::string> futopt_trail_condition_text(const FutOptTrailOrder& order) {
   ZELAN_ASSIGN_OR_RETURN(std::string symbol, futopt::to_gateway_futopt_symbol(order.symbol));
-  ZELAN_ASSIGN_OR_RETURN(std::int64_t price, base_price_hundredths(order.price));
+  ZELAN_ASSIGN_OR_RETURN(std::string price, base_price_hundredths(order.price));
   ZELAN_ASSIGN_OR_RETURN(std::int32_t ticks, tick_hundredfold(order.tick_num));
   return fmt::format("B,{},MP,{}?{},{}", symbol, price, ticks,
                      futopt_direction_code(order.direction));
@@ -89,9 +89,10 @@ Result<std::string> futopt_trail_condition_text(const FutOptTrailOrder& order) {
 
 Result<OrderContent> futopt_trail_content(const FutOptTrailOrder& order, const Account& account,
                                           const PersonalInfo& personal) {
-  ZELAN_ASSIGN_OR_RETURN(OrderContent c, build_futopt_order_content(as_condition_order(order)));
+  // The base price travels in the condition text alone: "price" 0.
+  ZELAN_ASSIGN_OR_RETURN(OrderContent c,
+                         build_unpriced_futopt_content(as_condition_order(order)));
   ZELAN_ASSIGN_OR_RETURN(c.ticketID, futopt::to_gateway_futopt_symbol(order.symbol));
-  c.price = 0;  // the base price travels in the condition text alone
   c.offsetType = "2";
   c.diff = order.diff;
   c.leadingCode = "01";
@@ -104,22 +105,16 @@ Result<OrderContent> futopt_trail_content(const FutOptTrailOrder& order, const A
 Result<ConditionOrderResult> futopt_trail_profit(SdkClient& client, Account account,
                                                  std::string start_date, std::string end_date,
                                                  StopSign stop_sign, FutOptTrailOrder order) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::FutOpt));
-  if (!client.personal_info) return SdkError::of(SdkError::Kind::NotLoginError);
-  ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::FutoptTrading));
-  ZELAN_RETURN_IF_ERROR(check_futopt_trail_order(order));
-  ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(start_date));
-  ZELAN_ASSIGN_OR_RETURN(
-      std::string end, check_end_date_window(end_date, kConditionWindowDays, kConditionWindowName));
-  const PersonalInfo& personal = *client.personal_info;
-  const ContractBasics basics{std::move(start), std::move(end), stop_sign, account, personal};
-  ConditionContent contract = empty_contract(basics, kTrailKind, "0");
-  ZELAN_ASSIGN_OR_RETURN(contract.sc1, futopt_trail_condition_text(order));
-  ZELAN_ASSIGN_OR_RETURN(contract.si1, futopt_trail_content(order, account, personal));
-  const TunnelCall call{
-      .tag = kTag, .method = methods::kConditionSet, .side = Side::FutOpt, .webapi = "Subscribe"};
-  return place_through_tunnel(client, call, to_json(contract));
+  static constexpr Operation<Json> kOperation =
+      placing_operation("trail_profit_order", Side::FutOpt);
+  auto check = [&] { return check_futopt_trail_order(order); };
+  auto build = [&](const EntryContext& context) -> Result<TunnelRequest> {
+    ConditionContent contract = empty_contract(context.basics(stop_sign), kTrailKind, "0");
+    ZELAN_ASSIGN_OR_RETURN(contract.sc1, futopt_trail_condition_text(order));
+    ZELAN_ASSIGN_OR_RETURN(contract.si1, futopt_trail_content(order, account, context.personal));
+    return TunnelRequest{"Subscribe", to_json(contract), std::nullopt};
+  };
+  return run_placing(client, kOperation, account, Validity{start_date, end_date}, check, build);
 }
 
 }  // namespace zelan::condition

@@ -3,33 +3,28 @@
 // validity window, traces the matched price from the base price and places
 // the order once the price has moved `tickNum` ticks in the given direction.
 //
-// In this order, the first failure decides and nothing is sent before all
-// have passed:
-//  1. the account: one of the session's "futopt" accounts, admitted by the
-//     login kind that matches the certificate state (AccountTypeError), the
-//     session logged in with its login record held (NotLoginError); the
-//     FutoptTrading permission;
-//  2. the base price: digits with at most one point and two decimals
-//     (PriceFormatError with the text; never sent as 0), its hundredfold
-//     within the signed 64-bit range;
-//  3. the price type of the placed order: not Market, LimitUp or LimitDown
+// The preamble of every placing (entry.h), then, in this order, the first
+// failure deciding and nothing sent before all have passed:
+//  1. the base price: digits and one point only, at least one digit
+//     (PriceFormatError with the text; never sent as 0, never with a sign);
+//     any number of decimals, rounded half to even at hundredths;
+//  2. the price type of the placed order: not Market, LimitUp or LimitDown
 //     (WrongTPSLPriceType);
-//  4. the side and the time in force: no UnSupported or UnDefined;
-//  5. the lot: at least 1 (QuantityLessThan1Error);
-//  6. the tick distance: its hundredfold within the signed 32-bit range
-//     (ParamError "tick_num");
-//  7. the symbol: present (FieldEmptyError), no ",", ";", "?" or control
+//  3. the side and the time in force: no UnSupported or UnDefined;
+//  4. the lot: at least 1 (QuantityLessThan1Error);
+//  5. the tick distance: at least 1, its hundredfold within the signed
+//     32-bit range (ParamError "tick_num");
+//  6. the symbol: present (FieldEmptyError), no ",", ";", "?" or control
 //     character (ParamError), and a gateway form that does not split a
 //     UTF-8 character;
-//  8. the start date's form, the end date's 90-day window (UTC today).
+//  7. the start date's form, the end date's 90-day window (UTC today).
 // The contract: "orderKindNo" "2305", "orderLevel" "0", "sc1"
 // "B,{gateway symbol},MP,{base price in hundredths}?{tickNum x 100},{UT|DT}"
 // and "si1" the order ("marketType" "F", price 0, "stockNos" the lot,
 // "offsetType" "2", "leadingCode" "01", "orderKind" "", "diff" as given,
 // "dayTradeID" null). The elapsed-time line is "[trail_profit_order]: ".
 //
-// Thread rules: JavaScript thread; takes the SdkClient mutex itself and
-// holds it, with the connector's, until the reply is read.
+// Thread rules: JavaScript thread; the runner takes the SdkClient mutex.
 #pragma once
 
 #include <string>

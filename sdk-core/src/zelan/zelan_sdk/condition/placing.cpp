@@ -1,12 +1,10 @@
 #include "zelan/zelan_sdk/condition/placing.h"
 
-#include <mutex>
-
 #include "zelan/zelan_sdk/condition/checks.h"
 #include "zelan/zelan_sdk/condition/condition_text.h"
 #include "zelan/zelan_sdk/condition/contracts.h"
+#include "zelan/zelan_sdk/condition/entry.h"
 #include "zelan/zelan_sdk/condition/tpsl.h"
-#include "zelan/zelan_sdk/condition/tunnel.h"
 
 namespace zelan::condition {
 namespace {
@@ -17,8 +15,6 @@ constexpr std::string_view kTag = "place_contract_order";
 struct StockForm {
   using Order = ConditionOrder;
   using Wrapper = TPSLWrapper;
-  static constexpr AccountKind kAccount = AccountKind::Stock;
-  static constexpr Scope kScope = Scope::StockTrading;
   static constexpr Side kSide = Side::Stock;
   static Status check_order(const Order& o) { return check_condition_order(o); }
   static Status check_wrapper(const Wrapper& w) { return check_tpsl_wrapper(w); }
@@ -40,8 +36,6 @@ struct StockForm {
 struct FutOptForm {
   using Order = FutOptConditionOrder;
   using Wrapper = FutOptTPSLWrapper;
-  static constexpr AccountKind kAccount = AccountKind::FutOpt;
-  static constexpr Scope kScope = Scope::FutoptTrading;
   static constexpr Side kSide = Side::FutOpt;
   static Status check_order(const Order& o) { return check_futopt_condition_order(o); }
   static Status check_wrapper(const Wrapper& w) { return check_futopt_tpsl_wrapper(w); }
@@ -68,35 +62,22 @@ Result<ConditionOrderResult> place(SdkClient& client, const Account& account,
                                    StopSign stop_sign, const typename F::Order& order,
                                    const std::vector<Condition>& conditions,
                                    const std::optional<typename F::Wrapper>& tpsl) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_account(client, account, F::kAccount));
-  ZELAN_RETURN_IF_ERROR(check_permission(client, F::kScope));
-  ZELAN_RETURN_IF_ERROR(F::check_order(order));
-  if (tpsl) ZELAN_RETURN_IF_ERROR(F::check_wrapper(*tpsl));
-  ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(start_date));
-  ZELAN_ASSIGN_OR_RETURN(std::string end,
-                         check_end_date_window(end_date, kConditionWindowDays,
-                                               kConditionWindowName));
-  for (const Condition& c : conditions) {
-    ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", c.symbol));
-    ZELAN_RETURN_IF_ERROR(check_text_piece("triggerValue", c.trigger_value));
-  }
-  const PersonalInfo personal = client.personal_info.value_or(PersonalInfo{});
-  const ContractBasics basics{std::move(start), std::move(end), stop_sign, account, personal};
-  ZELAN_ASSIGN_OR_RETURN(ConditionContent main, F::main(basics, order, conditions));
-  Json request;
-  std::string_view webapi = "Subscribe";
-  if (tpsl) {
+  static constexpr Operation<Json> kOperation = placing_operation(kTag, F::kSide);
+  auto check = [&]() -> Status {
+    ZELAN_RETURN_IF_ERROR(F::check_order(order));
+    if (tpsl) ZELAN_RETURN_IF_ERROR(F::check_wrapper(*tpsl));
+    return ok_status();
+  };
+  auto build = [&](const EntryContext& context) -> Result<TunnelRequest> {
+    ZELAN_RETURN_IF_ERROR(check_conditions("conditions", conditions));
+    const ContractBasics basics = context.basics(stop_sign);
+    ZELAN_ASSIGN_OR_RETURN(ConditionContent main, F::main(basics, order, conditions));
+    if (!tpsl) return TunnelRequest{"Subscribe", to_json(main), F::market(order)};
     ZELAN_ASSIGN_OR_RETURN(ConditionContent child,
                            F::tpsl(basics, order, *tpsl, F::kind(order, conditions)));
-    request = multi_condition_object(main, child);
-    webapi = "Subscribe2";
-  } else {
-    request = to_json(main);
-  }
-  const TunnelCall call{.tag = kTag, .method = methods::kConditionSet, .side = F::kSide,
-                        .webapi = webapi};
-  return place_through_tunnel(client, call, request, F::market(order));
+    return TunnelRequest{"Subscribe2", multi_condition_object(main, child), F::market(order)};
+  };
+  return run_placing(client, kOperation, account, Validity{start_date, end_date}, check, build);
 }
 
 }  // namespace

@@ -2,27 +2,22 @@
 // "Subscribe2" with a take-profit/stop-loss wrapper), for stock and for
 // futures and options accounts.
 //
-// In this order, the first failure decides and nothing is sent before all
-// have passed:
-//  1. the account: one of the session's accounts of the form's type,
-//     admitted by the login kind that matches the certificate state
-//     (AccountTypeError "帳號類別錯誤"), the session logged in
-//     (NotLoginError);
-//  2. the permission (StockTrading, FutoptTrading);
-//  3. the order (checks.h);
-//  4. the take-profit/stop-loss wrapper, when given (tpsl.h);
-//  5. the start date's form and the end date's 90-day window;
-//  6. the symbols and trigger values of the conditions (no ",", ";", "?" or
-//     control characters: ParamError);
-//  7. the contracts (contracts.h) and their contents (contents.h).
+// The preamble of every placing (entry.h), then, in this order, the first
+// failure deciding and nothing sent before all have passed:
+//  1. the order (checks.h);
+//  2. the take-profit/stop-loss wrapper, when given (tpsl.h);
+//  3. the start date's form and the end date's 90-day window;
+//  4. the conditions: at least one (ParamError "conditions"), each with a
+//     symbol free of ",", ";", "?" and control characters and a trigger
+//     value that is a decimal text (ParamError "symbol", "triggerValue");
+//  5. the contracts (contracts.h) and their contents (contents.h).
 // Then the main contract alone ("Subscribe"), or {"sO_C": TP/SL contract,
 // "sO_P": main contract} ("Subscribe2"), goes through the tunnel, signed on
 // a certificate session; "[place_contract_order]: {elapsed}" is logged and
 // the answer judged (tunnel.h). The result holds the new order's GUID,
 // which the gateway may leave out.
 //
-// Thread rules: JavaScript thread; each placing takes the SdkClient mutex
-// itself and holds it, with the connector's, until the reply is read.
+// Thread rules: JavaScript thread; the runner takes the SdkClient mutex.
 #pragma once
 
 #include <optional>

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -44,12 +43,34 @@ Result<Details> answer_details(ConditionDetailResult answer) {
   return std::move(*answer.responses);
 }
 
-// Sends the query, reads and judges its answer and, when `only` is given,
-// keeps the records of that account number alone. The caller holds the
-// SdkClient mutex.
-Result<Details> send_query(SdkClient& client, const TunnelCall& call, const Json& request,
-                           MarketKind market, const std::string* only = nullptr) {
-  ZELAN_ASSIGN_OR_RETURN(Json reply, send_tunnel(client, call, request, market));
+// The operation of a query on the side of `market`, logged under `tag`.
+Operation<Json> query_operation(std::string_view tag, MarketKind market) {
+  return tunnel_operation(tag, methods::kConditionGet, side_of(market), false);
+}
+
+// The operation of a query by identifier: the account of either type (the
+// one stored at login), the permission of the market kind's side, the
+// common part of `common`.
+Operation<Json> by_identifier_operation(std::string_view tag, const Account& account,
+                                        MarketKind market, Side common) {
+  Operation<Json> op = tunnel_operation(tag, methods::kConditionGet, common, false);
+  op.spec.account = account_kind_of(side_of(account));
+  op.spec.scope = scope_of(side_of(market));
+  return op;
+}
+
+// Runs the query (`make` gives its request object after the checks), reads
+// and judges its answer and, when `only` is given, keeps the records of
+// that account number alone.
+template <class Make>
+Result<Details> run_query(SdkClient& client, const Operation<Json>& op, const Account& account,
+                          std::string_view webapi, MarketKind market, Make&& make,
+                          const std::string* only = nullptr) {
+  ZELAN_ASSIGN_OR_RETURN(
+      Json reply, run_tunnel_request(client, op, account, [&](SdkClient&) -> Result<TunnelRequest> {
+        ZELAN_ASSIGN_OR_RETURN(Json request, make());
+        return TunnelRequest{webapi, std::move(request), market};
+      }));
   ZELAN_ASSIGN_OR_RETURN(ConditionDetailResult answer, read_response<ConditionDetailResult>(reply));
   ZELAN_ASSIGN_OR_RETURN(Details details, answer_details(std::move(answer)));
   if (only != nullptr) {
@@ -58,100 +79,104 @@ Result<Details> send_query(SdkClient& client, const TunnelCall& call, const Json
   return details;
 }
 
-// "QCT05", "QCH01": the prefix and the variant's number in two digits.
+// The web API of a query by status: the status's own ("QCT05", "QCH01"),
+// `first` when none is given.
 template <class E>
-std::string numbered_webapi(std::string_view prefix, std::optional<E> status) {
-  const int number = status ? static_cast<int>(*status) + 1 : 1;
-  return fmt::format("{}{:02}", prefix, number);
+std::string_view status_webapi(std::optional<E> status, std::string_view first) {
+  return status ? to_wire(*status) : first;
 }
 
-TunnelCall query_call(std::string_view tag, Side side, std::string_view webapi) {
-  return TunnelCall{.tag = tag, .method = methods::kConditionGet, .side = side, .webapi = webapi};
-}
-
-// The trailing-profit orders' kind code by the account's type.
-std::string_view trail_kind_code(const Account& account) {
-  return side_of(account) == Side::FutOpt ? "2305" : "1308";
+// The trailing-profit orders' kind code by the side.
+std::string_view trail_kind_code(MarketKind market) {
+  return side_of(market) == Side::FutOpt ? "2305" : "1308";
 }
 
 }  // namespace
 
 Result<Details> query_condition_order(SdkClient& client, const Account& account, MarketKind market,
                                       std::optional<ConditionStatus> status) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_side(client, account, market));
-  Json request = account_request(account, market);
-  request["orderKindNo"] = "0";
-  request["orderBy"] = "";
-  const std::string webapi = numbered_webapi("QCT", status);
-  return send_query(client, query_call("query_condition_order", side_of(market), webapi), request,
-                    market);
+  return run_query(client, query_operation("query_condition_order", market), account,
+                   status_webapi(status, "QCT01"), market, [&]() -> Result<Json> {
+                     Json request = account_request(account, market);
+                     request["orderKindNo"] = "0";
+                     request["orderBy"] = "";
+                     return request;
+                   });
 }
 
 Result<Details> query_condition_history_all(SdkClient& client, const Account& account,
                                             const std::string& start_date,
                                             const std::string& end_date, MarketKind market,
                                             std::optional<HistoryStatus> status) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_side(client, account, market));
-  Json request = account_request(account, market);
-  ZELAN_RETURN_IF_ERROR(add_date_range(request, start_date, end_date));
-  request["orderBy"] = "";
-  const std::string webapi = numbered_webapi("QCH", status);
-  return send_query(client, query_call("query_condition_history_all", side_of(market), webapi),
-                    request, market);
+  return run_query(client, query_operation("query_condition_history_all", market), account,
+                   status_webapi(status, "QCH01"), market, [&]() -> Result<Json> {
+                     Json request = account_request(account, market);
+                     ZELAN_RETURN_IF_ERROR(add_date_range(request, start_date, end_date));
+                     request["orderBy"] = "";
+                     return request;
+                   });
 }
 
 Result<Details> query_time_slice_order(SdkClient& client, const Account& account,
                                        const std::string& batch_no, MarketKind market) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_session_account(client, account, market));
-  Json request = Json::object();
-  request["batchNo"] = batch_no;
-  return send_query(client, query_call("query_time_slice_order", side_of(market), "QByBatchNo"),
-                    request, market, &account.account);
+  return run_query(
+      client, by_identifier_operation("query_time_slice_order", account, market, side_of(market)), account,
+      "QByBatchNo", market,
+      [&]() -> Result<Json> {
+        Json request = Json::object();
+        request["batchNo"] = batch_no;
+        return request;
+      },
+      &account.account);
 }
 
 Result<Details> query_condition_by_guid(SdkClient& client, const Account& account,
                                         const std::string& guid, MarketKind market) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_session_account(client, account, market));
-  Json request = Json::object();
-  request["dtguid"] = "null";
-  request["dtfguid"] = "null";
-  request["guid"] = guid;
-  return send_query(client, query_call("query by guid", side_of(account), "QByGuid"), request,
-                    market, &account.account);
+  return run_query(
+      client, by_identifier_operation("query by guid", account, market, side_of(account)),
+      account, "QByGuid", market,
+      [&]() -> Result<Json> {
+        Json request = Json::object();
+        request["dtguid"] = "null";
+        request["dtfguid"] = "null";
+        request["guid"] = guid;
+        return request;
+      },
+      &account.account);
 }
 
 Result<Details> query_condition_daytrade_by_guid(SdkClient& client, const Account& account,
                                                  const std::string& guid) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_session_account(client, account, std::nullopt));
-  Json request = Json::object();
-  request["guid"] = guid;
-  return send_query(client, query_call("query_condition_order", Side::Stock, "QByGuidDT"), request,
-                    std::nullopt, &account.account);
+  return run_query(
+      client,
+      by_identifier_operation("query_condition_order", account, std::nullopt, Side::Stock),
+      account, "QByGuidDT", std::nullopt,
+      [&]() -> Result<Json> {
+        Json request = Json::object();
+        request["guid"] = guid;
+        return request;
+      },
+      &account.account);
 }
 
 Result<Details> query_trail_order(SdkClient& client, const Account& account, MarketKind market) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_side(client, account, market));
-  Json request = account_request(account, market);
-  request["orderKindNo"] = std::string(trail_kind_code(account));
-  return send_query(client, query_call("query_trail_order", side_of(account), "QMT01"), request,
-                    market);
+  return run_query(client, query_operation("query_trail_order", market), account, "QMT01", market,
+                   [&]() -> Result<Json> {
+                     Json request = account_request(account, market);
+                     request["orderKindNo"] = std::string(trail_kind_code(market));
+                     return request;
+                   });
 }
 
 Result<Details> query_trail_order_history(SdkClient& client, const Account& account,
                                           const std::string& start_date,
                                           const std::string& end_date, MarketKind market) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_side(client, account, market));
-  Json request = account_request(account, market);
-  ZELAN_RETURN_IF_ERROR(add_date_range(request, start_date, end_date));
-  return send_query(client, query_call("query_trail_order_history", side_of(account), "QMH01"),
-                    request, market);
+  return run_query(client, query_operation("query_trail_order_history", market), account, "QMH01",
+                   market, [&]() -> Result<Json> {
+                     Json request = account_request(account, market);
+                     ZELAN_RETURN_IF_ERROR(add_date_range(request, start_date, end_date));
+                     return request;
+                   });
 }
 
 }  // namespace zelan::condition

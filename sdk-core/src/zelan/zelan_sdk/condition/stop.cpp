@@ -1,6 +1,5 @@
 #include "zelan/zelan_sdk/condition/stop.h"
 
-#include <mutex>
 #include <utility>
 
 #include "base/json.h"
@@ -8,48 +7,45 @@
 #include "zelan/zelan_sdk/condition/condition_text.h"
 #include "zelan/zelan_sdk/condition/contracts.h"
 #include "zelan/zelan_sdk/condition/tpsl.h"
-#include "zelan/zelan_sdk/condition/tunnel.h"
+#include "zelan/zelan_sdk/condition/entry.h"
 
 namespace zelan::condition {
 Result<ConditionOrderResult> condition_stop_order(SdkClient& client, const Account& account,
                                                   const StopOrder& request) {
-  std::lock_guard lock(client.mutex);
-  ZELAN_RETURN_IF_ERROR(check_account(client, account, AccountKind::Stock));
-  ZELAN_RETURN_IF_ERROR(check_permission(client, Scope::StockTrading));
-  ZELAN_RETURN_IF_ERROR(check_condition_order(request.order));
-  ZELAN_ASSIGN_OR_RETURN(std::string start, normalize_date_text(request.start_date));
-  ZELAN_ASSIGN_OR_RETURN(std::string end, check_end_date_window(request.end_date,
-                                                                kConditionWindowDays,
-                                                                kConditionWindowName));
-  const PersonalInfo personal = client.personal_info.value_or(PersonalInfo{});
-  const ContractBasics basics{std::move(start), std::move(end), request.stop_sign, account,
-                              personal};
+  static constexpr Operation<Json> kOperation =
+      placing_operation("condition_stop_order", Side::Stock);
   const ConditionOrder& order = request.order;
-
-  Json body = Json::object();
-  ZELAN_ASSIGN_OR_RETURN(ConditionContent main, build_stop_contract(basics, order, request.first));
-  body["sO_P"] = to_json(main);
-  if (request.tpsl) {
-    ZELAN_RETURN_IF_ERROR(check_tpsl_wrapper(*request.tpsl));
-    ZELAN_ASSIGN_OR_RETURN(TpslContent tpsl, tpsl_wrapper_to_content(*request.tpsl));
-    ZELAN_ASSIGN_OR_RETURN(ConditionContent pair,
-                           build_contract_order(basics, order, tpsl,
-                                                kind_code(order.market_type, request.first)));
-    body["sO_C"] = to_json(pair);
-  }
-  ZELAN_ASSIGN_OR_RETURN(ConditionContent exit,
-                         build_condition_contract(basics, order, request.second));
-  set_first_content_notify(exit, "C");
-  exit.orderLevel = "2";
-  if (request.third) {
-    ZELAN_ASSIGN_OR_RETURN(std::string texts,
-                           joined_condition_texts(*request.third, order.market_type));
-    if (exit.si1) set_second_content(exit, *exit.si1, std::move(texts));
-  }
-  body["sO_PEO"] = to_json(exit);
-  const TunnelCall call{.tag = "condition_stop_order", .method = methods::kConditionSet,
-                        .side = Side::Stock, .webapi = "SubscribeAPI"};
-  return place_through_tunnel(client, call, body);
+  auto check = [&] { return check_condition_order(order); };
+  auto build = [&](const EntryContext& context) -> Result<TunnelRequest> {
+    ZELAN_RETURN_IF_ERROR(check_conditions("conditions", request.first));
+    ZELAN_RETURN_IF_ERROR(check_conditions("secondConditions", request.second));
+    if (request.third) ZELAN_RETURN_IF_ERROR(check_conditions("thirdConditions", *request.third, true));
+    const ContractBasics basics = context.basics(request.stop_sign);
+    Json body = Json::object();
+    ZELAN_ASSIGN_OR_RETURN(ConditionContent main, build_stop_contract(basics, order, request.first));
+    body["sO_P"] = to_json(main);
+    if (request.tpsl) {
+      ZELAN_RETURN_IF_ERROR(check_tpsl_wrapper(*request.tpsl));
+      ZELAN_ASSIGN_OR_RETURN(TpslContent tpsl, tpsl_wrapper_to_content(*request.tpsl));
+      ZELAN_ASSIGN_OR_RETURN(ConditionContent pair,
+                             build_contract_order(basics, order, tpsl,
+                                                  kind_code(order.market_type, request.first)));
+      body["sO_C"] = to_json(pair);
+    }
+    ZELAN_ASSIGN_OR_RETURN(ConditionContent exit,
+                           build_condition_contract(basics, order, request.second));
+    set_first_content_notify(exit, "C");
+    exit.orderLevel = "2";
+    if (request.third) {
+      ZELAN_ASSIGN_OR_RETURN(std::string texts,
+                             joined_condition_texts(*request.third, order.market_type));
+      if (exit.si1) set_second_content(exit, *exit.si1, std::move(texts));
+    }
+    body["sO_PEO"] = to_json(exit);
+    return TunnelRequest{"SubscribeAPI", std::move(body), std::nullopt};
+  };
+  return run_placing(client, kOperation, account,
+                     Validity{request.start_date, request.end_date}, check, build);
 }
 
 Result<ConditionOrderResult> single_condition_stop(

@@ -13,16 +13,16 @@
 //             empty list counts) "sc2" their texts and "si2" a copy of the
 //             first content
 //
-// In this order, the first failure decides and nothing is sent before all
-// contracts are built: the account (one of the session's "stock" accounts,
-// the session logged in), the StockTrading permission, the order
-// (check_condition_order), the dates, the condition symbols and trigger
-// values of all three lists (no ",", ";", "?" or control character:
-// ParamError), "sO_P" (the first list on one symbol), the wrapper and
-// "sO_C", "sO_PEO" (the second list on one symbol).
+// The preamble of every placing (entry.h), then, in this order, the first
+// failure deciding and nothing sent before all contracts are built: the
+// order (check_condition_order), the dates, the three lists of conditions
+// (the first and the second at least one each: ParamError "conditions",
+// "secondConditions"; the third may be empty; symbols and trigger values
+// as condition_text.h's check_conditions says), "sO_P" (the first list on
+// one symbol), the wrapper and "sO_C", "sO_PEO" (the second list on one
+// symbol).
 //
-// Thread rules: JavaScript thread; takes the SdkClient mutex itself and
-// holds it, with the connector's, until the reply is read.
+// Thread rules: JavaScript thread; the runner takes the SdkClient mutex.
 #pragma once
 
 #include <optional>

@@ -2,17 +2,17 @@
 // certificate session): the gateway cuts the order into slices as the split
 // describes and places them over the validity window.
 //
-// In this order, the first failure decides and nothing is sent before all
-// have passed: the account (one of the session's "stock" accounts, the
-// session logged in), the StockTrading permission, the order
+// The preamble of every placing (entry.h), then, in this order, the first
+// failure deciding and nothing sent before all have passed: the order
 // (check_condition_order), the split's members for its method
 // (check_required), the start time's text (ParamError "startTime"), the
-// start date's form and the end date's 180-day window (UTC today), the
-// contract. The request: {"pso": {"Description": the split as it travels,
-// "po": the contract}}; the elapsed-time line is "[condition_single]: ".
+// quantities that travel in lots (whole lots, never cut:
+// check_stock_split_quantities), the start date's form and the end date's
+// 180-day window (UTC today), the contract. The request: {"pso":
+// {"Description": the split as it travels, "po": the contract}}; the
+// elapsed-time line is "[condition_single]: ".
 //
-// Thread rules: JavaScript thread; takes the SdkClient mutex itself and
-// holds it, with the connector's, until the reply is read.
+// Thread rules: JavaScript thread; the runner takes the SdkClient mutex.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "zelan/zelan_sdk/condition/tpsl.h"
 
 #include "zelan/zelan_sdk/condition/checks.h"
+#include "zelan/zelan_sdk/condition/decimals.h"
 
 namespace zelan::condition {
 namespace {
@@ -9,7 +10,8 @@ Status contract_failure(ContractError::Kind kind, std::string text = {}) {
   return ContractError{kind, std::move(text), {}};
 }
 
-// The checks both kinds of leg share: a price for Limit, a price trigger.
+// The checks both kinds of leg share: a price for Limit, a price trigger, a
+// target price that is a decimal text (no sign, no blank).
 template <class Leg>
 Status check_leg_price_and_trigger(const Leg& leg) {
   if (!leg.price && leg.price_type == decltype(leg.price_type)::Limit) {
@@ -18,6 +20,9 @@ Status check_leg_price_and_trigger(const Leg& leg) {
   if (leg.trigger == TriggerContent::TotalQuantity || leg.trigger == TriggerContent::TotalValue ||
       leg.trigger == TriggerContent::Time) {
     return contract_failure(ContractError::Kind::WrongTPSLTrigger);
+  }
+  if (!parse_decimal(leg.target_price)) {
+    return contract_failure(ContractError::Kind::PriceFormatError, leg.target_price);
   }
   return ok_status();
 }

@@ -29,12 +29,13 @@ using FutOptTpslContent = TpslContentOf<FutOptTPSLOrder>;
 // A stock leg, in this order: a price text (when given) with digits and at
 // most one point and two decimals (PriceFormatError with the text); a price
 // for a Limit leg (WrongTPSLPrice); a price trigger or none (else
-// WrongTPSLTrigger).
+// WrongTPSLTrigger); a target price that is a decimal text, digits with at
+// most one point and no sign (PriceFormatError with the text).
 Status check_tpsl_order(const TPSLOrder& leg);
 
 // A futures and options leg: a price for a Limit leg (WrongTPSLPrice), a
-// price trigger or none (WrongTPSLTrigger); the price text is judged when
-// the content is built.
+// price trigger or none (WrongTPSLTrigger), a target price as above; the
+// price text is judged when the content is built (no sign either).
 Status check_futopt_tpsl_order(const FutOptTPSLOrder& leg);
 
 // At least one leg (TPSLBothNullError), then each present leg, the

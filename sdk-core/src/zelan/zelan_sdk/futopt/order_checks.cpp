@@ -5,7 +5,7 @@
 #include <mutex>
 #include <numeric>
 
-#include "zelan/zelan_sdk/stock/user_def_text.h"
+#include "zelan/zelan_sdk/user_def_text.h"
 
 namespace zelan::futopt {
 namespace {

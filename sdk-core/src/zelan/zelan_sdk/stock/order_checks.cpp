@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "zelan/zelan_sdk/stock/user_def_text.h"
+#include "zelan/zelan_sdk/user_def_text.h"
 
 namespace zelan {
 namespace {

@@ -1,4 +1,4 @@
-#include "zelan/zelan_sdk/stock/user_def_text.h"
+#include "zelan/zelan_sdk/user_def_text.h"
 
 #include <cstddef>
 

@@ -1,4 +1,5 @@
-// The rules of an order's user-defined text ("clor"): only ASCII letters and
+// The rules of an order's user-defined text ("clor"), stock and futures and
+// options alike (user_def_rules.h applies them): only ASCII letters and
 // digits, at most 10 bytes.
 //
 // Thread rules: pure functions; any thread.
