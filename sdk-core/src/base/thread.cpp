@@ -13,6 +13,9 @@
 #else
 #include <pthread.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace zelan {
 namespace {
@@ -96,8 +99,23 @@ Status start_detached_thread(std::string name, std::function<void()> body, std::
 #endif
 }
 
+// The processors this process may run on: its affinity mask where the
+// platform has one (a process started under `taskset -c 0,1` on an 8-core
+// machine has two), else the machine's count.
+unsigned usable_processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  return std::thread::hardware_concurrency();
+}
+
 bool has_spare_cores() {
-  static const bool spare = std::thread::hardware_concurrency() >= 4;
+  static const bool spare = usable_processors() >= 4;
   return spare;
 }
 
