@@ -23,7 +23,8 @@ namespace zelan::js {
 // "Function", "External", "BigInt" or "Unknown".
 std::string_view type_name(napi_env env, napi_value value);
 // The type name and, for numbers, booleans, strings and objects, the content:
-// `Number(1.5)`, `Boolean(true)`, `String("x")`, `Object {a, b}`.
+// `Number(1.5)`, `Boolean(true)`, `String("x")`, `Object {a, b}`; numbers as
+// JavaScript writes them (`Number(NaN)`, `Number(1e+21)`).
 std::string describe_value(napi_env env, napi_value value);
 
 Conv<napi_valuetype> type_of(napi_env env, napi_value value);
@@ -88,6 +89,11 @@ struct CallArgs {
   napi_value at(std::size_t i) const { return args[i]; }
 };
 CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count);
+
+// Checks that a value is an object (an array included) before its
+// properties are read: ObjectExpected "expected an object, got {kind}"
+// otherwise, the kind as `typeof` names it, "null" for null.
+Conv<Unit> expect_object(napi_env env, napi_value value);
 
 // True when the value is undefined or null (absent optional argument).
 bool is_nullish(napi_env env, napi_value value);

@@ -20,7 +20,10 @@
 //  - every other failure of a field keeps its status and gets
 //    " on {Record}.{property}" appended (a nested record's own failure is thus
 //    extended once by the nested record and once by the outer field);
-//  - the value is not tested for being an object; properties the description
+//  - a value that is not an object (undefined, null, a number, ...) fails
+//    with ObjectExpected "expected an object, got {kind}" before any property
+//    is read, so that the failure names its argument (and, nested, its
+//    field) rather than being the engine's own; properties the description
 //    does not name are ignored; fields outside the JavaScript form keep their
 //    initial value.
 // Writing: an object with the properties in property order; an absent
@@ -279,6 +282,7 @@ bool write_field(napi_env env, napi_value object, const R& rec, const F& f, std:
 
 template <JsRecord R>
 Conv<R> read_record(napi_env env, napi_value object) {
+  if (auto checked = expect_object(env, object); !checked.ok()) return std::move(checked).error();
   R out{};
   std::optional<BindingError> failure;
   detail::for_each_js_field<R>([&](const auto& f, std::size_t index) {
