@@ -178,7 +178,7 @@ TEST(FutOptBatchDetailReply, WithAndWithoutItsListAndTheBatchStatus) {
       {std::string(R"({"XBFTXORDS":{"TAStatus":)") + failing + R"(,"XBFTXORDS":[]}})",
        "查無此批次", 0},
       // Listed orders are read even when the status block reports a failure.
-      {std::string(R"({"XBFTXORDS":{"TAStatus":)") + failing + R"(,"XBFTXORDS":[)") + kOrder +
+      {std::string(R"({"XBFTXORDS":{"TAStatus":)") + failing + R"(,"XBFTXORDS":[)" + kOrder +
            "]}}",
        "", 1},
       {R"({"XBFTXORDS":{"XBFTXORDS":{}}})",

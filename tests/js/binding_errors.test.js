@@ -81,8 +81,6 @@ test('a missing or null object names its argument in a TypeError, never the engi
     [() => stock.placeOrder(null, ORDER), expected(1, 'account', 'null')],
     [() => stock.placeOrder(ACCOUNT), expected(2, 'order', 'undefined')],
     [() => stock.placeOrder(ACCOUNT, null), expected(2, 'order', 'null')],
-    [() => stock.placeOrder(ACCOUNT, 1000), expected(2, 'order', 'number')],
-    [() => stock.placeOrder(ACCOUNT, 'order'), expected(2, 'order', 'string')],
     [() => stock.modifyQuantity(ACCOUNT, undefined), expected(2, 'modifyQuantity', 'undefined')],
     [() => stock.cancelOrder(ACCOUNT, null), expected(2, 'orderResult', 'null')],
     [() => stock.makeModifyPriceObj(null, '67'), expected(1, 'orderResult', 'null')],
@@ -120,8 +118,10 @@ test('a missing or null object names its argument in a TypeError, never the engi
   const missing = throwsExactly(() => stock.placeOrder(ACCOUNT, { ...ORDER, symbol: undefined }), 'InvalidArg',
     'argument 2 `order`: Missing field `symbol`');
   assert.ok(!(missing instanceof TypeError));
-  // An absent optional record argument stays absent (the call goes on to the session).
-  assert.doesNotThrow(() => stock.singleCondition(ACCOUNT, ...when, CONDITION, ORDER, null));
+  // A null optional record argument is absent: the arguments read, the call
+  // goes on to look for its session (which this one has not).
+  assert.throws(() => stock.singleCondition(ACCOUNT, ...when, CONDITION, ORDER, null),
+    (err) => err.message === 'Stock instance has no client');
   sdk.shutdown();
 });
 

@@ -121,8 +121,8 @@ test('an integer property takes whole numbers only, never cut or clamped', WATCH
   }
 });
 
-test('null, undefined or a scalar as a whole record is a TypeError of the binding, not the host\'s', WATCHDOG, () => {
-  for (const [value, got] of [[null, 'null'], [undefined, 'undefined'], [7, 'number'], ['x', 'string']]) {
+test('null or undefined as a whole record is a TypeError of the binding, not the host\'s', WATCHDOG, () => {
+  for (const [value, got] of [[null, 'null'], [undefined, 'undefined']]) {
     const err = throwsExactly(() => testing.roundTrip('JsAccount', value), 'ObjectExpected',
       `expected an object, got ${got}`);
     assert.ok(err instanceof TypeError);

@@ -311,17 +311,29 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
     { isSuccess: false, message: '帳號類別錯誤' });
 });
 
-// The sandbox's gateway mode refuses a whole batch on command, in each of
-// the shapes a gateway answers one with; every order batch of both classes
-// reports the cause.
-test('a batch the gateway refuses is a failed result with its cause, in every shape', WATCHDOG, async () => {
+// Runs `body({gateway, live, login})` with a CoreSdk of the shipped addon
+// logged in to a sandbox in gateway mode; logs out and stops it after.
+async function withGatewaySession(clientText, body) {
   const gateway = await startSandbox({ args: ['--gateway'] });
   const { user } = await gateway.command({ cmd: 'gateway_user' });
-  const live = new (require('../..').CoreSdk)('batch-refusal-test', 30, 2,
+  const live = new (require('../..').CoreSdk)(clientText, 30, 2,
     `ws://127.0.0.1:${gateway.wsPort}/TASP/XCPXWS`);
   try {
     const login = live.login(user.personalId, user.password, user.certPath, user.certPass);
     assert.strictEqual(login.isSuccess, true, login.message);
+    await body({ gateway, live, login });
+  } finally {
+    live.logout();
+    live.shutdown();
+    await gateway.stop();
+  }
+}
+
+// The sandbox's gateway mode refuses a whole batch on command, in each of
+// the shapes a gateway answers one with; every order batch of both classes
+// reports the cause.
+test('a batch the gateway refuses is a failed result with its cause, in every shape', WATCHDOG, async () => {
+  await withGatewaySession('batch-refusal-test', async ({ gateway, live, login }) => {
     const account = login.data.find((a) => a.accountType === 'stock');
     const futoptAccount = login.data.find((a) => a.accountType === 'futopt');
     const s = live.stock;
@@ -351,23 +363,13 @@ test('a batch the gateway refuses is a failed result with its cause, in every sh
     const ok = s.batchCancelOrder(account, [placed.data]);
     assert.strictEqual(ok.isSuccess, true, ok.message);
     assert.deepStrictEqual(f.batchModifyLot(futoptAccount, []), { isSuccess: true, data: [] });
-  } finally {
-    live.logout();
-    live.shutdown();
-    await gateway.stop();
-  }
+  });
 });
 
 // The sandbox's gateway mode answers every batch, list, detail and query
 // request, so `npm run sandbox` users can call them.
 test('the sandbox gateway answers batches, lists, details, order results and fills', WATCHDOG, async () => {
-  const gateway = await startSandbox({ args: ['--gateway'] });
-  const { user } = await gateway.command({ cmd: 'gateway_user' });
-  const live = new (require('../..').CoreSdk)('batch-gateway-test', 30, 2,
-    `ws://127.0.0.1:${gateway.wsPort}/TASP/XCPXWS`);
-  try {
-    const login = live.login(user.personalId, user.password, user.certPath, user.certPass);
-    assert.strictEqual(login.isSuccess, true, login.message);
+  await withGatewaySession('batch-gateway-test', async ({ live, login }) => {
     const account = login.data.find((a) => a.accountType === 'stock');
     const s = live.stock;
     const placed = s.batchPlaceOrder(account, [ORDER, { ...ORDER, symbol: '2330', price: '580' },
@@ -406,9 +408,5 @@ test('the sandbox gateway answers batches, lists, details, order results and fil
     assert.strictEqual(fills.isSuccess, true, fills.message);
     assert.ok(fills.data.length >= 1);
     assert.strictEqual(fills.data[0].account, account.account);
-  } finally {
-    live.logout();
-    live.shutdown();
-    await gateway.stop();
-  }
+  });
 });

@@ -334,21 +334,10 @@ CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count) {
 Conv<Unit> expect_object(napi_env env, napi_value value) {
   auto type = type_of(env, value);
   if (!type.ok()) return std::move(type).error();
-  if (type.value() == napi_object) return Unit{};
-  const std::string_view got = [&]() -> std::string_view {
-    switch (type.value()) {
-      case napi_undefined: return "undefined";
-      case napi_null: return "null";
-      case napi_boolean: return "boolean";
-      case napi_number: return "number";
-      case napi_string: return "string";
-      case napi_symbol: return "symbol";
-      case napi_function: return "function";
-      case napi_bigint: return "bigint";
-      default: return "a value of another kind";
-    }
-  }();
-  return make_napi_error(napi_object_expected, fmt::format("expected an object, got {}", got));
+  if (type.value() != napi_undefined && type.value() != napi_null) return Unit{};
+  return make_napi_error(napi_object_expected,
+                         fmt::format("expected an object, got {}",
+                                     type.value() == napi_null ? "null" : "undefined"));
 }
 
 bool is_nullish(napi_env env, napi_value value) {

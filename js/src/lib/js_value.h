@@ -90,9 +90,10 @@ struct CallArgs {
 };
 CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count);
 
-// Checks that a value is an object (an array included) before its
-// properties are read: ObjectExpected "expected an object, got {kind}"
-// otherwise, the kind as `typeof` names it, "null" for null.
+// Checks that a value can have its properties read: undefined and null
+// cannot, and fail with ObjectExpected "expected an object, got undefined"
+// ("... got null"); any other value passes (a scalar then simply has none of
+// the properties asked for).
 Conv<Unit> expect_object(napi_env env, napi_value value);
 
 // True when the value is undefined or null (absent optional argument).

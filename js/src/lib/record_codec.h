@@ -20,12 +20,13 @@
 //  - every other failure of a field keeps its status and gets
 //    " on {Record}.{property}" appended (a nested record's own failure is thus
 //    extended once by the nested record and once by the outer field);
-//  - a value that is not an object (undefined, null, a number, ...) fails
-//    with ObjectExpected "expected an object, got {kind}" before any property
-//    is read, so that the failure names its argument (and, nested, its
-//    field) rather than being the engine's own; properties the description
-//    does not name are ignored; fields outside the JavaScript form keep their
-//    initial value.
+//  - undefined or null as the record fails with ObjectExpected "expected an
+//    object, got undefined" ("... got null") before any property is read, so
+//    that the failure names its argument (and, nested, its field) rather
+//    than being the engine's own; any other value is not tested for being an
+//    object (a scalar has none of the properties); properties the
+//    description does not name are ignored; fields outside the JavaScript
+//    form keep their initial value.
 // Writing: an object with the properties in property order; an absent
 // optional field is left out (written as null where the field says
 // `js_null_when_absent()`); the first failing N-API call ends the writing.

@@ -13,6 +13,8 @@ bool holds_entries(const Json* list) {
 }  // namespace
 
 Status batch_refusal(const Json& reply) {
+  // Without its batch member the reply went through the status check whole.
+  if (json_at(reply, "/XBFTXORDS") == nullptr) return ok_status();
   if (holds_entries(json_at(reply, kBatchListPointer))) return ok_status();
   constexpr std::array<std::string_view, 2> kBlocks = {"/XBFTXORDS/TAStatus", "/TAStatus"};
   for (const std::string_view pointer : kBlocks) {

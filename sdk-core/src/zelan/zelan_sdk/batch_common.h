@@ -71,7 +71,9 @@ inline constexpr std::string_view kBatchListPointer = "/XBFTXORDS/XBFTXORDS";
 // by that of the reply's "/TAStatus", each judged as the status check
 // judges a reply's block: ResponseError with the block's cause,
 // ResponseParseError for a block that does not read. A reply that holds
-// orders, or whose blocks report no failure, is not refused (ok).
+// orders, or whose blocks report no failure, is not refused (ok), and
+// neither is one without a batch member at all (the status check judged
+// it whole).
 Status batch_refusal(const Json& reply);
 
 // The order results of a batch entry's reply: its refusal (batch_refusal)
