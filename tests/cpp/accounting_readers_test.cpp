@@ -56,6 +56,14 @@ std::string inventory_element(const std::string& changes = "") {
   return text + changes + "}";
 }
 
+// `element` without its member `key` (a text or number value).
+std::string without(const std::string& key, std::string element) {
+  const std::size_t at = element.find("\"" + key + "\":");
+  if (at == std::string::npos) return element;
+  const std::size_t end = element.find_first_of(",}", at);
+  return element.erase(at, end + (element[end] == ',' ? 1 : 0) - at);
+}
+
 std::string inventory_reply(const std::string& list) {
   return R"({"TAStatus":{},"XBFTXACC":{"XBBACCFSS":{"XBBACCFSS":)" + list + "}}}";
 }
@@ -87,6 +95,22 @@ TEST(AccountingReaders, InventoryReplyShapes) {
        parse_failure("invalid value: integer `2147483648`, expected i32")},
       {"no date, no fsda", inventory_reply(R"([{"ptid":"1","comp":1,"symb":"1","fsno":0}])"),
        parse_failure("missing field `date`")},
+      // The own keys are all looked at before any quantity, then the
+      // round-lot block before the odd-lot one, whatever the members' order.
+      {"no symb, fsda a fraction",
+       inventory_reply("[" + without("symb", inventory_element(R"(,"fsda":1.0)")) + "]"),
+       parse_failure("missing field `symb`")},
+      {"no ptid, fsca null", inventory_reply("[" + without("ptid", inventory_element(R"(,"fsca":null)")) + "]"),
+       parse_failure("missing field `ptid`")},
+      {"no fsno, fscb too big",
+       inventory_reply("[" + without("fsno", inventory_element(R"(,"fscb":2147483648)")) + "]"),
+       parse_failure("missing field `fsno`")},
+      {"no fsda, fscb a fraction",
+       inventory_reply("[" + without("fsda", inventory_element(R"(,"fscb":1.0)")) + "]"),
+       parse_failure("missing field `fsda`")},
+      {"fscm a fraction, fscb null",
+       inventory_reply("[" + inventory_element(R"(,"fscm":1.5,"fscb":null)") + "]"),
+       parse_failure("invalid type: floating point `1.5`, expected i32")},
   };
   for (const Shape& s : shapes) {
     // Patching a key of the element object: later keys win in the parser.

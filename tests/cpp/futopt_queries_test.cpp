@@ -174,8 +174,13 @@ TEST(FutOptBatchDetailReply, WithAndWithoutItsListAndTheBatchStatus) {
       {R"({"TAStatus":{"code":0}})", "", 0},
       {R"({"XBFTXORDS":{}})", "", 0},
       {std::string(R"({"XBFTXORDS":{"TAStatus":)") + failing + "}}", "查無此批次", 0},
-      // The batch's list is read even when its status block reports a failure.
-      {std::string(R"({"XBFTXORDS":{"TAStatus":)") + failing + R"(,"XBFTXORDS":[]}})", "", 0},
+      // An empty list holds no orders: the failing status block refuses it.
+      {std::string(R"({"XBFTXORDS":{"TAStatus":)") + failing + R"(,"XBFTXORDS":[]}})",
+       "查無此批次", 0},
+      // Listed orders are read even when the status block reports a failure.
+      {std::string(R"({"XBFTXORDS":{"TAStatus":)") + failing + R"(,"XBFTXORDS":[)" + kOrder +
+           "]}}",
+       "", 1},
       {R"({"XBFTXORDS":{"XBFTXORDS":{}}})",
        "回傳格式解析失敗: 原因 invalid type: map, expected a sequence 請洽所屬營業員", 0},
   };

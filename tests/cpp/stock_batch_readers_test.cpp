@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "support/test_log.h"
 #include "zelan/models/batch_records.h"
+#include "zelan/models/futopt_order_records.h"
 #include "zelan/zelan_sdk/stock/batch.h"
 #include "zelan/zelan_sdk/stock/order_queries.h"
 
@@ -191,6 +192,25 @@ TEST(OrderResultSteps, AStepListThatDoesNotReadIsDroppedWithAWarning) {
       "[order result] change steps (XBFTXSTTS) not read and left out: invalid type: map, expected a sequence"));
   EXPECT_TRUE(testing::has_record(records, "WARN", target,
       "[order result] change steps (XBFTXSTTS) not read and left out: missing field `tttm`"));
+}
+
+TEST(OrderResultSteps, ANullStepListIsNoStepsWithoutAWarning) {
+  const auto& log = testing::test_log();
+  ASSERT_TRUE(log.installed);
+  const std::string null_steps = R"("XBFTXSTTS":null)";
+  auto stock_orders = read_stock_order_results(parse("[" + with(kOrder, null_steps) + "]"));
+  ASSERT_TRUE(stock_orders.ok()) << stock_orders.error().display();
+  EXPECT_FALSE(stock_orders->front().details.has_value());
+  auto futopt_orders = read_futopt_order_results(parse(
+      "[" + with(R"({"domn":2,"date":"20261213","lino":1,"txse":"1","comp":1590,"sett":"9"})",
+                 null_steps) +
+      "]"));
+  ASSERT_TRUE(futopt_orders.ok()) << futopt_orders.error().display();
+  EXPECT_FALSE(futopt_orders->front().details.has_value());
+  for (const std::string& record : testing::program_records(log.dir)) {
+    EXPECT_EQ(record.find("left out: invalid type: null"), std::string::npos)
+        << record;
+  }
 }
 
 TEST(BatchBody, EntryKeysCarryTheirPositionInByteOrder) {

@@ -92,7 +92,7 @@ test('querySettlement sends period 5 for exactly "3d" and 0 for any other text',
 test('arguments that are not an account or a range throw and send nothing', WATCHDOG, async () => {
   assert.throws(() => accounting.querySettlement(ACCOUNT), /.+/);
   assert.throws(() => accounting.querySettlement(ACCOUNT, 3), /.+/);
-  assert.throws(() => accounting.inventories({ ...ACCOUNT, name: undefined }), { message: 'argument 1: Missing field `name`' });
+  assert.throws(() => accounting.inventories({ ...ACCOUNT, name: undefined }), { message: 'argument 1 `account`: Missing field `name`' });
   assert.throws(() => accounting.bankRemain('6460-1234567'), /.+/);
   assert.throws(() => zelan.Accounting.prototype.inventories.call({}, ACCOUNT), /.+/);
   assert.throws(() => new zelan.Accounting().maintenance(ACCOUNT), { message: 'Accounting instance has no client' });

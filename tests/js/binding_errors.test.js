@@ -54,6 +54,89 @@ test('a failed argument names its place and name', WATCHDOG, () => {
   sdk.shutdown();
 });
 
+const FUTOPT_ACCOUNT = { ...ACCOUNT, branchNo: '1590', account: '9876543', accountType: 'futopt' };
+const FUTOPT_ORDER = {
+  buySell: 'Buy', symbol: 'TXFA4', lot: 1, marketType: 'Future', priceType: 'Limit',
+  timeInForce: 'ROD', orderType: 'New', price: '17000',
+};
+const CONDITION = {
+  marketType: 'Reference', symbol: '2330', trigger: 'MatchedPrice', triggerValue: '580',
+  comparison: 'GreaterThanOrEqual',
+};
+const TPSL = {
+  stopSign: 'Full',
+  tp: { timeInForce: 'ROD', priceType: 'Limit', orderType: 'Stock', targetPrice: '640', price: '640' },
+};
+const SPLIT = { method: 'Type1', interval: 30, singleQuantity: 1000, totalQuantity: 5000, startTime: '090000' };
+
+test('a missing or null object names its argument in a TypeError, never the engine\'s words', WATCHDOG, () => {
+  const sdk = testSdk();
+  const { stock, futopt, accounting, futoptAccounting } = sdk;
+  const when = ['2026/12/14', '2026/12/31', 'Full'];
+  const expected = (n, name, got, suffix = '') =>
+    `argument ${n} \`${name}\`: expected an object, got ${got}${suffix}`;
+  const cases = [
+    // Records as arguments: the account, an order, a change, a batch.
+    [() => stock.placeOrder(undefined, ORDER), expected(1, 'account', 'undefined')],
+    [() => stock.placeOrder(null, ORDER), expected(1, 'account', 'null')],
+    [() => stock.placeOrder(ACCOUNT), expected(2, 'order', 'undefined')],
+    [() => stock.placeOrder(ACCOUNT, null), expected(2, 'order', 'null')],
+    [() => stock.modifyQuantity(ACCOUNT, undefined), expected(2, 'modifyQuantity', 'undefined')],
+    [() => stock.cancelOrder(ACCOUNT, null), expected(2, 'orderResult', 'null')],
+    [() => stock.makeModifyPriceObj(null, '67'), expected(1, 'orderResult', 'null')],
+    [() => stock.batchOrderDetail(ACCOUNT, undefined), expected(2, 'batch', 'undefined')],
+    [() => futopt.placeOrder(FUTOPT_ACCOUNT, null), expected(2, 'order', 'null')],
+    [() => futopt.makeModifyLotObj(undefined, 1), expected(1, 'orderResult', 'undefined')],
+    [() => futopt.queryEstimateMargin(FUTOPT_ACCOUNT), expected(2, 'order', 'undefined')],
+    [() => accounting.inventories(undefined), expected(1, 'account', 'undefined')],
+    [() => accounting.querySettlement(null, '0d'), expected(1, 'account', 'null')],
+    [() => futoptAccounting.queryMarginEquity(null), expected(1, 'account', 'null')],
+    // A null or missing element of a list argument.
+    [() => stock.batchPlaceOrder(ACCOUNT, [ORDER, null]), expected(2, 'orders', 'null')],
+    [() => stock.batchCancelOrder(ACCOUNT, [undefined]), expected(2, 'orders', 'undefined')],
+    [() => stock.batchModifyPrice(ACCOUNT, [null]), expected(2, 'changes', 'null')],
+    [() => futopt.batchModifyLot(FUTOPT_ACCOUNT, [null]), expected(2, 'changes', 'null')],
+    [() => stock.multiCondition(ACCOUNT, ...when, [CONDITION, null], ORDER), expected(5, 'conditions', 'null')],
+    // Conditional orders: the argument itself and a null nested record.
+    [() => stock.singleCondition(ACCOUNT, ...when, CONDITION), expected(6, 'order', 'undefined')],
+    [() => stock.singleCondition(ACCOUNT, ...when, null, ORDER), expected(5, 'condition', 'null')],
+    [() => stock.singleCondition(ACCOUNT, ...when, CONDITION, ORDER, { ...TPSL, tp: null }),
+      expected(7, 'tpsl', 'null', ' on TPSLWrapper.tp')],
+    [() => stock.timeSliceOrder(ACCOUNT, ...when, null, ORDER), expected(5, 'split', 'null')],
+    [() => stock.timeSliceOrder(ACCOUNT, ...when, SPLIT, undefined), expected(6, 'order', 'undefined')],
+    [() => stock.trailProfit(ACCOUNT, ...when, undefined), expected(5, 'order', 'undefined')],
+  ];
+  for (const [call, message] of cases) {
+    const err = throwsExactly(call, 'ObjectExpected', message);
+    assert.ok(err instanceof TypeError, message);
+    assert.doesNotMatch(err.message, /Cannot convert/);
+  }
+  // A value of the wrong kind is a TypeError too; a missing field is not.
+  const wrongKind = throwsExactly(() => stock.placeOrder({ ...ACCOUNT, name: 1 }, ORDER), 'StringExpected',
+    'argument 1 `account`: expected a string, received Number(1) on JsAccount.name');
+  assert.ok(wrongKind instanceof TypeError);
+  const missing = throwsExactly(() => stock.placeOrder(ACCOUNT, { ...ORDER, symbol: undefined }), 'InvalidArg',
+    'argument 2 `order`: Missing field `symbol`');
+  assert.ok(!(missing instanceof TypeError));
+  // A null optional record argument is absent: the arguments read, the call
+  // goes on to look for its session (which this one has not).
+  assert.throws(() => stock.singleCondition(ACCOUNT, ...when, CONDITION, ORDER, null),
+    (err) => err.message === 'Stock instance has no client');
+  sdk.shutdown();
+});
+
+test('numbers in binding errors are written as JavaScript writes them', WATCHDOG, () => {
+  const sdk = testSdk();
+  for (const quantity of [1000.5, NaN, Infinity, -Infinity, 1e21, -1e21, 1e-7, 123456789012345680000,
+    9.3e18, 0.1 + 0.2]) {
+    throwsExactly(() => sdk.stock.placeOrder(ACCOUNT, { ...ORDER, quantity }), 'InvalidArg',
+      `argument 2 \`order\`: expected a whole number for a 64-bit integer, received Number(${String(quantity)}) on JsOrder.quantity`);
+  }
+  throwsExactly(() => sdk.innerSetOnEvent(1e21), 'FunctionExpected',
+    'argument 1 `callback`: expected a function, received Number(1e+21)');
+  sdk.shutdown();
+});
+
 test('an exception thrown by a callback reaches uncaughtException', WATCHDOG, () => {
   const helpers = JSON.stringify(path.join(__dirname, 'helpers.js'));
   const r = spawnSync(process.execPath, ['-e', `

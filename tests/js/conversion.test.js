@@ -108,9 +108,10 @@ test('an integer property takes whole numbers only, never cut or clamped', WATCH
   assert.strictEqual(testing.roundTrip('JsOrder', { ...ORDER, quantity: -0 }).quantity, 0);
   const refused = [
     ['JsOrder', 'quantity', 2000.9, 'Number(2000.9)'],
-    ['JsOrder', 'quantity', NaN, 'Number(nan)'],
-    ['JsOrder', 'quantity', Infinity, 'Number(inf)'],
-    ['JsOrder', 'quantity', 2 ** 63, 'Number(9.223372036854776e+18)'],
+    ['JsOrder', 'quantity', NaN, 'Number(NaN)'],
+    ['JsOrder', 'quantity', Infinity, 'Number(Infinity)'],
+    ['JsOrder', 'quantity', 2 ** 63, 'Number(9223372036854776000)'],
+    ['JsOrder', 'quantity', 1e21, 'Number(1e+21)'],
     ['JsFutOptOrder', 'lot', 1.5, 'Number(1.5)'],
   ];
   for (const [record, field, value, shown] of refused) {
@@ -120,9 +121,11 @@ test('an integer property takes whole numbers only, never cut or clamped', WATCH
   }
 });
 
-test('null or undefined as a whole record throws the host error left pending', WATCHDOG, () => {
-  for (const value of [null, undefined]) {
-    assert.throws(() => testing.roundTrip('JsAccount', value), TypeError);
+test('null or undefined as a whole record is a TypeError of the binding, not the host\'s', WATCHDOG, () => {
+  for (const [value, got] of [[null, 'null'], [undefined, 'undefined']]) {
+    const err = throwsExactly(() => testing.roundTrip('JsAccount', value), 'ObjectExpected',
+      `expected an object, got ${got}`);
+    assert.ok(err instanceof TypeError);
   }
 });
 

@@ -211,9 +211,17 @@ test('batchModifyQuantity: the quantity rules by market type, then one signed bo
   assert.strictEqual((await batchFrames()).length, 0);
 });
 
+const FAILING = (cause) => ({ ...STATUS_OK, code: 9001, count: 0, erro: '1', cause });
+
 test('an order-batch reply without its list, or with an unreadable one, is a failed result', WATCHDOG, async () => {
   const cases = [
     [{ TASystem: { oprn: BATCH }, XBFTXORDS: { TAStatus: STATUS_OK } }, '查無資料'],
+    // Refused batches: the failing status block's cause, never 查無資料 or an empty success.
+    [{ TASystem: { oprn: BATCH }, TAStatus: STATUS_OK, XBFTXORDS: { TAStatus: FAILING('[E1001]批次委託拒絕') } },
+      '[E1001]批次委託拒絕'],
+    [{ TASystem: { oprn: BATCH }, TAStatus: FAILING('[E8001]系統維護中'), XBFTXORDS: null }, '[E8001]系統維護中'],
+    [{ TASystem: { oprn: BATCH }, TAStatus: FAILING('[E8001]系統維護中'), XBFTXORDS: { XBFTXORDS: [] } },
+      '[E8001]系統維護中'],
     [{ TASystem: { oprn: BATCH }, XBFTXORDS: { XBFTXORDS: [{ ...WIRE_ORDER, date: undefined }] } },
       '回傳格式解析失敗: 原因 missing field `date` 請洽所屬營業員'],
     [{ TAStatus: { ...STATUS_OK, code: 1, erro: '1', cause: '[E01]系統忙碌' } }, '[E01]系統忙碌'],
@@ -261,6 +269,11 @@ test('batchOrderLists and batchOrderDetail are unsigned reads of today\'s batche
       { isSuccess: false, message: '查無此批次' }],
     [{ TASystem: { oprn: BATCH }, XBFTXORDS: { XBFTXORDS: [{ ...record, comp: '6460' }] } },
       { isSuccess: false, message: '回傳格式解析失敗: 原因 invalid type: string "6460", expected f64 請洽所屬營業員' }],
+    // A failing reply status with no batches is the gateway's refusal, never an empty list.
+    [{ TASystem: { oprn: BATCH }, TAStatus: FAILING('[E8001]系統維護中'), XBFTXORDS: null },
+      { isSuccess: false, message: '[E8001]系統維護中' }],
+    [{ TASystem: { oprn: BATCH }, TAStatus: FAILING('[E8001]系統維護中'), XBFTXORDS: { XBFTXORDS: [] } },
+      { isSuccess: false, message: '[E8001]系統維護中' }],
   ];
   try {
     for (const [reply, expected] of cases) {
@@ -284,6 +297,9 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
     [() => stock.batchCancelOrder(ACCOUNT, undefined), 'argument 2 `orders`: Given napi value is not an array'],
     [() => stock.batchOrderDetail(ACCOUNT, noSeq), 'argument 2 `batch`: Missing field `batchSeqNo`'],
     [() => stock.batchModifyPrice(ACCOUNT, [{}]), 'argument 2 `changes`: Missing field `txse`'],
+    [() => stock.batchPlaceOrder(ACCOUNT, [ORDER, null]), 'argument 2 `orders`: expected an object, got null'],
+    [() => stock.batchOrderDetail(ACCOUNT, null), 'argument 2 `batch`: expected an object, got null'],
+    [() => stock.batchModifyQuantity(undefined, []), 'argument 1 `account`: expected an object, got undefined'],
   ];
   for (const [call, message] of cases) assert.throws(call, (err) => err.message === message, message);
   assert.throws(() => stock.batchOrderDetail(ACCOUNT, { ...batch, functionType: '10' }),
@@ -295,16 +311,65 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
     { isSuccess: false, message: '帳號類別錯誤' });
 });
 
-// The sandbox's gateway mode answers every batch, list, detail and query
-// request, so `npm run sandbox` users can call them.
-test('the sandbox gateway answers batches, lists, details, order results and fills', WATCHDOG, async () => {
+// Runs `body({gateway, live, login})` with a CoreSdk of the shipped addon
+// logged in to a sandbox in gateway mode; logs out and stops it after.
+async function withGatewaySession(clientText, body) {
   const gateway = await startSandbox({ args: ['--gateway'] });
   const { user } = await gateway.command({ cmd: 'gateway_user' });
-  const live = new (require('../..').CoreSdk)('batch-gateway-test', 30, 2,
+  const live = new (require('../..').CoreSdk)(clientText, 30, 2,
     `ws://127.0.0.1:${gateway.wsPort}/TASP/XCPXWS`);
   try {
     const login = live.login(user.personalId, user.password, user.certPath, user.certPass);
     assert.strictEqual(login.isSuccess, true, login.message);
+    await body({ gateway, live, login });
+  } finally {
+    live.logout();
+    live.shutdown();
+    await gateway.stop();
+  }
+}
+
+// The sandbox's gateway mode refuses a whole batch on command, in each of
+// the shapes a gateway answers one with; every order batch of both classes
+// reports the cause.
+test('a batch the gateway refuses is a failed result with its cause, in every shape', WATCHDOG, async () => {
+  await withGatewaySession('batch-refusal-test', async ({ gateway, live, login }) => {
+    const account = login.data.find((a) => a.accountType === 'stock');
+    const futoptAccount = login.data.find((a) => a.accountType === 'futopt');
+    const s = live.stock;
+    const f = live.futopt;
+    const placed = s.placeOrder(account, ORDER);
+    assert.strictEqual(placed.isSuccess, true, placed.message);
+    const calls = [
+      ['Stock.batchPlaceOrder', () => s.batchPlaceOrder(account, [ORDER])],
+      ['Stock.batchCancelOrder', () => s.batchCancelOrder(account, [placed.data])],
+      ['Stock.batchModifyPrice', () => s.batchModifyPrice(account, [s.makeModifyPriceObj(placed.data, '67')])],
+      ['Stock.batchModifyQuantity', () => s.batchModifyQuantity(account, [s.makeModifyQuantityObj(placed.data, 1000)])],
+      ['FutOpt.batchPlaceOrder', () => f.batchPlaceOrder(futoptAccount, [])],
+      ['FutOpt.batchCancelOrder', () => f.batchCancelOrder(futoptAccount, [])],
+      ['FutOpt.batchModifyPrice', () => f.batchModifyPrice(futoptAccount, [])],
+      ['FutOpt.batchModifyLot', () => f.batchModifyLot(futoptAccount, [])],
+    ];
+    for (const shape of ['batch', 'null', 'empty']) {
+      for (const [name, call] of calls) {
+        const cause = `[E9001]${name} 整批拒絕 (${shape})`;
+        await gateway.command({ cmd: 'gateway_refuse_batches', cause, shape });
+        await gateway.command({ cmd: 'clear' });
+        assert.deepStrictEqual(call(), { isSuccess: false, message: cause }, `${name} ${shape}`);
+        assert.strictEqual((await sentFrames(gateway, BATCH)).length, 1, `${name} ${shape}: one batch sent`);
+      }
+    }
+    // With no refusal due, the same batches go through.
+    const ok = s.batchCancelOrder(account, [placed.data]);
+    assert.strictEqual(ok.isSuccess, true, ok.message);
+    assert.deepStrictEqual(f.batchModifyLot(futoptAccount, []), { isSuccess: true, data: [] });
+  });
+});
+
+// The sandbox's gateway mode answers every batch, list, detail and query
+// request, so `npm run sandbox` users can call them.
+test('the sandbox gateway answers batches, lists, details, order results and fills', WATCHDOG, async () => {
+  await withGatewaySession('batch-gateway-test', async ({ live, login }) => {
     const account = login.data.find((a) => a.accountType === 'stock');
     const s = live.stock;
     const placed = s.batchPlaceOrder(account, [ORDER, { ...ORDER, symbol: '2330', price: '580' },
@@ -343,9 +408,5 @@ test('the sandbox gateway answers batches, lists, details, order results and fil
     assert.strictEqual(fills.isSuccess, true, fills.message);
     assert.ok(fills.data.length >= 1);
     assert.strictEqual(fills.data[0].account, account.account);
-  } finally {
-    live.logout();
-    live.shutdown();
-    await gateway.stop();
-  }
+  });
 });

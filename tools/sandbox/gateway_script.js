@@ -314,12 +314,31 @@ function createGateway(options = {}) {
     return null;
   }
 
+  // Order batches ("BatXBFTXOrd" "_oxtp" 10, 15, 20 or 30, either market)
+  // that the gateway is to refuse next, oldest first: {cause, shape}
+  // (commands.gateway_refuse_batches).
+  const batchRefusals = [];
+
+  // The reply refusing the next order batch, when one is due, else null. Its
+  // shapes: "batch" the batch's own status block fails and holds no list
+  // (the reply's succeeds); "null" the reply's status block fails and the
+  // batch member is null; "empty" the reply's fails and the batch's list is
+  // empty.
+  function batchRefusal() {
+    const next = batchRefusals.shift();
+    if (!next) return null;
+    const oprn = 'BatXBFTXOrd';
+    if (next.shape === 'null') return { ...failure(oprn, next.cause), XBFTXORDS: null };
+    if (next.shape === 'empty') return { ...failure(oprn, next.cause), XBFTXORDS: { XBFTXORDS: [] } };
+    return ok(oprn, { XBFTXORDS: { TAStatus: status(9001, next.cause) } });
+  }
+
   // The answers of each service area, one file each in answers/: a module
   // exports `(context) => (ws, header, body) => answer body or null`; the
   // first that answers wins.
   const context = {
     ok, failure, guard, session, log, push, orders, fills, gatewayClock, user, settings, int,
-    STOCK_ACCOUNT, FUTOPT_ACCOUNT, newOrder, changeOrder,
+    STOCK_ACCOUNT, FUTOPT_ACCOUNT, newOrder, changeOrder, batchRefusal,
   };
   const areaAnswers = fs.readdirSync(path.join(__dirname, 'answers'))
     .filter((f) => f.endsWith('.js')).sort()
@@ -557,6 +576,15 @@ function createGateway(options = {}) {
       }
       if (cmd.mode !== undefined) throw new Error(`unknown gateway_fills mode ${cmd.mode}`);
       return burstFills(ws, count);
+    },
+    // {"cmd":"gateway_refuse_batches","cause":"...","shape":"batch|null|empty","count":N}:
+    // the next N order batches (default 1) are refused with that cause, in
+    // that shape (default "batch"; see batchRefusal), their entries not run.
+    gateway_refuse_batches: (cmd) => {
+      const shape = cmd.shape ?? 'batch';
+      if (!['batch', 'null', 'empty'].includes(shape)) throw new Error(`unknown batch refusal shape ${shape}`);
+      for (let i = 0; i < (cmd.count ?? 1); i++) batchRefusals.push({ cause: String(cmd.cause ?? ''), shape });
+      return { pending: batchRefusals.length };
     },
     // {"cmd":"gateway_last_request","oprn":"X"} -> {"text": the exact text
     // (header and body) of the last X request received, or null}.

@@ -16,17 +16,18 @@ using F = JsFutOptAccounting;
 const bool registered_accounting =
     define_class(A::kNativeType, A::kClassName,
                  {
-                     method("bankRemain", bound<A, &accounting::bank_remain>),
+                     method("bankRemain", bound<A, &accounting::bank_remain>, {"account"}),
                      constructor(construct_service_object<A>),
-                     method("inventories", bound<A, &accounting::inventories>),
-                     method("maintenance", bound<A, &accounting::maintenance>),
-                     method("querySettlement", bound<A, &accounting::query_settlement>),
+                     method("inventories", bound<A, &accounting::inventories>, {"account"}),
+                     method("maintenance", bound<A, &accounting::maintenance>, {"account"}),
+                     method("querySettlement", bound<A, &accounting::query_settlement>,
+                            {"account", "range"}),
                      method("realizedGainsAndLoses",
-                            bound<A, &accounting::realized_gains_and_loses>),
+                            bound<A, &accounting::realized_gains_and_loses>, {"account"}),
                      method("realizedGainsAndLosesSummary",
-                            bound<A, &accounting::realized_gains_and_loses_summary>),
+                            bound<A, &accounting::realized_gains_and_loses_summary>, {"account"}),
                      method("unrealizedGainsAndLoses",
-                            bound<A, &accounting::unrealized_gains_and_loses>),
+                            bound<A, &accounting::unrealized_gains_and_loses>, {"account"}),
                  });
 
 const bool registered_futopt_accounting =

@@ -32,6 +32,25 @@ constexpr std::array<std::string_view, 23> kStatusNames = {
     "NoExternalBuffersAllowed",
 };
 
+// A value of the wrong JavaScript type: thrown as a TypeError.
+bool is_type_failure(napi_status status) {
+  switch (status) {
+    case napi_object_expected:
+    case napi_string_expected:
+    case napi_name_expected:
+    case napi_function_expected:
+    case napi_number_expected:
+    case napi_boolean_expected:
+    case napi_array_expected:
+    case napi_bigint_expected:
+    case napi_date_expected:
+    case napi_arraybuffer_expected:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 BindingError make_napi_error(napi_status status, std::string_view message) {
@@ -84,7 +103,9 @@ void throw_binding_error(napi_env env, const BindingError& error) {
   if (napi_create_string_utf8(env, name.data(), name.size(), &code) != napi_ok ||
       napi_create_string_utf8(env, error.message.data(), error.message.size(), &message) !=
           napi_ok ||
-      napi_create_error(env, code, message, &js_error) != napi_ok) {
+      (is_type_failure(error.status) ? napi_create_type_error(env, code, message, &js_error)
+                                     : napi_create_error(env, code, message, &js_error)) !=
+          napi_ok) {
     napi_throw_error(env, std::string(name).c_str(), error.message.c_str());
     return;
   }

@@ -67,7 +67,10 @@ BindingError with_field_suffix(BindingError error, std::string_view record,
 // Turns a binding error into a thrown JavaScript error:
 // 1. status PendingException: nothing new is thrown;
 // 2. an exception already pending is taken out and thrown again instead;
-// 3. else a new `Error` with `code` = status name and `message` = the text.
+// 3. else a new `Error` with `code` = status name and `message` = the text;
+//    a `TypeError` for the statuses of a value of the wrong type
+//    (ObjectExpected, StringExpected, NumberExpected, BooleanExpected,
+//    FunctionExpected, ArrayExpected, ...).
 void throw_binding_error(napi_env env, const BindingError& error);
 
 // Thrown inside a method body by `take`; caught by the method frame

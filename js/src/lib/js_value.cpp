@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/js_number_text.h"
 
 namespace zelan::js {
 
@@ -68,7 +69,7 @@ std::string describe_value(napi_env env, napi_value value) {
     case napi_number: {
       double number = 0;
       napi_get_value_double(env, value, &number);
-      return fmt::format("Number({})", number);
+      return fmt::format("Number({})", js_number_text(number));
     }
     case napi_boolean: {
       bool flag = false;
@@ -324,6 +325,15 @@ CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count) {
     for (std::size_t i = argc; i < count; ++i) out.args[i] = undefined;
   }
   return out;
+}
+
+Conv<Unit> expect_object(napi_env env, napi_value value) {
+  auto type = type_of(env, value);
+  if (!type.ok()) return std::move(type).error();
+  if (type.value() != napi_undefined && type.value() != napi_null) return Unit{};
+  return make_napi_error(napi_object_expected,
+                         fmt::format("expected an object, got {}",
+                                     type.value() == napi_null ? "null" : "undefined"));
 }
 
 bool is_nullish(napi_env env, napi_value value) {

@@ -23,7 +23,8 @@ namespace zelan::js {
 // "Function", "External", "BigInt" or "Unknown".
 std::string_view type_name(napi_env env, napi_value value);
 // The type name and, for numbers, booleans, strings and objects, the content:
-// `Number(1.5)`, `Boolean(true)`, `String("x")`, `Object {a, b}`.
+// `Number(1.5)`, `Boolean(true)`, `String("x")`, `Object {a, b}`; numbers as
+// JavaScript writes them (`Number(NaN)`, `Number(1e+21)`).
 std::string describe_value(napi_env env, napi_value value);
 
 Conv<napi_valuetype> type_of(napi_env env, napi_value value);
@@ -86,6 +87,12 @@ struct CallArgs {
   napi_value at(std::size_t i) const { return args[i]; }
 };
 CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count);
+
+// Checks that a value can have its properties read: undefined and null
+// cannot, and fail with ObjectExpected "expected an object, got undefined"
+// ("... got null"); any other value passes (a scalar then simply has none of
+// the properties asked for).
+Conv<Unit> expect_object(napi_env env, napi_value value);
 
 // True when the value is undefined or null (absent optional argument).
 bool is_nullish(napi_env env, napi_value value);

@@ -20,9 +20,13 @@
 //  - every other failure of a field keeps its status and gets
 //    " on {Record}.{property}" appended (a nested record's own failure is thus
 //    extended once by the nested record and once by the outer field);
-//  - the value is not tested for being an object; properties the description
-//    does not name are ignored; fields outside the JavaScript form keep their
-//    initial value.
+//  - undefined or null as the record fails with ObjectExpected "expected an
+//    object, got undefined" ("... got null") before any property is read, so
+//    that the failure names its argument (and, nested, its field) rather
+//    than being the engine's own; any other value is not tested for being an
+//    object (a scalar has none of the properties); properties the
+//    description does not name are ignored; fields outside the JavaScript
+//    form keep their initial value.
 // Writing: an object with the properties in property order; an absent
 // optional field is left out (written as null where the field says
 // `js_null_when_absent()`); the first failing N-API call ends the writing.
@@ -279,6 +283,7 @@ bool write_field(napi_env env, napi_value object, const R& rec, const F& f, std:
 
 template <JsRecord R>
 Conv<R> read_record(napi_env env, napi_value object) {
+  if (auto checked = expect_object(env, object); !checked.ok()) return std::move(checked).error();
   R out{};
   std::optional<BindingError> failure;
   detail::for_each_js_field<R>([&](const auto& f, std::size_t index) {

@@ -15,7 +15,9 @@
 // starts with its own: a TAIEX futures order filled in full, a TXO call
 // still working and a night-session futures order.
 // A batch is answered with one order result per entry; an entry the gateway
-// refuses comes back with its cause in "txec" and status 90.
+// refuses comes back with its cause in "txec" and status 90. A batch that
+// the gateway refuses as a whole ({"cmd":"gateway_refuse_batches"}) comes
+// back without a list and with the cause in its status block.
 const BATCH = 'BatXBFTXOrd';
 const BATCH_LIMIT = 30;
 const STATUS_REFUSED = 90;
@@ -122,6 +124,8 @@ module.exports = (ctx) => {
   }
 
   function placeBatch(ws, code, body) {
+    const refusal = ctx.batchRefusal();
+    if (refusal) return refusal;
     const list = entries(body);
     if (list.length > BATCH_LIMIT) return batchFailure(`單批委託上限 ${BATCH_LIMIT} 筆`);
     const results = list.map((entry) => runEntry(ws, code, entry));

@@ -10,7 +10,9 @@
 // The sandbox keeps only the present session's day, so "today" is whatever
 // day the caller names.
 // A batch is answered with one order result per entry; an entry the gateway
-// refuses comes back with its cause in "txec" and status 90.
+// refuses comes back with its cause in "txec" and status 90. A batch that
+// the gateway refuses as a whole ({"cmd":"gateway_refuse_batches"}) comes
+// back without a list and with the cause in its status block.
 const BATCH = 'BatXBFTXOrd';
 const BATCH_LIMIT = 30;
 const STATUS_REFUSED = 90;
@@ -76,6 +78,8 @@ module.exports = (ctx) => {
   }
 
   function placeBatch(ws, code, body) {
+    const refusal = ctx.batchRefusal();
+    if (refusal) return refusal;
     const list = entries(body);
     if (list.length > BATCH_LIMIT) return batchFailure(`單批委託上限 ${BATCH_LIMIT} 筆`);
     const results = list.map((entry) => runEntry(ws, code, entry));

@@ -1,5 +1,6 @@
 #include "zelan/models/inventory_records.h"
 
+#include <array>
 #include <utility>
 
 #include "zelan/models/lenient.h"
@@ -25,32 +26,35 @@ constexpr Field<I> quantity(std::string_view key) {
   return Field<I>{key, Presence::Required, &read_quantity<Block, Quantity>};
 }
 
-// Field order is the order missing keys are named in.
-constexpr Field<I> kInventoryInner[] = {
+// The own keys, read first; in the order missing keys are named in. The
+// other members are passed over here.
+constexpr Field<I> kOwnKeys[] = {
     field<&I::date, read_text>("date"),
     field<&I::ptid, read_text>("ptid"),
     field<&I::comp, json_number_to_f64_string>("comp"),
     field<&I::symb, read_text>("symb"),
     field<&I::fsno, parse_order_type>("fsno"),
-    quantity<&I::round_lot, &Q::lastday_qty>("fsda"),
-    quantity<&I::round_lot, &Q::buy_qty>("fsdo"),
-    quantity<&I::round_lot, &Q::buy_filled_qty>("fsdr"),
-    quantity<&I::round_lot, &Q::buy_value>("fsdm"),
-    quantity<&I::round_lot, &Q::today_qty>("fsdz"),
-    quantity<&I::round_lot, &Q::tradable_qty>("fsca"),
-    quantity<&I::round_lot, &Q::sell_qty>("fsco"),
-    quantity<&I::round_lot, &Q::sell_filled_qty>("fscr"),
-    quantity<&I::round_lot, &Q::sell_value>("fscm"),
-    quantity<&I::odd_lot, &Q::lastday_qty>("fsde"),
-    quantity<&I::odd_lot, &Q::buy_qty>("fsdb"),
-    quantity<&I::odd_lot, &Q::buy_filled_qty>("fsdv"),
-    quantity<&I::odd_lot, &Q::buy_value>("fsdn"),
-    quantity<&I::odd_lot, &Q::today_qty>("fsdw"),
-    quantity<&I::odd_lot, &Q::tradable_qty>("fsce"),
-    quantity<&I::odd_lot, &Q::sell_qty>("fscb"),
-    quantity<&I::odd_lot, &Q::sell_filled_qty>("fscv"),
-    quantity<&I::odd_lot, &Q::sell_value>("fscn"),
 };
+
+// One quantity block, read once the own keys are in; its keys in the order
+// missing keys are named in.
+template <Q I::*Block>
+constexpr std::array<Field<I>, 9> quantity_block(const std::array<std::string_view, 9>& keys) {
+  return {quantity<Block, &Q::lastday_qty>(keys[0]),  quantity<Block, &Q::buy_qty>(keys[1]),
+          quantity<Block, &Q::buy_filled_qty>(keys[2]), quantity<Block, &Q::buy_value>(keys[3]),
+          quantity<Block, &Q::today_qty>(keys[4]),    quantity<Block, &Q::tradable_qty>(keys[5]),
+          quantity<Block, &Q::sell_qty>(keys[6]),     quantity<Block, &Q::sell_filled_qty>(keys[7]),
+          quantity<Block, &Q::sell_value>(keys[8])};
+}
+
+constexpr auto kRoundLot = quantity_block<&I::round_lot>(
+    {"fsda", "fsdo", "fsdr", "fsdm", "fsdz", "fsca", "fsco", "fscr", "fscm"});
+constexpr auto kOddLot = quantity_block<&I::odd_lot>(
+    {"fsde", "fsdb", "fsdv", "fsdn", "fsdw", "fsce", "fscb", "fscv", "fscn"});
+
+constexpr RecordSpec<I> kOwnSpec{"InventoryInner", kOwnKeys};
+constexpr RecordSpec<I> kRoundLotSpec{"InventoryInner", kRoundLot};
+constexpr RecordSpec<I> kOddLotSpec{"InventoryInner", kOddLot};
 
 // The reply itself: only "XBFTXACC" is read.
 struct InventoryResponse {
@@ -60,14 +64,16 @@ struct InventoryResponse {
 
 }  // namespace
 
-const RecordSpec<InventoryInner> WireRecord<InventoryInner>::spec{"InventoryInner",
-                                                                  kInventoryInner};
-
 }  // namespace wire
 
 Result<InventoryInner> read_inventory_inner(const Json& element) {
   if (!element.is_object()) return wire::invalid_type(element, "struct InventoryInner");
-  return wire::read_wire<InventoryInner>(element);
+  InventoryInner record{};
+  for (const wire::RecordSpec<InventoryInner>* part :
+       {&wire::kOwnSpec, &wire::kRoundLotSpec, &wire::kOddLotSpec}) {
+    ZELAN_RETURN_IF_ERROR(wire::read_record_in_place(element, *part, record));
+  }
+  return record;
 }
 
 StockInventory to_stock_inventory(InventoryInner inner) {

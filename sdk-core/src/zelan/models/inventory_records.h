@@ -79,8 +79,10 @@ constexpr auto describe(std::type_identity<StockInventory>) {
 // One element of the inventory reply's list, as the gateway writes it: the
 // own keys ("date", "ptid", "comp" a number, "symb", "fsno" an order type
 // code) and the two quantity blocks, every quantity a required 32-bit
-// integer. Missing keys are named in this order: the own keys, the round-lot
-// block ("fsda" ... "fscm"), the odd-lot block ("fsde" ... "fscn").
+// integer. It is read in three passes over its members, each ending with
+// its missing keys named in this order: the own keys, then the round-lot
+// block ("fsda" ... "fscm"), then the odd-lot block ("fsde" ... "fscn"); so
+// a missing own key is named before any quantity is looked at.
 struct InventoryInner {
   std::string date;
   std::string ptid;
@@ -91,13 +93,6 @@ struct InventoryInner {
   InventoryQuantities odd_lot;
   bool operator==(const InventoryInner&) const = default;
 };
-
-namespace wire {
-template <>
-struct WireRecord<InventoryInner> {
-  static const RecordSpec<InventoryInner> spec;
-};
-}  // namespace wire
 
 // Reads one list element: a JSON object only ("invalid type: {found},
 // expected struct InventoryInner" otherwise, an array included).

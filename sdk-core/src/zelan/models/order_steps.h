@@ -46,10 +46,11 @@ struct WireRecord<DetailWrapper<Step>> {
 void warn_dropped_steps(const Error& reader_error);
 
 // "XBFTXSTTS" of an order result: read as a Wrapper; any failure of it is
-// dropped (a WARN line with the reader's text) and gives absent steps.
-// Never fails.
+// dropped (a WARN line with the reader's text) and gives absent steps. A
+// null is no steps, without a WARN line. Never fails.
 template <class Step>
 Result<std::optional<std::vector<Step>>> read_steps_leniently(const Json& value) {
+  if (value.is_null()) return std::optional<std::vector<Step>>();
   auto wrapper = read_wire<DetailWrapper<Step>>(value);
   if (!wrapper.ok()) {
     warn_dropped_steps(wrapper.error());

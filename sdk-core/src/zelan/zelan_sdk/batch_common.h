@@ -1,16 +1,23 @@
 // What stock and futures and options batches ("BatXBFTXOrd") share: the
 // count limit, the sending of a batch body with its numbered entries, and
-// the answer of a batch list or batch detail reply ("_oxtp" "120", "100").
+// the answers of a batch reply: the order results of a batch entry (new
+// orders, changes, cancellations) and of a batch list or batch detail
+// ("_oxtp" "120", "100").
 //
 // The status check passes a batch reply that holds "/XBFTXORDS" whatever its
-// top-level status says; the batch's own status block then decides.
+// top-level status says. A reply that holds orders carries its outcomes per
+// order; one that holds none is judged by its status blocks
+// (`batch_refusal`), so that a refused batch is the gateway's cause, never
+// an empty success or "查無資料".
 //
-// Thread rules: `send_batch` needs the SdkClient mutex held; the rest are
-// pure functions.
+// Thread rules: `send_batch` needs the SdkClient mutex held and
+// `run_batch_entry` takes it itself; the rest are pure functions.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -54,23 +61,61 @@ Result<PendingReply> send_batch(SdkClient& client, const OperationSpec& spec,
   return client.connector->start_method_call(spec.method, std::move(request));
 }
 
-// The list at "/XBFTXORDS/XBFTXORDS" read by `read` (ResponseParseError with
-// the reader's text when it does not read); without it, the failure of the
-// batch's status block "/XBFTXORDS/TAStatus" (ResponseError with its cause),
-// or else an empty list.
+// Where a batch reply lists its orders (or its batches).
+inline constexpr std::string_view kBatchListPointer = "/XBFTXORDS/XBFTXORDS";
+
+// The refusal of a batch reply that holds no orders: nothing at
+// "/XBFTXORDS/XBFTXORDS", or null, or an empty list or record there (the
+// batch member itself null or empty included). Such a reply is refused by
+// the failure of the batch's own status block "/XBFTXORDS/TAStatus", else
+// by that of the reply's "/TAStatus", each judged as the status check
+// judges a reply's block: ResponseError with the block's cause,
+// ResponseParseError for a block that does not read. A reply that holds
+// orders, or whose blocks report no failure, is not refused (ok), and
+// neither is one without a batch member at all (the status check judged
+// it whole).
+Status batch_refusal(const Json& reply);
+
+// The order results of a batch entry's reply: its refusal (batch_refusal)
+// first; then the list at "/XBFTXORDS/XBFTXORDS" read by `read`
+// (ResponseParseError with the reader's text when it does not read), or
+// EmptyTargetResponseError without it.
+template <class T>
+Result<std::vector<T>> batch_entry_answer(const Json& reply,
+                                          Result<std::vector<T>> (*read)(const Json&)) {
+  ZELAN_RETURN_IF_ERROR(batch_refusal(reply));
+  const Json* list = json_at(reply, kBatchListPointer);
+  if (list == nullptr) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
+  auto records = read(*list);
+  if (!records.ok()) return wire::reading_failure(records.error());
+  return records;
+}
+
+// The answer of a batch list or detail reply: its refusal (batch_refusal)
+// first; then the list at "/XBFTXORDS/XBFTXORDS" read by `read`
+// (ResponseParseError with the reader's text when it does not read), or an
+// empty list without it.
 template <class T>
 Result<std::vector<T>> batch_query_answer(const Json& reply,
                                           Result<std::vector<T>> (*read)(const Json&)) {
-  if (const Json* list = json_at(reply, "/XBFTXORDS/XBFTXORDS")) {
-    auto records = read(*list);
-    if (!records.ok()) return wire::reading_failure(records.error());
-    return records;
-  }
-  if (const Json* batch = json_at(reply, "/XBFTXORDS")) {
-    auto checked = check_response_status(*batch);
-    if (!checked.ok()) return std::move(checked).error();
-  }
-  return std::vector<T>{};
+  ZELAN_RETURN_IF_ERROR(batch_refusal(reply));
+  const Json* list = json_at(reply, kBatchListPointer);
+  if (list == nullptr) return std::vector<T>{};
+  auto records = read(*list);
+  if (!records.ok()) return wire::reading_failure(records.error());
+  return records;
+}
+
+// A batch entry: `run_order_entry` of `op` (its checks, `enter` under the
+// SdkClient mutex, the wait with no lock held, the elapsed-time line), with
+// the reply answered by batch_entry_answer and `op`'s reader.
+template <class T, class Enter>
+Result<std::vector<T>> run_batch_entry(SdkClient& client, const Operation<std::vector<T>>& op,
+                                       const Account& account, Enter&& enter) {
+  const Operation<Json> whole{op.spec, {"", whole_reply}};
+  Result<Json> reply = run_order_entry(client, whole, account, std::forward<Enter>(enter));
+  if (!reply.ok()) return std::move(reply).error();
+  return batch_entry_answer<T>(*reply, op.reply.read);
 }
 
 }  // namespace zelan

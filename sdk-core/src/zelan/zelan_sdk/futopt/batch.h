@@ -16,11 +16,13 @@
 // SdkClient mutex.
 //
 // Results: the entries read one order result per entry at
-// "/XBFTXORDS/XBFTXORDS" (EmptyTargetResponseError without the list). The
-// list and the detail read their list there too (ResponseParseError when it
-// does not read); a reply without it is an empty list unless the batch's own
-// status block ("/XBFTXORDS/TAStatus") reports a failure, which is then the
-// call's ResponseError.
+// "/XBFTXORDS/XBFTXORDS"; the list and the detail read their list there too
+// (ResponseParseError when it does not read). A reply that holds no orders
+// there is refused by its failing status block, the batch's own
+// ("/XBFTXORDS/TAStatus") before the reply's, as a ResponseError with the
+// gateway's cause (batch_common.h); without a failure, no list is
+// EmptyTargetResponseError for the entries and an empty list for the list
+// and the detail.
 //
 // Thread rules: the operations take the SdkClient mutex themselves (the
 // caller holds no lock of the system); the `send_*` steps need it held.

@@ -73,7 +73,7 @@ Result<PendingReply> send_batch_cancel_order(SdkClient& client, const Account& a
 Result<std::vector<FutOptOrderResult>> batch_place_order(SdkClient& client,
                                                          const Account& account,
                                                          std::vector<FutOptOrder> orders) {
-  return run_order_entry(client, kBatchPlaceOrder, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchPlaceOrder, account, [&](SdkClient& c) {
     return send_batch_place_order(c, account, std::move(orders));
   });
 }
@@ -82,7 +82,7 @@ Result<std::vector<FutOptOrderResult>> batch_modify_price(
     SdkClient& client, const Account& account, const std::vector<FutOptModifyPrice>& changes) {
   ZELAN_INFO(kClientTarget, "[batch modify price] account={}, order_array={}",
              req::printed_form(account), req::printed_form(changes));
-  return run_order_entry(client, kBatchModifyPrice, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchModifyPrice, account, [&](SdkClient& c) {
     return send_batch_modify_price(c, account, changes);
   });
 }
@@ -91,7 +91,7 @@ Result<std::vector<FutOptOrderResult>> batch_modify_lot(
     SdkClient& client, const Account& account, const std::vector<FutOptModifyLot>& changes) {
   ZELAN_INFO(kClientTarget, "[batch modify volume] account={}, order_array={}",
              req::printed_form(account), req::printed_form(changes));
-  return run_order_entry(client, kBatchModifyLot, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchModifyLot, account, [&](SdkClient& c) {
     return send_batch_modify_lot(c, account, changes);
   });
 }
@@ -100,7 +100,7 @@ Result<std::vector<FutOptOrderResult>> batch_cancel_order(
     SdkClient& client, const Account& account, const std::vector<FutOptOrderResult>& orders) {
   ZELAN_INFO(kClientTarget, "[batch cancel order] account={}, order_array={}",
              req::printed_form(account), req::printed_form(orders));
-  return run_order_entry(client, kBatchCancelOrder, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchCancelOrder, account, [&](SdkClient& c) {
     return send_batch_cancel_order(c, account, orders);
   });
 }

@@ -93,7 +93,7 @@ Result<PendingReply> send_batch_cancel_order(SdkClient& client, const Account& a
 
 Result<std::vector<OrderResult>> batch_place_order(SdkClient& client, const Account& account,
                                                    std::vector<Order> orders) {
-  return run_order_entry(client, kBatchPlaceOrder, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchPlaceOrder, account, [&](SdkClient& c) {
     return send_batch_place_order(c, account, std::move(orders));
   });
 }
@@ -102,7 +102,7 @@ Result<std::vector<OrderResult>> batch_modify_price(SdkClient& client, const Acc
                                                     const std::vector<ModifyPrice>& changes) {
   ZELAN_INFO(kClientTarget, "[batch modify price] account={}, order_array={}",
              req::printed_form(account), req::printed_form(changes));
-  return run_order_entry(client, kBatchModifyPrice, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchModifyPrice, account, [&](SdkClient& c) {
     return send_batch_modify_price(c, account, changes);
   });
 }
@@ -111,7 +111,7 @@ Result<std::vector<OrderResult>> batch_modify_quantity(SdkClient& client, const 
                                                        const std::vector<ModifyQuantity>& changes) {
   ZELAN_INFO(kClientTarget, "[batch modify volume] account={}, order_array={}",
              req::printed_form(account), req::printed_form(changes));
-  return run_order_entry(client, kBatchModifyQuantity, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchModifyQuantity, account, [&](SdkClient& c) {
     return send_batch_modify_quantity(c, account, changes);
   });
 }
@@ -120,7 +120,7 @@ Result<std::vector<OrderResult>> batch_cancel_order(SdkClient& client, const Acc
                                                     const std::vector<OrderResult>& orders) {
   ZELAN_INFO(kClientTarget, "[batch cancel order] account={}, order_array={}",
              req::printed_form(account), req::printed_form(orders));
-  return run_order_entry(client, kBatchCancelOrder, account, [&](SdkClient& c) {
+  return run_batch_entry(client, kBatchCancelOrder, account, [&](SdkClient& c) {
     return send_batch_cancel_order(c, account, orders);
   });
 }

@@ -11,10 +11,12 @@
 // holding the SdkClient mutex. A batch refused by a check sends nothing.
 //
 // Results: the entries read one order result per order at
-// "/XBFTXORDS/XBFTXORDS" (EmptyTargetResponseError without the list); the
-// list and the detail read their list there too, and a reply without it is
-// an empty list unless the batch's own status block ("/XBFTXORDS/TAStatus")
-// reports a failure, which is then the call's ResponseError.
+// "/XBFTXORDS/XBFTXORDS"; the list and the detail read their list there
+// too. A reply that holds no orders there is refused by its failing status
+// block, the batch's own ("/XBFTXORDS/TAStatus") before the reply's, as a
+// ResponseError with the gateway's cause (batch_common.h); without a
+// failure, no list is EmptyTargetResponseError for the entries and an
+// empty list for the list and the detail.
 //
 // Thread rules: the operations take the SdkClient mutex themselves (the
 // caller holds no lock of the system); the `send_*` steps need it held.
@@ -94,9 +96,9 @@ Result<PendingReply> send_batch_cancel_order(SdkClient& client, const Account& a
                                              const std::vector<OrderResult>& orders);
 
 // The answers of a batch list and of a batch detail reply: the list at
-// "/XBFTXORDS/XBFTXORDS" (ResponseParseError when it does not read); without
-// it, the batch's status block's failure (ResponseError with its cause), or
-// else an empty list.
+// "/XBFTXORDS/XBFTXORDS" (ResponseParseError when it does not read); a reply
+// without orders is refused by its failing status block (ResponseError with
+// its cause), or else is an empty list.
 Result<std::vector<BatchResult>> batch_list_from_reply(const Json& reply);
 Result<std::vector<OrderResult>> batch_detail_from_reply(const Json& reply);
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/js_number_text.h"
 #include "base/logger.h"
 #include "zelan/models/optional_debug.h"
 #include "zelan/models/request_query.h"
@@ -72,12 +73,7 @@ std::optional<std::int64_t> transferable_quantity(double quantity) {
 
 }  // namespace
 
-std::string number_as_given(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  if (value == 0) return "0";  // -0 too, as JavaScript writes it
-  return wire::plain_double_text(value);
-}
+std::string number_as_given(double value) { return js_number_text(value); }
 
 Result<ReserveCashRecord> reserve_cash(SdkClient& client, const Account& account,
                                        std::int64_t amount) {

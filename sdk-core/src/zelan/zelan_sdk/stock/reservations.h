@@ -70,8 +70,8 @@ Result<std::vector<TransferRecord>> query_transfers(SdkClient& client, const Acc
 Result<std::vector<TransferInventoryItem>> query_transfer_inventory(SdkClient& client,
                                                                    const Account& account);
 
-// A number as JavaScript writes it: NaN, Infinity, -Infinity, or the
-// shortest decimal text without exponent.
+// A number as JavaScript writes it (js_number_text): NaN, Infinity,
+// -Infinity, "1e+21", "2.9".
 std::string number_as_given(double value);
 
 }  // namespace zelan::stock
