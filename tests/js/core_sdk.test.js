@@ -44,8 +44,8 @@ test('a heartbeat setting that is not a whole number is refused, naming it', WAT
     [['c', 12.9], 'argument 2 `pingInterval`: expected a whole number for a 64-bit integer, received Number(12.9)'],
     [['c', 30, 0.5], 'argument 3 `missedPongLimit`: expected a whole number for a 64-bit integer, received Number(0.5)'],
     [['c', 30, -1.5], 'argument 3 `missedPongLimit`: expected a whole number for a 64-bit integer, received Number(-1.5)'],
-    [['c', NaN], 'argument 2 `pingInterval`: expected a whole number for a 64-bit integer, received Number(nan)'],
-    [['c', 30, Infinity], 'argument 3 `missedPongLimit`: expected a whole number for a 64-bit integer, received Number(inf)'],
+    [['c', NaN], 'argument 2 `pingInterval`: expected a whole number for a 64-bit integer, received Number(NaN)'],
+    [['c', 30, Infinity], 'argument 3 `missedPongLimit`: expected a whole number for a 64-bit integer, received Number(Infinity)'],
   ];
   for (const [args, message] of cases) {
     const before = testing.lastSessionSettings();
