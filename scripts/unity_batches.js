@@ -9,7 +9,10 @@
 // may not both define a name of internal linkage (an anonymous namespace or
 // `static`) in the same namespace, nor one define it there internally while
 // the other defines it externally. A source whose using-directive or macro
-// would reach the sources after it stays on its own.
+// would reach the sources after it stays on its own, and so does one that
+// defines a nested class out of line (`struct Stream::Tls {`) beside an
+// anonymous namespace: GCC warns about such a class whose members use the
+// anonymous namespace's types unless it is in the file being compiled.
 //
 // The sources are read as this code base writes them: namespace contents are
 // not indented, so the declarations that count start in the first column,
@@ -23,8 +26,12 @@ function scanSource(text) {
   const external = new Set();
   let alone = null;
   const stack = [];
+  let anonymousNamespace = false;
+  let nestedClass = false;
   for (const line of text.split(/\r?\n/)) {
     let m;
+    if (/^(?:struct|class)\s+\w+::\w+[^;]*$/.test(line)) nestedClass = true;
+    if (/^namespace\s*\{/.test(line)) anonymousNamespace = true;
     if ((m = /^namespace\s*([\w:]*)\s*\{/.exec(line))) {
       stack.push(m[1]);
       continue;
@@ -52,6 +59,7 @@ function scanSource(text) {
     if (anonymous || /^static\b/.test(line)) internal.add(key);
     else external.add(key);
   }
+  if (nestedClass && anonymousNamespace) alone = alone || 'a nested class defined beside an anonymous namespace';
   return { internal, external, alone };
 }
 

@@ -69,6 +69,9 @@ test('unity batches never join two sources that define the same internal name', 
     'f.cpp': '#define NOMINMAX\n#include <windows.h>\n',
     // Overloads of a public name in two sources may share a batch.
     'g.cpp': 'namespace zelan::stock {\nResult<X> place(const Z& z) {\n  return {};\n}\n}  // namespace zelan::stock\n',
+    // A nested class defined out of line beside an anonymous namespace.
+    'i.cpp': 'namespace zelan {\nnamespace {\nstruct Ctx {};\n}  // namespace\nstruct Stream::Tls {\n  Ctx ctx;\n};\n'
+      + '}  // namespace zelan\n',
     // Indented members and statements are not declarations of the namespace.
     'h.cpp': 'namespace zelan::stock {\nnamespace {\nstruct Local {\n  int kTarget = 0;\n};\n}  // namespace\n'
       + '}  // namespace zelan::stock\n',
@@ -76,7 +79,7 @@ test('unity batches never join two sources that define the same internal name', 
   const read = (f) => files[f];
   const placed = Object.fromEntries(batches(Object.keys(files), 4, read).map(({ source, batch }) => [source, batch]));
   assert.deepStrictEqual(placed, {
-    'a.cpp': 0, 'b.cpp': 1, 'c.cpp': 0, 'd.cpp': 1, 'e.cpp': null, 'f.cpp': null, 'g.cpp': 0, 'h.cpp': 0,
+    'a.cpp': 0, 'b.cpp': 1, 'c.cpp': 0, 'd.cpp': 1, 'e.cpp': null, 'f.cpp': null, 'g.cpp': 0, 'h.cpp': 0, 'i.cpp': null,
   });
   assert.deepStrictEqual([...scanSource(files['a.cpp']).internal], ['zelan::stock::kTarget', 'zelan::stock::text_of']);
   assert.deepStrictEqual([...scanSource(files['h.cpp']).internal], ['zelan::stock::Local']);
