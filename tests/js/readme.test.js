@@ -58,7 +58,10 @@ function falseNotBuiltClaims(text, table) {
   const wrong = [];
   for (const paragraph of prose.split(/\n\s*\n/)) {
     if (!NOT_BUILT.test(paragraph)) continue;
-    const named = [...paragraph.matchAll(/`(?:sdk\.)?([\w.]+)(?:\(\))?`/g)].map((m) => m[1]).filter((n) => built.has(n));
+    // `Stock.placeOrder`, `sdk.stock.placeOrder()`, `placeOrder`: the full name or its last part.
+    const named = [...paragraph.matchAll(/`(?:sdk\.)?([\w.]+)(?:\(\))?`/g)].map((m) => m[1])
+      .map((n) => (built.has(n) ? n : n.split('.').pop()))
+      .filter((n) => built.has(n));
     if (unbuilt === 0 || named.length > 0) wrong.push({ paragraph: paragraph.trim(), named });
   }
   return wrong;
