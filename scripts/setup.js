@@ -13,7 +13,7 @@ const { ROOT, run, onPath } = require('./build');
 const REQUIRED = ['cmake', 'g++', 'make', 'openssl', 'libssl-dev', 'nlohmann-json3-dev', 'libfmt-dev',
   'libgtest-dev', 'clang', 'libclang-rt-14-dev'];
 // Installed when the distribution has them; the build works without.
-const OPTIONAL = ['ninja-build'];
+const OPTIONAL = ['ninja-build', 'lld'];
 
 function installed(pkg) {
   const r = spawnSync('dpkg-query', ['-W', '-f=${Status}', pkg], { encoding: 'utf8' });

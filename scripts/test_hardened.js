@@ -1,52 +1,68 @@
 'use strict';
-// The hardened runs of `npm test`, each in a build directory of its own:
-//   build-asan-clang  the whole C++ suite under AddressSanitizer and UBSan,
-//               (clang), and the tests that share the process-wide logger
-//               once more, repeated in one process;
-//   build-tsan  the threaded tests under ThreadSanitizer;
-//   build-fuzz  one libFuzzer target per parser (clang), each seeded from the
-//               test fixtures and run for a fixed time.
-// clang builds the sanitizer suite in about two thirds of g++'s time.
-// Builds and runs use the machine's cores (ZELAN_HARDENED_JOBS overrides);
-// the fuzz time per target is ZELAN_FUZZ_SECONDS (default 20).
+// The hardened runs of `npm test`, in two clang build trees of their own:
+//   build-hardened  the core built once with AddressSanitizer, UBSan and the
+//                   fuzzers' coverage hooks (the test executables get the
+//                   hooks as no-ops from the sanitizer runtime): the whole
+//                   C++ suite; the tests that share the process-wide logger
+//                   once more, repeated in one process; and one libFuzzer
+//                   target per parser, seeded from the committed corpus (and
+//                   the certificate fixtures) and run for a time that follows
+//                   the machine (fuzzSeconds below);
+//   build-tsan      the threaded tests under ThreadSanitizer.
+// Builds and runs use JOBS (or npm's --jobs, else the processors this
+// process may use); ZELAN_HARDENED_JOBS overrides it for this script alone.
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const { ROOT, jobs: buildJobs, run } = require('./build');
 
-const root = path.join(__dirname, '..');
-const jobs = Math.max(1, Number(process.env.ZELAN_HARDENED_JOBS) || os.cpus().length);
-const fuzzSeconds = Math.max(1, Number(process.env.ZELAN_FUZZ_SECONDS) || 20);
-// Sanitizer builds are compiled with light optimisation: quicker to build,
-// still quick to run.
-// No debug information: it slows compiling and linking; reports still name
-// the functions (from the symbol tables).
-const sanitizerFlags = ['-DCMAKE_BUILD_TYPE=Release', '-DCMAKE_CXX_FLAGS_RELEASE=-O1'];
+const HARDENED_DIR = 'build-hardened';
+const TSAN_DIR = 'build-tsan';
 
-function run(cmd, args, opts = {}) {
-  console.log(`$ ${cmd} ${args.join(' ')}`);
-  const r = spawnSync(cmd, args, { stdio: 'inherit', cwd: root, ...opts });
-  if (r.error) throw r.error;
-  if (r.status !== 0) process.exit(r.status === null ? 1 : r.status);
+// The wall time the fuzz runs take together, whatever the machine: the
+// targets share the jobs, so each gets FUZZ_WALL_SECONDS × jobs / targets,
+// between FUZZ_MIN_SECONDS and FUZZ_MAX_SECONDS. The seeds always run whole
+// first (libFuzzer reads its corpus before it mutates), so a short run still
+// checks every committed input. ZELAN_FUZZ_SECONDS sets the time per target.
+const FUZZ_WALL_SECONDS = 20;
+const FUZZ_MIN_SECONDS = 3;
+const FUZZ_MAX_SECONDS = 60;
+
+function fuzzSeconds({ jobs, targets, env = process.env }) {
+  const given = Number.parseInt(env.ZELAN_FUZZ_SECONDS, 10);
+  if (Number.isInteger(given) && given > 0) return given;
+  const share = Math.floor((FUZZ_WALL_SECONDS * Math.max(1, jobs)) / Math.max(1, targets));
+  return Math.min(FUZZ_MAX_SECONDS, Math.max(FUZZ_MIN_SECONDS, share));
 }
+
+function hardenedJobs(env = process.env) {
+  const n = Number.parseInt(env.ZELAN_HARDENED_JOBS, 10);
+  return Number.isInteger(n) && n > 0 ? n : buildJobs(env);
+}
+
+// Sanitizer builds are compiled with light optimisation: quicker to build,
+// still quick to run. No debug information: it slows compiling and linking;
+// reports still name the functions (from the symbol tables).
+const sanitizerFlags = ['-DCMAKE_BUILD_TYPE=Release', '-DCMAKE_CXX_FLAGS_RELEASE=-O1'];
+const clang = ['-DCMAKE_C_COMPILER=clang', '-DCMAKE_CXX_COMPILER=clang++'];
 
 // Ninja where it is installed (less overhead per step than make); a build
 // directory keeps the generator it was first configured with.
 function generatorFlags(dir) {
-  if (fs.existsSync(path.join(root, dir, 'CMakeCache.txt'))) return [];
+  if (fs.existsSync(path.join(ROOT, dir, 'CMakeCache.txt'))) return [];
   const r = spawnSync('ninja', ['--version'], { stdio: 'ignore' });
   return !r.error && r.status === 0 ? ['-G', 'Ninja'] : [];
 }
 
-function configureAndBuild(dir, options, targets = []) {
-  run('cmake', ['-S', '.', '-B', dir, ...generatorFlags(dir), ...sanitizerFlags, ...options]);
+function configureAndBuild(dir, options, jobs, targets = []) {
+  run('cmake', ['-S', '.', '-B', dir, ...generatorFlags(dir), ...sanitizerFlags, ...clang, ...options]);
   const targetArgs = targets.length > 0 ? ['--target', ...targets] : [];
   run('cmake', ['--build', dir, '--parallel', String(jobs), ...targetArgs]);
 }
 
 // Runs `commands` ([{name, cmd, args, env}]) at most `jobs` at a time; fails
 // after all have ended when any failed.
-function runAll(commands) {
+function runAll(commands, jobs) {
   return new Promise((resolve) => {
     const failed = [];
     let next = 0;
@@ -59,7 +75,7 @@ function runAll(commands) {
       while (running < jobs && next < commands.length) {
         const c = commands[next++];
         running += 1;
-        const child = spawn(c.cmd, c.args, { cwd: root, env: { ...process.env, ...c.env } });
+        const child = spawn(c.cmd, c.args, { cwd: ROOT, env: { ...process.env, ...c.env } });
         let output = '';
         child.stdout.on('data', (d) => { output += d; });
         child.stderr.on('data', (d) => { output += d; });
@@ -102,69 +118,93 @@ function hasClang() {
   return !r.error && r.status === 0;
 }
 
-async function main() {
+function fuzzTargets() {
+  return fs.readdirSync(path.join(ROOT, 'tests', 'fuzz'))
+    .filter((f) => /^fuzz_.*\.cpp$/.test(f))
+    .map((f) => f.replace(/\.cpp$/, ''))
+    .sort();
+}
+
+// A fresh working corpus of the committed seeds (and, for the PKCS#12
+// reader, the certificate fixtures); returns its folder.
+function freshCorpus(name) {
+  const fuzzDir = path.join(ROOT, 'tests', 'fuzz');
+  const corpus = path.join(ROOT, HARDENED_DIR, 'corpus', name);
+  fs.rmSync(corpus, { recursive: true, force: true });
+  fs.mkdirSync(corpus, { recursive: true });
+  const seedDirs = [path.join(fuzzDir, 'corpus', name)];
+  if (name === 'fuzz_pkcs12') seedDirs.push(path.join(ROOT, 'tests', 'fixtures', 'cert'));
+  for (const dir of seedDirs) {
+    if (!fs.existsSync(dir)) continue;
+    for (const f of fs.readdirSync(dir)) {
+      const from = path.join(dir, f);
+      if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(corpus, f));
+    }
+  }
+  return corpus;
+}
+
+function stepTimer() {
   const started = Date.now();
+  let last = started;
+  return (label) => {
+    const now = Date.now();
+    console.log(`-- ${label}: ${Math.round((now - last) / 1000)} s`);
+    last = now;
+    return Math.round((now - started) / 1000);
+  };
+}
+
+async function main() {
+  const step = stepTimer();
+  const jobs = hardenedJobs();
 
   if (!hasClang()) {
     console.error('clang++ is needed for the sanitizer and fuzz builds (Debian: clang libclang-rt-dev)');
     process.exit(1);
   }
-  const clang = ['-DCMAKE_C_COMPILER=clang', '-DCMAKE_CXX_COMPILER=clang++'];
 
-  // ------------------------------------------------ ASan + UBSan
-  configureAndBuild('build-asan-clang', ['-DZELAN_SANITIZE=ON', '-DZELAN_BUILD_TESTS=ON', ...clang]);
-  run('ctest', ['--test-dir', 'build-asan-clang', '--output-on-failure', '-j', String(jobs)],
+  // ------------------------------------------------ ASan + UBSan, and the fuzz targets
+  configureAndBuild(HARDENED_DIR,
+    ['-DZELAN_SANITIZE=ON', '-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=ON'], jobs);
+  step('sanitizer and fuzz build');
+  run('ctest', ['--test-dir', HARDENED_DIR, '--output-on-failure', '-j', String(jobs)],
       { env: { ...process.env, ...asanEnv } });
   const repeated = await runAll(loggerTests.map((t) => ({
-    name: `${t} (repeated)`, cmd: path.join(root, 'build-asan-clang', t), args: ['--gtest_repeat=2'], env: asanEnv,
-  })));
+    name: `${t} (repeated)`, cmd: path.join(ROOT, HARDENED_DIR, t), args: ['--gtest_repeat=2'], env: asanEnv,
+  })), jobs);
   if (repeated.length > 0) process.exit(1);
+  step('sanitizer suite');
 
-  // ------------------------------------------------ libFuzzer
-  const fuzzBuild = 'build-fuzz';
-  configureAndBuild(fuzzBuild, ['-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=OFF', ...clang]);
-  const fuzzDir = path.join(root, 'tests', 'fuzz');
-  const targets = fs.readdirSync(fuzzDir)
-    .filter((f) => /^fuzz_.*\.cpp$/.test(f))
-    .map((f) => f.replace(/\.cpp$/, ''));
-  const commands = targets.map((name) => {
-    // A fresh working corpus of the committed seeds (and, for the PKCS#12
-    // reader, the certificate fixtures).
-    const corpus = path.join(root, fuzzBuild, 'corpus', name);
-    fs.rmSync(corpus, { recursive: true, force: true });
-    fs.mkdirSync(corpus, { recursive: true });
-    const seedDirs = [path.join(fuzzDir, 'corpus', name)];
-    if (name === 'fuzz_pkcs12') seedDirs.push(path.join(root, 'tests', 'fixtures', 'cert'));
-    for (const dir of seedDirs) {
-      if (!fs.existsSync(dir)) continue;
-      for (const f of fs.readdirSync(dir)) {
-        const from = path.join(dir, f);
-        if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(corpus, f));
-      }
-    }
-    return {
-      name: `${name} (${fuzzSeconds} s)`,
-      cmd: path.join(root, fuzzBuild, name),
-      args: [corpus, `-max_total_time=${fuzzSeconds}`, '-timeout=10', '-rss_limit_mb=2048',
-        '-max_len=65536', '-print_final_stats=1'],
-      env: asanEnv,
-    };
-  });
-  const fuzz = await runAll(commands);
+  const targets = fuzzTargets();
+  const seconds = fuzzSeconds({ jobs, targets: targets.length });
+  const fuzz = await runAll(targets.map((name) => ({
+    name: `${name} (seeds, then ${seconds} s)`,
+    cmd: path.join(ROOT, HARDENED_DIR, name),
+    args: [freshCorpus(name), `-max_total_time=${seconds}`, '-timeout=10', '-rss_limit_mb=2048',
+      '-max_len=65536', '-print_final_stats=1'],
+    env: asanEnv,
+  })), jobs);
   if (fuzz.length > 0) process.exit(1);
+  step(`fuzz targets (${targets.length} × ${seconds} s, ${jobs} at a time)`);
 
   // ------------------------------------------------ TSan
-  configureAndBuild('build-tsan', ['-DZELAN_TSAN=ON', '-DZELAN_BUILD_TESTS=ON'], threadedTests);
+  configureAndBuild(TSAN_DIR, ['-DZELAN_TSAN=ON', '-DZELAN_BUILD_TESTS=ON'], jobs, threadedTests);
+  step('thread sanitizer build');
   const tsanEnv = { TSAN_OPTIONS: 'halt_on_error=1:second_deadlock_stack=1' };
   const tsan = await runAll(threadedTests.map((t) => ({
-    name: `${t} (tsan)`, cmd: path.join(root, 'build-tsan', t), args: [], env: tsanEnv,
-  })));
+    name: `${t} (tsan)`, cmd: path.join(ROOT, TSAN_DIR, t), args: [], env: tsanEnv,
+  })), jobs);
   if (tsan.length > 0) process.exit(1);
+  const total = step('thread sanitizer suite');
 
-  console.log(`hardened runs passed in ${Math.round((Date.now() - started) / 1000)} s`);
+  console.log(`hardened runs passed in ${total} s`);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+if (require.main === module) {
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}
+module.exports = { fuzzSeconds, hardenedJobs, fuzzTargets, threadedTests, loggerTests };

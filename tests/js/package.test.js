@@ -57,7 +57,7 @@ test.after(() => {
 test('the tarball holds the prebuilt binary, the loaders, the types and the sources', TIMEOUT, () => {
   const files = tarball.files;
   for (const f of ['package.json', 'README.md', 'index.js', 'index.mjs', 'index.d.ts', 'scripts/install.js',
-    `prebuilds/${platformTag()}/zelan_js.node`, 'CMakeLists.txt']) {
+    `prebuilds/${platformTag()}/zelan_js.node`, 'CMakeLists.txt', 'scripts/unity_batches.js']) {
     assert.ok(files.includes(f), `${f} in ${files.length} files`);
   }
   assert.ok(files.some((f) => f.startsWith('sdk-core/src/')), 'the sources, for a build where no binary fits');

@@ -1,18 +1,22 @@
 'use strict';
 // The README says only what is true of this build: its table of methods
-// marks as available exactly those that do not throw "not implemented yet".
-// When a method lands, `node scripts/methods.js` prints the new table.
+// marks as available exactly those that do not throw "not implemented yet",
+// it calls nothing built "not built", and its API examples run against the
+// sandbox gateway. When a method lands, `node scripts/methods.js` prints the
+// new table.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { zelan } = require('./helpers');
 const { methodTable, markdown } = require('../../scripts/methods');
+const { startSandbox } = require('../../tools/sandbox/client');
 
 const README = fs.readFileSync(path.join(__dirname, '..', '..', 'README.md'), 'utf8');
+const METHODS_BLOCK = /<!-- methods:start -->\n([\s\S]*?)\n<!-- methods:end -->/;
 
 test('the README\'s table of methods matches the build', () => {
-  const m = /<!-- methods:start -->\n([\s\S]*?)\n<!-- methods:end -->/.exec(README);
+  const m = METHODS_BLOCK.exec(README);
   assert.ok(m, 'the README has the table between its markers');
   assert.strictEqual(m[1], markdown(methodTable(zelan)),
     'the README\'s table is out of date: replace it with the output of "node scripts/methods.js"');
@@ -28,3 +32,167 @@ test('the README starts with its two commands', () => {
   const commands = ci.split('\n').filter((l) => l.trim() && !l.startsWith('#') && !/^(set |cd )/.test(l));
   assert.deepStrictEqual(commands, ['npm run setup && npm run demo', 'npm test']);
 });
+
+// ---------------------------------------------------------------- "not built"
+
+const NOT_BUILT = /\bnot (?:yet )?(?:built|available|implemented|supported)\b|\bdeclared\b[^.]*\bnot\b|\bnot yet\b|\bnot built yet\b/i;
+
+// The README's claims that something is not built, each with the built
+// classes and methods it names. `table` is methodTable's result
+// ({class: {available, pending}}): a claim is
+// wrong when it names a built class or method, and any claim is wrong when
+// nothing is unbuilt. The table of methods and quoted texts (the error
+// message a missing method would throw) are no claims.
+function falseNotBuiltClaims(text, table) {
+  const built = new Set();
+  let unbuilt = 0;
+  for (const [cls, { available, pending }] of Object.entries(table)) {
+    built.add(cls);
+    for (const m of available) {
+      built.add(m);
+      built.add(`${cls}.${m}`);
+    }
+    unbuilt += pending.length;
+  }
+  const prose = text.replace(METHODS_BLOCK, '').replace(/```[\s\S]*?```/g, '').replace(/"[^"\n]*"/g, '""');
+  const wrong = [];
+  for (const paragraph of prose.split(/\n\s*\n/)) {
+    if (!NOT_BUILT.test(paragraph)) continue;
+    // `Stock.placeOrder`, `sdk.stock.placeOrder()`, `placeOrder`: the full name or its last part.
+    const named = [...paragraph.matchAll(/`(?:sdk\.)?([\w.]+)(?:\(\))?`/g)].map((m) => m[1])
+      .map((n) => (built.has(n) ? n : n.split('.').pop()))
+      .filter((n) => built.has(n));
+    if (unbuilt === 0 || named.length > 0) wrong.push({ paragraph: paragraph.trim(), named });
+  }
+  return wrong;
+}
+
+test('the README calls nothing built "not built"', () => {
+  const table = methodTable(zelan);
+  assert.deepStrictEqual(falseNotBuiltClaims(README, table), []);
+
+  // The claims it catches, on a table where Stock.marginQuota is missing.
+  const partial = {
+    CoreSdk: { available: ['login'], pending: [] },
+    Stock: { available: ['placeOrder'], pending: ['marginQuota'] },
+  };
+  const allBuilt = { Stock: { available: ['placeOrder', 'marginQuota'], pending: [] } };
+  const cases = [
+    // [text, table, the built names it wrongly calls unbuilt, or null when no claim is wrong]
+    ['Futures/options orders are declared but not built yet: see below.', allBuilt, []],
+    ['Declared, not built yet: margin quota and transfers.', allBuilt, []],
+    ['`Stock.placeOrder` is not built yet.', partial, ['Stock.placeOrder']],
+    ['Not yet: `sdk.stock.placeOrder()` and `marginQuota`.', partial, ['placeOrder']],
+    ['`marginQuota` is not built yet.', partial, null],
+    ['A missing method throws "`{Class}.{method}` is not implemented yet".', allBuilt, null],
+    ['`marginQuota` is built.\n\nEverything is built.', allBuilt, null],
+  ];
+  for (const [text, tableOf, expected] of cases) {
+    const wrong = falseNotBuiltClaims(text, tableOf);
+    if (expected === null) assert.deepStrictEqual(wrong, [], text);
+    else assert.deepStrictEqual(wrong.map((w) => w.named), [expected], text);
+  }
+});
+
+// ---------------------------------------------------------------- the examples
+
+// The API section's examples: its first block (the set-up every example
+// follows) and, for each "###" section, its blocks in order ("####" ones stay
+// in their section). A block right after "<!-- not run here: why -->" is
+// left out.
+function apiExamples(text) {
+  const start = text.indexOf('\n## API\n');
+  const end = text.indexOf('\n## ', start + 1);
+  const api = text.slice(start, end < 0 ? undefined : end);
+  const sections = [];
+  let current = { title: '(set-up)', blocks: [], skipped: [] };
+  const fence = /^(<!-- not run here: ([^>]*) -->\n)?```js\n([\s\S]*?)^```$|^### (.*)$/gm;
+  for (const m of api.matchAll(fence)) {
+    if (m[4] !== undefined) {
+      sections.push(current);
+      current = { title: m[4], blocks: [], skipped: [] };
+    } else if (m[1]) {
+      current.skipped.push(m[2].trim());
+    } else {
+      current.blocks.push(m[3]);
+    }
+  }
+  sections.push(current);
+  const [setup, ...rest] = sections;
+  return { setup: setup.blocks.join('\n'), sections: rest.filter((s) => s.blocks.length + s.skipped.length > 0) };
+}
+
+// The addon as the examples' require('zelan_js') gives it, with every result
+// of the session's methods watched: a result that is no success is noted.
+function watchedAddon(failures) {
+  const watch = (target, where) => new Proxy(target, {
+    get(obj, prop) {
+      const value = Reflect.get(obj, prop, obj);
+      if (typeof value === 'function') {
+        return (...args) => {
+          const result = value.apply(obj, args);
+          if (result && typeof result === 'object' && result.isSuccess === false) {
+            failures.push(`${where}.${String(prop)}: ${result.message}`);
+          }
+          return result;
+        };
+      }
+      if (value && typeof value === 'object' && ['stock', 'futopt', 'accounting', 'futoptAccounting'].includes(prop)) {
+        return watch(value, `${where}.${prop}`);
+      }
+      return value;
+    },
+  });
+  const addon = require('../..');
+  function CoreSdk(...args) {
+    return watch(new addon.CoreSdk(...args), 'sdk');
+  }
+  return { ...addon, CoreSdk };
+}
+
+test('the README\'s API examples run against the sandbox gateway', { timeout: 120000 }, async (t) => {
+  const { setup, sections } = apiExamples(README);
+  assert.match(setup, /new CoreSdk\(/, 'the set-up block makes the session');
+  assert.ok(sections.length >= 10, `the API sections with examples: ${sections.map((s) => s.title)}`);
+  for (const s of sections) {
+    assert.ok(s.blocks.length > 0 || s.skipped.every((why) => why.length > 0), s.title);
+  }
+
+  const gateway = await startSandbox({ args: ['--gateway'] });
+  const saved = { ...process.env };
+  try {
+    const { user } = await gateway.command({ cmd: 'gateway_user' });
+    Object.assign(process.env, {
+      SSL_CERT_FILE: gateway.caFile,
+      ZELAN_GATEWAY_URL: `wss://localhost:${gateway.wssPort}/TASP/XCPXWS`,
+      ZELAN_PERSONAL_ID: user.personalId,
+      ZELAN_PASSWORD: user.password,
+      ZELAN_API_KEY: user.apiKey,
+      ZELAN_CERT_PATH: user.certPath,
+      ZELAN_CERT_PASS: user.certPass,
+    });
+    const quiet = { log: () => {}, error: () => {} };
+    for (const section of sections.filter((s) => s.blocks.length > 0)) {
+      await t.test(section.title, () => {
+        const failures = [];
+        const addon = watchedAddon(failures);
+        const requireAddon = (name) => {
+          assert.strictEqual(name, 'zelan_js');
+          return addon;
+        };
+        // Each section in a scope of its own, after the set-up; the set-up's
+        // session is logged out after it.
+        const body = `${setup}\ntry {\n{\n${section.blocks.join('\n')}\n}\n} finally { sdk.logout(); }`;
+        // eslint-disable-next-line no-new-func
+        new Function('require', 'console', body)(requireAddon, quiet);
+        assert.deepStrictEqual(failures, [], `calls of "${section.title}" that failed`);
+      });
+    }
+  } finally {
+    for (const k of Object.keys(process.env)) if (!(k in saved)) delete process.env[k];
+    Object.assign(process.env, saved);
+    await gateway.stop();
+  }
+});
+
+module.exports = { falseNotBuiltClaims, apiExamples };
