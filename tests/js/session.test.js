@@ -136,3 +136,19 @@ test('each thread of a session has a name of its own', { ...WATCHDOG, skip: proc
   for (const name of expected) assert.ok(seen.includes(name), `${name} among ${seen.join(', ')}`);
   sdk.shutdown();
 });
+
+test('the sandbox gateway answers event recovery: a logged-in session has missed nothing', WATCHDOG, async () => {
+  const gateway = await startSandbox({ args: ['--gateway'] });
+  const { user } = await gateway.command({ cmd: 'gateway_user' });
+  const sdk = new zelan.CoreSdk('recover-gateway', 30, 2, `ws://127.0.0.1:${gateway.wsPort}/TASP/XCPXWS`);
+  try {
+    assert.deepStrictEqual(sdk.recoverEventData(), { isSuccess: false, message: 'Not Login Error' });
+    const login = sdk.login(user.personalId, user.password, user.certPath, user.certPass);
+    assert.strictEqual(login.isSuccess, true, login.message);
+    assert.deepStrictEqual(sdk.recoverEventData(), { isSuccess: true, data: [] });
+  } finally {
+    sdk.logout();
+    sdk.shutdown();
+    await gateway.stop();
+  }
+});

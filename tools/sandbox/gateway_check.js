@@ -169,8 +169,11 @@ async function main() {
       const fills = await c.call('GetXBFTXFIL', 'ICPXBF', { ...common, date: placed.date, _zero: 0 });
       assert.ok(fills.XBFTXFILS.XBFTXFILS.some((f) => f.txse === placed.txse));
     });
-    await check('a method the gateway does not offer gets a failure status', async () => {
-      assert.ok(!okStatus(await c.call('XCPRecover', null, { _json: 1 })));
+    await check('event recovery answers an empty list; a method the gateway does not offer gets a failure status', async () => {
+      const recovered = await c.call('XCPRecover', null, { _json: 1 });
+      assert.ok(okStatus(recovered));
+      assert.deepStrictEqual(recovered.RECs, { RECs: [] });
+      assert.ok(!okStatus(await c.call('XCPNoSuchMethod', null, { _json: 1 })));
     });
     await check('a burst of fills arrives whole and in order', async () => {
       const answer = await sandbox.command({ cmd: 'gateway_fills', count: 2000 });
