@@ -3,15 +3,12 @@
 #include <vector>
 
 #include "base/logger.h"
+#include "zelan/models/optional_debug.h"
 
 namespace zelan {
 namespace {
 
 constexpr const char* kTarget = "sdk_core::zelan::zelan_sdk::event";
-
-std::string debug_optional(const std::optional<std::string>& value) {
-  return value ? "Some(" + debug_quote(*value) + ")" : std::string("None");
-}
 
 }  // namespace
 
@@ -61,7 +58,7 @@ std::optional<SdkEvent> handle_session_event(SdkEvent event, DisconnectCause& ca
       }
       ZELAN_INFO("client",
                  "[apikey] Different API Key changed ({}), revoked_aupt={}, session_aupt={}, ignoring",
-                 kind, debug_optional(event.api_key_id), debug_optional(mine));
+                 kind, optional_debug(event.api_key_id), optional_debug(mine));
       return std::nullopt;
     }
   }

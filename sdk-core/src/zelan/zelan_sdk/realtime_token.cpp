@@ -3,6 +3,7 @@
 
 #include "base/logger.h"
 #include "transport/https_post.h"
+#include "zelan/models/optional_debug.h"
 #include "zelan/models/request_login.h"
 #include "zelan/zelan_sdk/auth.h"
 #include "zelan/zelan_sdk/auth_common.h"
@@ -13,10 +14,6 @@ namespace zelan {
 namespace {
 
 constexpr const char* kTarget = "sdk_core::zelan::zelan_sdk::auth::auth";
-
-std::string debug_optional(const std::optional<std::string>& value) {
-  return value ? "Some(" + debug_quote(*value) + ")" : std::string("None");
-}
 
 }  // namespace
 
@@ -48,8 +45,8 @@ Result<std::string> exchange_realtime_token(SdkClient& client) {
   client.streaming_speed_url = std::move(speed);
   client.streaming_normal_url = std::move(normal);
   ZELAN_INFO(kTarget, "[realtime] token exchanged, plan={}, streaming speed={} normal={}",
-             debug_optional(token.value().plan), debug_optional(client.streaming_speed_url),
-             debug_optional(client.streaming_normal_url));
+             optional_debug(token.value().plan), optional_debug(client.streaming_speed_url),
+             optional_debug(client.streaming_normal_url));
   return std::move(token.value().token);
 }
 
