@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include "base/dates.h"
+#include "support/local_instant.h"
 #include "zelan/models/futopt_symbol.h"
 #include "zelan/models/request_order.h"
 #include "zelan/zelan_sdk/futopt/symbols.h"
@@ -17,6 +17,7 @@ namespace zelan::futopt {
 namespace {
 
 using namespace std::chrono;
+using testing::local_instant;
 
 // Noon UTC of a day: the same calendar day in every host time zone from
 // UTC-11 to UTC+11.
@@ -176,18 +177,6 @@ TEST(FutOptDecoders, AtTheTurnOfTheYear) {
   ASSERT_TRUE(same.ok()) << same.error().display();
   EXPECT_EQ(same->expiry, "251203");
   EXPECT_TRUE(same->is_put);
-}
-
-// The instant of a local wall-clock time (the host's time zone).
-dates::Instant local_instant(int y, int m, int d, int hh, int mm) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = hh;
-  t.tm_min = mm;
-  t.tm_isdst = -1;
-  return system_clock::from_time_t(std::mktime(&t));
 }
 
 // Pins the date module's clock for one scope.

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "base/dates.h"
 #include "base/json.h"
 #include "support/fake_gateway.h"
+#include "support/local_instant.h"
 #include "support/order_entry.h"
 #include "zelan/ws_connector.h"
 #include "zelan/zelan_sdk/sdk_client.h"
@@ -28,18 +28,6 @@ namespace zelan::testing {
 inline std::string utc_date(int days) {
   return dates::slashed_text(
       dates::utc_date(std::chrono::system_clock::now() + std::chrono::days(days)));
-}
-
-// The instant of a wall-clock time in the host's local time zone.
-inline dates::Instant local_instant(int year, int month, int day, int hour, int minute) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
 inline Account condition_stock_account() { return Account{"Tester", "6460", "1234567", "stock"}; }
