@@ -26,26 +26,32 @@ function report(file) {
   return r.stdout.split('\n').filter((line) => line.trim() !== '' && !line.startsWith('#')).slice(0, TOP);
 }
 
-// One profile per login kind: orders, and for the DMA session fills too.
-async function run({ startWorker }) {
+// One profile per login kind of orders against the bench gateway (`orderUrl`,
+// where the gateway's own time does not hide ours), and one of paced and
+// pushed fills from the sandbox.
+async function run({ startWorker, orderUrl }) {
   const probe = spawnSync('perf', ['--version'], { encoding: 'utf8' });
   if (probe.error || probe.status !== 0) return { skipped: 'perf is not installed' };
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-perf-'));
   const out = { dir };
-  for (const login of ['dma', 'certificate']) {
-    const file = path.join(dir, `${login}.data`);
-    const worker = startWorker({ login, perfFile: file });
+  const passes = [
+    ['dma', { login: 'dma', url: orderUrl }, async (w) => w.run('orders', { count: 20000 })],
+    ['certificate', { login: 'certificate', url: orderUrl }, async (w) => w.run('orders', { count: 5000 })],
+    ['fills', { login: 'dma' }, async (w) => {
+      await w.run('paced-fills', { count: 2000, intervalUs: 500 });
+      await w.run('pushed-fills', { count: 300000 });
+    }],
+  ];
+  for (const [name, options, job] of passes) {
+    const file = path.join(dir, `${name}.data`);
+    const worker = startWorker({ ...options, perfFile: file });
     try {
       await worker.ready;
-      await worker.run('orders', { count: 5000 });
-      if (login === 'dma') {
-        await worker.run('paced-fills', { count: 2000, intervalUs: 500 });
-        await worker.run('pushed-fills', { count: 300000 });
-      }
+      await job(worker);
     } finally {
       await worker.end();
     }
-    out[login] = { file, top: report(file) };
+    out[name] = { file, top: report(file) };
   }
   return out;
 }
@@ -53,7 +59,7 @@ async function run({ startWorker }) {
 function format(p) {
   if (p.skipped) return `perf profile skipped: ${p.skipped}`;
   const lines = [];
-  for (const [login, what] of [['dma', 'unsigned orders, paced and pushed fills'], ['certificate', 'signed orders']]) {
+  for (const [login, what] of [['dma', 'unsigned orders'], ['certificate', 'signed orders'], ['fills', 'paced and pushed fills']]) {
     if (!p[login]) continue;
     lines.push(`perf profile, ${login} session (${what}); ${p[login].file}:`, ...p[login].top.map((l) => `  ${l}`), '');
   }

@@ -583,7 +583,12 @@ async function main() {
     if (PERF) {
       process.stdout.write('the perf profile...\n');
       await step(r, 'perf', async () => {
-        r.profile = await profile.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts) });
+        const fast = await startBenchGateway(sandbox);
+        try {
+          r.profile = await profile.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts), orderUrl: fast.wssUrl });
+        } finally {
+          await fast.stop();
+        }
       });
     }
   } finally {

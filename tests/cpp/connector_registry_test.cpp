@@ -158,8 +158,10 @@ TEST(ReplySpinBudget, SpinsAboutTwiceTheTypicalWaitOnlyWhileRepliesAreFast) {
        {{microseconds(5000), 100}, {microseconds(200), 40}}, microseconds(380), microseconds(500)},
   };
   for (const Case& c : cases) {
-    ReplySpinBudget budget(true);
-    ReplySpinBudget few_cores(false);  // a machine of fewer than four cores: never
+    const SpinGate spare(true);
+    const SpinGate none(false);  // a machine of fewer than four cores: never
+    ReplySpinBudget budget(spare);
+    ReplySpinBudget few_cores(none);
     for (const auto& [wait, times] : c.waits) {
       settle(budget, wait, times);
       settle(few_cores, wait, times);

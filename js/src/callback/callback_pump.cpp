@@ -5,7 +5,7 @@
 
 #include "base/logger.h"
 #include "base/stage_clock.h"
-#include "base/thread.h"
+#include "base/spin_gate.h"
 
 namespace zelan::js {
 
@@ -99,7 +99,7 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
 }  // namespace
 
 std::chrono::microseconds pump_linger() {
-  return has_spare_cores() ? std::chrono::microseconds(1000) : std::chrono::microseconds(50);
+  return spin_gate().open() ? std::chrono::microseconds(1000) : std::chrono::microseconds(50);
 }
 
 Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRuntime>& runtime) {

@@ -73,9 +73,10 @@ struct CallbackRuntime {
 
 inline constexpr std::size_t kCallbackBatch = 1024;
 // How long the pump keeps looking after a delivery: 1 ms, so that reports a
-// few hundred microseconds apart find the JavaScript thread awake, on
-// machines of 4 cores or more; 50 µs (a burst's gaps only) on smaller ones,
-// where a looking thread would take a core that others need.
+// few hundred microseconds apart find the JavaScript thread awake, while the
+// spin gate is open; 50 µs (a burst's gaps only) while it is closed (fewer
+// than 4 cores, or all busy), where a looking thread would take a core that
+// others need.
 std::chrono::microseconds pump_linger();
 
 // Creates the pump of `runtime` and arms its channel. Fails with the N-API

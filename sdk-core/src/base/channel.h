@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "base/cpu_relax.h"
+#include "base/spin_gate.h"
 
 namespace zelan {
 
@@ -314,9 +315,18 @@ class Receiver {
     const Clock::time_point start = Clock::now();
     const Clock::time_point end =
         deadline - start > spin ? start + std::chrono::duration_cast<Clock::duration>(spin) : deadline;
+    Clock::time_point last = start;
     while (!state_->maybe_ready.load(std::memory_order_acquire)) {
       for (int i = 0; i < 16; ++i) cpu_relax();
-      if (Clock::now() >= end) return;
+      const Clock::time_point now = Clock::now();
+      if (now >= end) return;
+      // A check that comes back late lost its core: the machine has none to
+      // spare, so the wait goes to sleep (and tells the gate).
+      if (now - last >= SpinGate::kLate) {
+        spin_gate().note_turn(now - last);
+        return;
+      }
+      last = now;
     }
   }
 

@@ -20,6 +20,7 @@ class NoDestructor {
   NoDestructor& operator=(const NoDestructor&) = delete;
 
   const T& get() const { return *std::launder(reinterpret_cast<const T*>(storage_)); }
+  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
 
  private:
   alignas(T) unsigned char storage_[sizeof(T)];

@@ -5,7 +5,7 @@
 namespace zelan {
 
 std::chrono::nanoseconds ReplySpinBudget::budget() const {
-  if (!spare_cores_) return std::chrono::nanoseconds::zero();
+  if (!gate_.open()) return std::chrono::nanoseconds::zero();
   const std::int64_t typical = typical_ns_.load(std::memory_order_relaxed);
   if (typical > kSpinCap.count()) return std::chrono::nanoseconds::zero();
   return std::chrono::nanoseconds(std::min<std::int64_t>(2 * typical, kSpinCap.count()));

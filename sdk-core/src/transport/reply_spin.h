@@ -9,9 +9,10 @@
 // query) the typical wait passes the cap and nobody spins, so no core is
 // burnt for nothing. The typical wait is a moving average in which each
 // reply counts one eighth, clipped at twice the cap so that one slow reply
-// does not switch spinning off for long. On a machine of fewer than four
-// cores nobody spins: the core a spinning caller kept would be the one the
-// reading thread or the gateway's own process needs.
+// does not switch spinning off for long. Nobody spins while the gate is
+// closed (fewer than four cores, or all of them busy: see SpinGate): the
+// core a spinning caller kept would be the one the reading thread or the
+// gateway's own process needs.
 //
 // Thread rules: lock-free; shared by every call of one registry.
 #pragma once
@@ -20,7 +21,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "base/thread.h"
+#include "base/spin_gate.h"
 
 namespace zelan {
 
@@ -28,19 +29,20 @@ class ReplySpinBudget {
  public:
   static constexpr std::chrono::nanoseconds kSpinCap = std::chrono::microseconds(1000);
 
-  // `spare_cores`: whether a spinning caller leaves cores for the others
-  // (by default, whether this machine has four or more).
-  explicit ReplySpinBudget(bool spare_cores = has_spare_cores()) : spare_cores_(spare_cores) {}
+  // `gate`: whether a spinning caller leaves cores for the others now (the
+  // process's by default); it outlives the budget.
+  explicit ReplySpinBudget(const SpinGate& gate = spin_gate()) : gate_(gate) {}
 
-  // The busy-wait for the next call: zero when replies are typically slower
-  // than the cap, else twice the typical wait, at most the cap.
+  // The busy-wait for the next call: zero when the gate is closed or replies
+  // are typically slower than the cap, else twice the typical wait, at most
+  // the cap.
   std::chrono::nanoseconds budget() const;
 
   // Takes the time one call waited until its reply arrived.
   void record(std::chrono::nanoseconds waited);
 
  private:
-  const bool spare_cores_;
+  const SpinGate& gate_;
   std::atomic<std::int64_t> typical_ns_{kSpinCap.count() / 2};
 };
 

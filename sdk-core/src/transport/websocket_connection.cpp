@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/logger.h"
+#include "base/spin_gate.h"
 #include "base/stage_clock.h"
 #include "base/thread.h"
 #include "transport/socket_platform.h"
@@ -53,6 +54,8 @@ constexpr std::chrono::nanoseconds kAwakeAfterRequest = std::chrono::microsecond
 // After a Text frame arrives (a reply or a pushed report: more tend to follow
 // in a burst), the dispatch thread stays awake this long too.
 constexpr std::chrono::nanoseconds kAwakeAfterText = std::chrono::microseconds(1000);
+// Looks at the socket between two yields of the core while awake.
+constexpr std::uint32_t kLooksPerYield = 8;
 // Random bytes drawn at a time for the masks of our frames (4 per frame).
 constexpr std::size_t kMaskPoolBytes = 4096;
 // The frame buffer reused from one frame to the next keeps at most this
@@ -595,18 +598,24 @@ bool handle_event(ConnectionState& s, PendingTexts& pending, const TextHandler& 
 // is up with nothing there (the caller then sleeps in the poll). Runs on the
 // dispatch thread without any lock.
 std::optional<WaitOutcome> look_while_awake(ConnectionState& s, WaitFor what) {
-  // On a machine of two or three cores a looking thread takes the core that
-  // the caller or the gateway's own process needs: there it always sleeps.
-  if (!has_spare_cores()) return std::nullopt;
-  for (;;) {
+  // Where a looking thread would take the core that the caller or the
+  // gateway's own process needs (few cores, or all of them busy: see
+  // SpinGate), it sleeps in the poll instead.
+  SpinGate& gate = spin_gate();
+  std::int64_t turn_start = steady_ns();
+  for (std::uint32_t look = 1;; ++look) {
+    if (!gate.open_at(turn_start)) return std::nullopt;
     const std::int64_t until = s.awake_until_ns.load(std::memory_order_relaxed);
-    if (until <= steady_ns()) return std::nullopt;
+    if (until <= turn_start) return std::nullopt;
     s.stream.note_wait(false);
     const WaitOutcome outcome = check_socket(s.stream.socket(), what, &s.wake);
     if (outcome != WaitOutcome::TimedOut) return outcome;
-    // Lets another thread of this core run: on a busy machine a look that
-    // kept the core would slow the very threads the reply waits for.
-    std::this_thread::yield();
+    // Now and then lets another thread of this core run; a turn that comes
+    // back late tells the gate that the machine has no core to spare.
+    if (look % kLooksPerYield == 0) std::this_thread::yield();
+    const std::int64_t now = steady_ns();
+    gate.note_turn_at(now, std::chrono::nanoseconds(now - turn_start));
+    turn_start = now;
   }
 }
 
