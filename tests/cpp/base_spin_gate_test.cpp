@@ -13,42 +13,50 @@ using std::chrono::nanoseconds;
 
 constexpr std::int64_t ms(std::int64_t n) { return n * 1'000'000; }
 
+// `count` turns that took `took`, `apart_ms` apart from `from_ms` on.
+std::vector<std::pair<std::int64_t, nanoseconds>> turns(int count, std::int64_t from_ms, std::int64_t apart_ms,
+                                                       nanoseconds took) {
+  std::vector<std::pair<std::int64_t, nanoseconds>> out;
+  for (int i = 0; i < count; ++i) out.emplace_back(ms(from_ms + i * apart_ms), took);
+  return out;
+}
+
 TEST(SpinGate, ClosesAfterLateTurnsCloseTogetherAndOpensAgain) {
-  struct Turn {
-    std::int64_t at_ns;
-    nanoseconds took;
-  };
+  const int n = SpinGate::kLateTurns;
+  const nanoseconds late = SpinGate::kLate;
+  const std::int64_t window = SpinGate::kLateWindow.count();
+  const std::int64_t closed = SpinGate::kClosedFor.count();
+  // The n-th late turn within the window lands at 1000 + (n - 1) * step.
+  const std::int64_t step = window / n;
+  const std::int64_t last = 1000 + (n - 1) * step;
   struct Case {
     const char* name;
-    std::vector<Turn> turns;
-    std::int64_t asked_at_ns;
+    std::vector<std::pair<std::int64_t, nanoseconds>> turns;
+    std::int64_t asked_at_ms;
     bool open;
   };
-  static_assert(SpinGate::kLateTurns == 3, "the cases below count three late turns");
-  const nanoseconds late = SpinGate::kLate;
-  const nanoseconds quick = microseconds(5);
-  const Case cases[] = {
-      {"no turn yet", {}, ms(1000), true},
-      {"quick turns", {{ms(1000), quick}, {ms(1001), quick}, {ms(1002), quick}}, ms(1002), true},
-      {"two late turns: a host's hiccups", {{ms(1000), late}, {ms(1010), late}}, ms(1010), true},
-      {"three late turns, spread over more than the window",
-       {{ms(1000), late}, {ms(1060), late}, {ms(1120), late}}, ms(1120), true},
-      {"three late turns within the window: busy", {{ms(1000), late}, {ms(1030), late}, {ms(1060), late}},
-       ms(1060), false},
-      {"still closed just before the pause ends", {{ms(1000), late}, {ms(1030), late}, {ms(1060), late}},
-       ms(1559), false},
-      {"open again after the pause", {{ms(1000), late}, {ms(1030), late}, {ms(1060), late}}, ms(1560), true},
-      {"quick turns between do not reset the count",
-       {{ms(1000), late}, {ms(1010), quick}, {ms(1020), late}, {ms(1030), quick}, {ms(1040), late}},
-       ms(1100), false},
-      {"just under the late mark",
-       {{ms(1000), late - nanoseconds(1)}, {ms(1001), late - nanoseconds(1)}, {ms(1002), late - nanoseconds(1)}},
-       ms(1002), true},
+  std::vector<Case> cases = {
+      {"no turn yet", {}, 1000, true},
+      {"quick turns", turns(3 * n, 1000, 1, microseconds(5)), 1000 + 3 * n, true},
+      {"a few late turns: a host's hiccups", turns(n - 1, 1000, step, late), last, true},
+      {"as many late turns, spread over more than the window", turns(n, 1000, window / (n - 1) + 1, late),
+       1000 + window + n, true},
+      {"as many within the window: the machine is busy", turns(n, 1000, step, late), last, false},
+      {"still closed just before the pause ends", turns(n, 1000, step, late), last + closed - 1, false},
+      {"open again after the pause", turns(n, 1000, step, late), last + closed, true},
+      {"just under the late mark", turns(2 * n, 1000, 1, late - nanoseconds(1)), 1000 + 2 * n, true},
   };
+  // Quick turns between the late ones change nothing.
+  Case mixed{"quick turns between the late ones", {}, last, false};
+  for (const auto& t : turns(n, 1000, step, late)) {
+    mixed.turns.push_back(t);
+    mixed.turns.emplace_back(t.first + ms(1) / 2, microseconds(5));
+  }
+  cases.push_back(mixed);
   for (const Case& c : cases) {
     SpinGate gate(true);
-    for (const Turn& t : c.turns) gate.note_turn_at(t.at_ns, t.took);
-    EXPECT_EQ(gate.open_at(c.asked_at_ns), c.open) << c.name;
+    for (const auto& [at, took] : c.turns) gate.note_turn_at(at, took);
+    EXPECT_EQ(gate.open_at(ms(c.asked_at_ms)), c.open) << c.name;
   }
 }
 

@@ -15,10 +15,10 @@
 // slice of another thread, milliseconds) only when the system gave the core
 // to something else. `kLateTurns` late turns within `kLateWindow` close the
 // gate for `kClosedFor`; it opens again by itself. On a machine whose cores
-// are all taken a busy-wait meets a late turn every few milliseconds; a
-// quiet virtual machine's host takes a core back now and then, for less
-// than a time slice and seldom twice in a row, which must not switch the
-// busy-waits off. With fewer than four usable cores the gate is never open
+// are all taken a busy-wait meets a late turn every few milliseconds (some
+// twenty in 100 ms); a quiet virtual machine's host also takes a core back
+// now and then, for a few milliseconds, up to three times within 100 ms,
+// which must not switch the busy-waits off. With fewer than four usable cores the gate is never open
 // (has_spare_cores).
 //
 // Thread rules: lock-free; every member may be called from any thread. The
@@ -36,7 +36,7 @@ class SpinGate {
  public:
   // A turn that takes this long was not spent on the core.
   static constexpr std::chrono::microseconds kLate{2000};
-  static constexpr int kLateTurns = 3;
+  static constexpr int kLateTurns = 8;
   static constexpr std::chrono::milliseconds kLateWindow{100};
   static constexpr std::chrono::milliseconds kClosedFor{500};
 
