@@ -319,13 +319,14 @@ class Receiver {
     while (!state_->maybe_ready.load(std::memory_order_acquire)) {
       for (int i = 0; i < 16; ++i) cpu_relax();
       const Clock::time_point now = Clock::now();
-      if (now >= end) return;
-      // A check that comes back late lost its core: the machine has none to
-      // spare, so the wait goes to sleep (and tells the gate).
+      // A check that comes back late lost its core: the machine may have
+      // none to spare, so the gate hears of it (before the end of the spin,
+      // which such a check has passed too).
       if (now - last >= SpinGate::kLate) {
         spin_gate().note_turn(now - last);
         return;
       }
+      if (now >= end) return;
       last = now;
     }
   }

@@ -18,8 +18,8 @@
 // are all taken a busy-wait meets a late turn every few milliseconds (some
 // twenty in 100 ms); a quiet virtual machine's host also takes a core back
 // now and then, for a few milliseconds, up to three times within 100 ms,
-// which must not switch the busy-waits off. With fewer than four usable cores the gate is never open
-// (has_spare_cores).
+// which must not switch the busy-waits off. With fewer than four usable
+// cores the gate is never open (has_spare_cores).
 //
 // Thread rules: lock-free; every member may be called from any thread. The
 // process has one (`spin_gate()`); tests make their own.
