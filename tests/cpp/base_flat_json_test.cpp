@@ -243,5 +243,72 @@ TEST(FlatJson, ObjectsReadInTurnEachReadAsTheirTree) {
   }
 }
 
+
+// An object of flat objects (a reply body): what it takes reads, member by
+// member, as the tree of the same text, and ends where the stream's value
+// ends; what the tree would read another way it refuses. One object is read
+// into again and again, each reading its own.
+TEST(FlatObjects, BodiesOfFlatObjectsReadAsTheirTree) {
+  struct Case {
+    std::string body;   // where the reading must stop: just past its `}`
+    std::string after;  // what follows it in the text
+  };
+  const Case taken[] = {
+      {R"({"TASystem":{"oprn":"XBFTXOrd","rslt":0},"TAStatus":{"date":"20261215","time":"093000",)"
+       R"("code":0,"count":1},"XBFTXORD":{"domn":1,"txse":"00007","symb":"2330","prce":"580",)"
+       R"("txen":"委託成功","note":"a\nb"}})",
+       ""},
+      {" \n{ \"b\" : {\"x\":1} ,\n\"a\":{ } }", "  trailing bytes are not looked at"},
+      {R"({"only":{"k":null,"t":true}})", R"({"next":1})"},
+      {"{}", ""},
+  };
+  FlatObjects body;
+  for (const Case& c : taken) {
+    const std::string text = c.body + c.after;
+    std::size_t at = 0;
+    ASSERT_TRUE(read_flat_objects(text, at, body)) << text;
+    EXPECT_EQ(at, c.body.size()) << text;
+    const Json tree = tree_of(text);
+    ASSERT_EQ(body.size(), tree.size()) << text;
+    for (const auto& [key, value] : tree.items()) {
+      const FlatObject* member = body.find(key);
+      ASSERT_NE(member, nullptr) << text << " key " << key;
+      expect_same_as_tree(*member, value, text);
+    }
+    EXPECT_EQ(body.find("absent"), nullptr);
+  }
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"a scalar member", R"({"TAStatus":{"code":0},"XBFTXORD":1})"},
+      {"a null member", R"({"XBFTXORD":null})"},
+      {"an array inside a member", R"({"XBFTXORDS":{"XBFTXORDS":[]}})"},
+      {"a member nested deeper", R"({"XBFTXORD":{"steps":{"a":1}}})"},
+      {"a member array", R"({"XBFTXORD":[{"a":1}]})"},
+      {"an escaped key", R"({"XBFTXOR\u0044":{"a":1}})"},
+      {"a repeated key", R"({"XBFTXORD":{"a":1},"XBFTXORD":{"a":2}})"},
+      {"a repeated key inside", R"({"XBFTXORD":{"a":1,"a":2}})"},
+      {"a syntax error inside", R"({"XBFTXORD":{"a":01}})"},
+      {"a trailing comma", R"({"XBFTXORD":{"a":1},})"},
+      {"a missing comma", R"({"A":{"a":1} "B":{}})"},
+      {"a missing colon", R"({"A" {"a":1}})"},
+      {"an unterminated body", R"({"A":{"a":1})"},
+      {"a flat object", R"({"a":1})"},
+      {"an array", R"([{"a":1}])"},
+      {"nothing", " "},
+  };
+  for (const auto& [what, text] : refused) {
+    std::size_t at = 0;
+    EXPECT_FALSE(read_flat_objects(text, at, body)) << what << ": " << text;
+  }
+  // After the refusals, a reading starts from nothing.
+  const std::string last = R"({"Z":{"z":1}})";
+  std::size_t at = 0;
+  ASSERT_TRUE(read_flat_objects(last, at, body));
+  EXPECT_EQ(body.size(), 1U);
+  EXPECT_EQ(body.find("XBFTXORD"), nullptr);
+  ASSERT_NE(body.find("Z"), nullptr);
+  expect_same_as_tree(*body.find("Z"), tree_of(last)["Z"], last);
+}
+
 }  // namespace
 }  // namespace zelan

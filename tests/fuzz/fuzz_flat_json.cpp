@@ -4,7 +4,8 @@
 // first object and for the ones that follow it (read into the same object,
 // which keeps the last key order it found). Read as a message header, the
 // flat object must name the same waiting call as the tree's header reading,
-// and any notify topic it names must be the tree's.
+// and any notify topic it names must be the tree's. An object of flat
+// objects (a reply body) read from the start must be the tree's too.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,10 +53,31 @@ void check_same_header(const zelan::FlatObject& flat, const zelan::Json& tree) {
   if (flat_topic && (!topic || *flat_topic != *topic)) __builtin_trap();
 }
 
+// Traps unless an object of flat objects read from the start of `text`, when
+// taken, is the stream's first value member by member and ends where it ends.
+void check_flat_objects(std::string_view text) {
+  zelan::FlatObjects objects;
+  std::size_t at = 0;
+  if (!zelan::read_flat_objects(text, at, objects)) return;
+  zelan::JsonStream stream(text);
+  auto tree = stream.next();
+  if (!tree.ok() || !tree.value().has_value() || !(**tree).is_object()) __builtin_trap();
+  if ((**tree).size() != objects.size()) __builtin_trap();
+  for (const auto& [key, value] : (**tree).items()) {
+    const zelan::FlatObject* member = objects.find(key);
+    if (member == nullptr) __builtin_trap();
+    check_same(*member, value);
+  }
+  if (at == 0 || at > text.size() || text[at - 1] != '}') __builtin_trap();
+  auto alone = zelan::parse_json(text.substr(0, at));
+  if (!alone.ok() || *alone != **tree) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_flat_objects(text);
   zelan::JsonStream stream(text);
   zelan::FlatObject flat;
   std::size_t at = 0;

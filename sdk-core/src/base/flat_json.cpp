@@ -65,6 +65,12 @@ const FlatObject::Member* FlatObject::find(std::string_view key) const {
   return &*it;
 }
 
+const FlatObject* FlatObjects::find(std::string_view key) const {
+  for (std::size_t i = 0; i < size_; ++i)
+    if (key_equal(entries_[i].key, key)) return &entries_[i].value;
+  return nullptr;
+}
+
 void FlatObject::append_json(std::string& out) const {
   // Values without a text of their own (a fraction, a string with escapes)
   // are written aside first; then the whole object is sized once and copied

@@ -124,10 +124,45 @@ class FlatObject {
   std::vector<std::size_t> last_order_;
 };
 
+// An object whose members are all flat objects, such as the body of an
+// order's reply ({"TASystem":{...},"TAStatus":{...},"XBFTXORD":{...}}), read
+// on the same terms as one flat object: keys written without escapes, each
+// once, and every member a flat object. Reading again into the same object
+// reuses the room of its members.
+class FlatObjects {
+ public:
+  FlatObjects() = default;
+  FlatObjects(const FlatObjects&) = delete;
+  FlatObjects& operator=(const FlatObjects&) = delete;
+  FlatObjects(FlatObjects&&) noexcept = default;
+  FlatObjects& operator=(FlatObjects&&) noexcept = default;
+
+  // The member under `key`; nullptr when there is none.
+  const FlatObject* find(std::string_view key) const;
+  std::size_t size() const { return size_; }
+
+ private:
+  friend bool read_flat_objects(std::string_view text, std::size_t& offset, FlatObjects& out);
+  struct Entry {
+    std::string_view key;
+    FlatObject value;
+  };
+  std::vector<Entry> entries_;  // the first `size_` in text order; the rest keep their room
+  std::size_t size_ = 0;
+};
+
 // Reads the object that starts at `text[offset]` after optional whitespace,
 // as `JsonStream::next` would from there, into `out` (emptied first). On
 // success `offset` is just past the closing brace. False when the value there
 // is not such a flat object (see above); `offset` and `out` then say nothing.
 bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& out);
+
+// Reads the object of flat objects that starts at `text[offset]` after
+// optional whitespace, as `JsonStream::next` would from there, into `out`.
+// On success `offset` is just past its closing brace. False when the value
+// there is not such an object (a member that is not a flat object, an
+// escaped or repeated key, a syntax error); `offset` and `out` then say
+// nothing, and the caller takes the tree's way.
+bool read_flat_objects(std::string_view text, std::size_t& offset, FlatObjects& out);
 
 }  // namespace zelan

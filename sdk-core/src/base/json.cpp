@@ -226,6 +226,14 @@ class Parser {
     return true;
   }
 
+  // At an opening quote: the key there when it is written without escapes
+  // (see plain_string), its closing quote consumed; false otherwise.
+  bool plain_key(std::string_view& key) {
+    if (i_ >= s_.size() || s_[i_] != '"') return false;
+    ++i_;
+    return plain_string(key);
+  }
+
   void seek(std::size_t offset) { i_ = std::min(offset, s_.size()); }
   std::size_t offset() const { return i_; }
 
@@ -748,6 +756,39 @@ bool read_flat_object(std::string_view text, std::size_t& offset, FlatObject& ou
   }
   if (!out.put_in_key_order()) return false;
   offset = p.offset();
+  return true;
+}
+
+bool read_flat_objects(std::string_view text, std::size_t& offset, FlatObjects& out) {
+  out.size_ = 0;
+  Parser p(text);
+  p.seek(offset);
+  if (p.skip_ws() != '{') return false;
+  p.seek(p.offset() + 1);
+  for (bool first = true;; first = false) {
+    std::optional<char> c = p.skip_ws();
+    if (!c) return false;
+    if (*c == '}') break;
+    if (!first) {
+      if (*c != ',') return false;
+      p.seek(p.offset() + 1);
+      c = p.skip_ws();
+      if (!c || *c == '}') return false;
+    }
+    std::string_view key;
+    if (!p.plain_key(key)) return false;
+    if (p.skip_ws() != ':') return false;
+    // A repeated key: the tree keeps the last value; left to it.
+    if (out.find(key) != nullptr) return false;
+    if (out.size_ == out.entries_.size()) out.entries_.emplace_back();
+    FlatObjects::Entry& entry = out.entries_[out.size_];
+    std::size_t at = p.offset() + 1;
+    if (!read_flat_object(text, at, entry.value)) return false;
+    entry.key = key;
+    ++out.size_;
+    p.seek(at);
+  }
+  offset = p.offset() + 1;
   return true;
 }
 

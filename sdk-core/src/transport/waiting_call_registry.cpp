@@ -30,29 +30,43 @@ PendingReply::PendingReply(std::string request_id, Receiver<ReplyMessage> receiv
       spin_(std::move(spin)),
       reader_(reader) {}
 
-std::optional<CallReply> PendingReply::reply_of(Received<ReplyMessage> received) const {
+std::optional<ReplyMessage> PendingReply::message_of(Received<ReplyMessage> received) {
   stages::mark(stages::Stage::CallerAwake);
   switch (received.status) {
     case RecvStatus::Ok:
-      if (auto* unread = std::get_if<UnreadReply>(&*received.value))
-        return read_unread_reply(reader_, *unread, request_id_, true);
-      return std::get<CallReply>(std::move(*received.value));
+      return std::move(*received.value);
     case RecvStatus::Disconnected:
-      return CallReply(ConnectionClosed{});
+      return ReplyMessage(CallReply(ConnectionClosed{}));
     default:
       return std::nullopt;
   }
 }
 
-std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
-  if (!spin_) return reply_of(receiver_.receive_until(deadline_after(timeout)));
+CallReply PendingReply::read_message(ReplyMessage message) const {
+  if (auto* unread = std::get_if<UnreadReply>(&message))
+    return read_unread_reply(reader_, *unread, request_id_, true);
+  return std::get<CallReply>(std::move(message));
+}
+
+std::optional<ReplyMessage> PendingReply::wait_message(std::chrono::nanoseconds timeout) {
+  if (!spin_) return message_of(receiver_.receive_until(deadline_after(timeout)));
   const auto started = std::chrono::steady_clock::now();
   Received<ReplyMessage> received = receiver_.receive_until(deadline_after(timeout), spin_->budget());
   if (received.status == RecvStatus::Ok) spin_->record(std::chrono::steady_clock::now() - started);
-  return reply_of(std::move(received));
+  return message_of(std::move(received));
 }
 
-std::optional<CallReply> PendingReply::try_recv() { return reply_of(receiver_.try_receive()); }
+std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
+  std::optional<ReplyMessage> message = wait_message(timeout);
+  if (!message) return std::nullopt;
+  return read_message(std::move(*message));
+}
+
+std::optional<CallReply> PendingReply::try_recv() {
+  std::optional<ReplyMessage> message = message_of(receiver_.try_receive());
+  if (!message) return std::nullopt;
+  return read_message(std::move(*message));
+}
 
 std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout) {
   using Clock = std::chrono::steady_clock;

@@ -76,12 +76,20 @@ class PendingReply {
   // read here, on the caller's thread.
   std::optional<CallReply> wait_for(std::chrono::nanoseconds timeout);
 
+  // The same wait, with an unread reply handed over unread: the caller reads
+  // what it needs of its text, or passes it to `read_message`.
+  std::optional<ReplyMessage> wait_message(std::chrono::nanoseconds timeout);
+
+  // The reply of a message from `wait_message`: an unread reply's body is
+  // read here (a body that cannot be read is logged, as `wait_for` logs it).
+  CallReply read_message(ReplyMessage message) const;
+
   // Takes the reply without waiting: absent while none has come; a channel
   // closed without a reply gives ConnectionClosed.
   std::optional<CallReply> try_recv();
 
  private:
-  std::optional<CallReply> reply_of(Received<ReplyMessage> received) const;
+  static std::optional<ReplyMessage> message_of(Received<ReplyMessage> received);
 
   std::string request_id_;
   Receiver<ReplyMessage> receiver_;

@@ -79,16 +79,7 @@ struct ReportWire<FutOptOrderResult> {
 // A report record from a body's tree or from the flat body.
 template <class Record, class Body>
 Result<Record> read_report_record(const Body& body) {
-  using Wire = typename ReportWire<Record>::Wire;
-  auto wire = [&] {
-    if constexpr (std::is_same_v<Body, FlatObject>) {
-      return wire::read_flat<Wire>(body);
-    } else {
-      return wire::read_wire<Wire>(body);
-    }
-  }();
-  if (!wire.ok()) return std::move(wire).error();
-  return ReportWire<Record>::convert(std::move(wire).value());
+  return wire::read_and_convert<typename ReportWire<Record>::Wire, &ReportWire<Record>::convert>(body);
 }
 
 // Fill records are made in blocks, a few dozen to an allocation, each record

@@ -133,6 +133,19 @@ Result<Json> check_response_status(Json reply) {
   return reply;
 }
 
+bool flat_status_passes(const FlatObjects& body) {
+  if (const FlatObject* system = body.find("TASystem")) {
+    const FlatObject::Member* oprn = system->find("oprn");
+    if (oprn != nullptr && oprn->is_string && oprn->string == "BatXBFTXOrd" &&
+        body.find("XBFTXORDS") != nullptr)
+      return false;
+  }
+  const FlatObject* block = body.find("TAStatus");
+  if (block == nullptr) return true;
+  auto status = wire::read_record(*block, kTAStatus);
+  return status.ok() && status->code == 0 && (!status->erro.has_value() || *status->erro == "0");
+}
+
 Json clone_json_value(const Json& value) { return value; }
 
 SdkError topic_format_error(std::string_view topic) {

@@ -113,6 +113,13 @@ Result<TAStatus> read_ta_status(const Json& value);
 // is handed back unchecked.
 Result<Json> check_response_status(Json reply);
 
+// Whether check_response_status would hand back, unchanged, a reply whose
+// body reads as the flat objects `body` (base/flat_json.h) and check it on
+// the way: true only when the body carries no failing or unreadable status
+// block and is no batch detail reply. False also when the check would refuse
+// the reply: the caller then reads the body's tree, which gives the error.
+bool flat_status_passes(const FlatObjects& body);
+
 // A deep, independent copy of a JSON value.
 Json clone_json_value(const Json& value);
 

@@ -188,11 +188,10 @@ Result<Json> WsConnector::call_method(const GatewayMethod& method, MethodRequest
   ZELAN_TRACE(kTarget, "sent method call to browser via websocket");
   ZELAN_TRACE(kTarget, "waiting for response from call registry: {} {}", request_id,
               first_chars(request.printed, 400));
-  std::optional<CallReply> reply = pending.wait_for(settings_.request_timeout);
-  if (!reply) return Timeout{};
+  std::optional<ReplyMessage> message = pending.wait_message(settings_.request_timeout);
+  if (!message) return Timeout{};
   ZELAN_TRACE(kTarget, "received response for: {} {}", request_id, request.printed);
-  if (!reply->ok()) return std::move(*reply).error();
-  return check_response_status(std::move(*reply).value());
+  return checked_reply(pending, std::move(*message));
 }
 
 Result<PendingReply> WsConnector::start_method_call(const GatewayMethod& method,
@@ -203,10 +202,15 @@ Result<PendingReply> WsConnector::start_method_call(const GatewayMethod& method,
 }
 
 Result<Json> await_reply(PendingReply& pending, std::chrono::nanoseconds timeout) {
-  std::optional<CallReply> reply = pending.wait_for(timeout);
-  if (!reply) return Timeout{};
-  if (!reply->ok()) return std::move(*reply).error();
-  return check_response_status(std::move(*reply).value());
+  std::optional<ReplyMessage> message = pending.wait_message(timeout);
+  if (!message) return Timeout{};
+  return checked_reply(pending, std::move(*message));
+}
+
+Result<Json> checked_reply(const PendingReply& pending, ReplyMessage message) {
+  CallReply reply = pending.read_message(std::move(message));
+  if (!reply.ok()) return std::move(reply).error();
+  return check_response_status(std::move(reply).value());
 }
 
 }  // namespace zelan

@@ -179,4 +179,8 @@ class WsConnector {
 // the reply status check. Takes no lock.
 Result<Json> await_reply(PendingReply& pending, std::chrono::nanoseconds timeout);
 
+// The reply of a message `pending` gave (PendingReply::wait_message), passed
+// through the reply status check as `await_reply` passes it.
+Result<Json> checked_reply(const PendingReply& pending, ReplyMessage message);
+
 }  // namespace zelan

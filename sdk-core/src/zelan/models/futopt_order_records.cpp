@@ -139,6 +139,10 @@ Result<FutOptOrderResult> futopt_order_result_from_value(const Json& value) {
   return wire::read_and_convert<FutOptOrderResultHidden, to_futopt_order_result>(value);
 }
 
+Result<FutOptOrderResult> futopt_order_result_from_flat(const FlatObject& value) {
+  return wire::read_and_convert<FutOptOrderResultHidden, to_futopt_order_result>(value);
+}
+
 Result<FutOptOrderResult> futopt_order_result_from_reply(const Json& reply) {
   return wire::read_reply_at<futopt_order_result_from_value>(reply, "/XBFTXORD");
 }

@@ -211,6 +211,8 @@ FutOptOrderResult to_futopt_order_result(FutOptOrderResultHidden wire);
 // Reads one `FutOptOrderResultHidden` and converts it; the reader's error
 // unchanged.
 Result<FutOptOrderResult> futopt_order_result_from_value(const Json& value);
+// The same from a flat object (base/flat_json.h): the same record or error.
+Result<FutOptOrderResult> futopt_order_result_from_flat(const FlatObject& value);
 // The order at "/XBFTXORD": EmptyTargetResponseError when missing,
 // ResponseParseError with the reader's text when it does not read.
 Result<FutOptOrderResult> futopt_order_result_from_reply(const Json& reply);

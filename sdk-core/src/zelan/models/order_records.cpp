@@ -116,6 +116,10 @@ Result<OrderResult> stock_order_result_from_value(const Json& value) {
   return wire::read_and_convert<OrderResultHidden, to_order_result>(value);
 }
 
+Result<OrderResult> stock_order_result_from_flat(const FlatObject& value) {
+  return wire::read_and_convert<OrderResultHidden, to_order_result>(value);
+}
+
 Result<OrderResult> stock_order_result_from_reply(const Json& reply) {
   return wire::read_reply_at<stock_order_result_from_value>(reply, "/XBFTXORD");
 }

@@ -200,6 +200,8 @@ OrderResult to_order_result(OrderResultHidden wire);
 
 // Reads one `OrderResultHidden` and converts it; the reader's error unchanged.
 Result<OrderResult> stock_order_result_from_value(const Json& value);
+// The same from a flat object (base/flat_json.h): the same record or error.
+Result<OrderResult> stock_order_result_from_flat(const FlatObject& value);
 // The order at "/XBFTXORD" of a reply: EmptyTargetResponseError when it is
 // missing, ResponseParseError with the reader's text when it does not read.
 Result<OrderResult> stock_order_result_from_reply(const Json& reply);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/flat_json.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "zelan/models/wire_reader.h"
@@ -38,7 +39,22 @@ struct ReplyReading {
   // A reading failure becomes this kind carrying the reader's text
   // (kReaderErrors: the reader's failure unchanged).
   std::optional<SdkError::Kind> read_failure = SdkError::Kind::ResponseParseError;
+  // When set, `read` over a flat answer (base/flat_json.h): for a pointer
+  // that names a member of the reply itself ("/XBFTXORD"), the order entries
+  // may read a reply whose members are all flat objects straight from its
+  // text. Only its successes are taken; a failure is read again from the
+  // tree, which gives the error.
+  Result<T> (*read_flat)(const FlatObject& answer) = nullptr;
 };
+
+// The key of the reply member `pointer` names when it names one ("/KEY",
+// without an escape); nullopt for any other pointer.
+constexpr std::optional<std::string_view> reply_member_key(std::string_view pointer) {
+  if (pointer.size() < 2 || pointer.front() != '/') return std::nullopt;
+  const std::string_view key = pointer.substr(1);
+  if (key.find_first_of("/~") != std::string_view::npos) return std::nullopt;
+  return key;
+}
 
 // Reads the answer of `reply` as `reading` says.
 template <class T>

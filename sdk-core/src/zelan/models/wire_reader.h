@@ -341,11 +341,11 @@ Result<std::vector<Rec>> read_list(const Json& value) {
   return out;
 }
 
-// Reads a `Wire` record and gives `Convert` of it; the reader's error
-// unchanged.
-template <class Wire, auto Convert>
-auto read_and_convert(const Json& value) -> Result<decltype(Convert(std::declval<Wire>()))> {
-  auto wire = read_wire<Wire>(value);
+// Reads a `Wire` record from a value tree or a flat object and gives
+// `Convert` of it; the reader's error unchanged.
+template <class Wire, auto Convert, class Input>
+auto read_and_convert(const Input& value) -> Result<decltype(Convert(std::declval<Wire>()))> {
+  auto wire = read_record(value, WireRecord<Wire>::spec);
   if (!wire.ok()) return std::move(wire).error();
   return Convert(std::move(wire).value());
 }

@@ -35,4 +35,13 @@ std::optional<StockCommon> operation_common(const SdkClient& client, const Opera
   return common;
 }
 
+const FlatObject* flat_answer(const ReplyMessage& message, std::string_view key) {
+  const auto* unread = std::get_if<UnreadReply>(&message);
+  if (unread == nullptr) return nullptr;
+  thread_local FlatObjects body;
+  std::size_t at = unread->body_at;
+  if (!read_flat_objects(unread->text, at, body) || !flat_status_passes(body)) return nullptr;
+  return body.find(key);
+}
+
 }  // namespace zelan

@@ -125,22 +125,54 @@ Result<PendingReply> send_operation(SdkClient& client, const OperationSpec& spec
                                                      std::move(body))));
 }
 
+// The answer member `key` of an unread reply whose body is all flat objects
+// and passes the reply status check (flat_status_passes); nullptr otherwise
+// (another message, another body, a failing status, no such member), when
+// the reply is read from its tree. Thread rules: the objects read are the
+// calling thread's own; the result is valid until its next call on that
+// thread and while `message` lives.
+const FlatObject* flat_answer(const ReplyMessage& message, std::string_view key);
+
 // Waits for the reply of an order entry sent at `started` (or its refusal),
-// logs "[tag]: {elapsed}" and reads the answer.
+// logs "[tag]: {elapsed}" and reads the answer. A reply the operation can
+// read straight from its text (ReplyReading::read_flat) is read so; any
+// other, and any answer that reading refuses, is read from its tree.
 template <class T>
 Result<T> await_entry(Result<PendingReply> sent, const Operation<T>& op,
                       std::chrono::steady_clock::time_point started,
                       std::chrono::nanoseconds timeout = kReplyTimeout) {
-  Result<Json> reply = [&]() -> Result<Json> {
+  const auto log_elapsed = [&] {
+    ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
+               duration_text(std::chrono::steady_clock::now() - started));
+  };
+  const auto read_tree = [&](const Result<Json>& reply) -> Result<T> {
+    if (!reply.ok()) return reply.error();
+    Result<T> answer = read_answer(*reply, op.reply);
+    stages::mark(stages::Stage::ReplyParsed);
+    return answer;
+  };
+  std::optional<ReplyMessage> message;
+  if (sent.ok()) message = sent->wait_message(timeout);
+  if (!message) {
+    log_elapsed();
     if (!sent.ok()) return std::move(sent).error();
-    return await_reply(*sent, timeout);
-  }();
-  ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
-             duration_text(std::chrono::steady_clock::now() - started));
-  if (!reply.ok()) return std::move(reply).error();
-  Result<T> answer = read_answer(*reply, op.reply);
-  stages::mark(stages::Stage::ReplyParsed);
-  return answer;
+    return Timeout{};
+  }
+  const std::optional<std::string_view> key = reply_member_key(op.reply.pointer);
+  if (op.reply.read_flat != nullptr && key) {
+    if (const FlatObject* answer = flat_answer(*message, *key)) {
+      log_elapsed();
+      Result<T> read = op.reply.read_flat(*answer);
+      if (read.ok()) {
+        stages::mark(stages::Stage::ReplyParsed);
+        return read;
+      }
+      return read_tree(checked_reply(*sent, std::move(*message)));
+    }
+  }
+  Result<Json> reply = checked_reply(*sent, std::move(*message));
+  log_elapsed();
+  return read_tree(reply);
 }
 
 // An order entry. `enter(client)` runs under the SdkClient mutex after the

@@ -57,7 +57,9 @@ constexpr auto describe(std::type_identity<FutOptCancelRequest>) {
 
 // The order entry operations.
 inline constexpr ReplyReading<FutOptOrderResult> kFutOptOrderResultReply{
-    .pointer = "/XBFTXORD", .read = futopt_order_result_from_value};
+    .pointer = "/XBFTXORD",
+    .read = futopt_order_result_from_value,
+    .read_flat = futopt_order_result_from_flat};
 // Every entry: the order method, a futures and options account, the
 // FutoptTrading permission, the futures and options common part.
 constexpr OperationSpec entry_spec(std::string_view tag, std::optional<Oxtp> oxtp = std::nullopt) {

@@ -55,7 +55,9 @@ constexpr auto describe(std::type_identity<CancelRequest>) {
 
 // The order entry operations.
 inline constexpr ReplyReading<OrderResult> kOrderResultReply{
-    .pointer = "/XBFTXORD", .read = stock_order_result_from_value};
+    .pointer = "/XBFTXORD",
+    .read = stock_order_result_from_value,
+    .read_flat = stock_order_result_from_flat};
 inline constexpr Operation<OrderResult> kPlaceOrder{
     .spec = {.tag = "place_order", .method = methods::kStockOrderEntry,
              .account = AccountKind::Stock, .scope = Scope::StockTrading},
