@@ -1,6 +1,7 @@
 #include "lib/class_registry.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -86,7 +87,11 @@ struct ModuleState {
   std::map<std::string, napi_ref, std::less<>> constructors;
   std::deque<ConstructorData> constructor_data;  // stable addresses
   std::deque<MethodInfo> methods;                 // stable addresses
-  std::unordered_map<const std::string*, napi_ref> keys;
+  // The property keys made so far: a JavaScript array held by a reference
+  // (Node-API 8 references only objects, not strings), and each name's place
+  // in it.
+  napi_ref key_store = nullptr;
+  std::unordered_map<const std::string*, std::uint32_t> key_places;
   // nullptr: this environment compiles no JavaScript from text.
   std::unordered_map<const std::vector<std::string>*, napi_ref> makers;
 };
@@ -99,7 +104,7 @@ ModuleState* module_state(napi_env env) {
 
 void delete_module_state(napi_env env, void* data, void* /*hint*/) {
   std::unique_ptr<ModuleState> owned(static_cast<ModuleState*>(data));
-  for (const auto& [name, ref] : owned->keys) napi_delete_reference(env, ref);
+  if (owned->key_store != nullptr) napi_delete_reference(env, owned->key_store);
   for (const auto& [names, ref] : owned->makers) {
     if (ref != nullptr) napi_delete_reference(env, ref);
   }
@@ -263,19 +268,65 @@ napi_ref stored_constructor(napi_env env, std::string_view js_name) {
   return it == state->constructors.end() ? nullptr : it->second;
 }
 
+namespace {
+
+std::atomic<bool> g_record_makers{true};
+
+// The value of the script `source` when it is of type `expected`; nullptr
+// when scripts are turned off (tests), or when JavaScript cannot be compiled
+// from text here, or when the value is of another type.
+napi_value script_value(napi_env env, const std::string& source, napi_valuetype expected) {
+  if (!g_record_makers.load(std::memory_order_relaxed)) return nullptr;
+  napi_value text = nullptr;
+  napi_value value = nullptr;
+  napi_valuetype type = napi_undefined;
+  if (napi_create_string_utf8(env, source.data(), source.size(), &text) != napi_ok ||
+      napi_run_script(env, text, &value) != napi_ok || napi_typeof(env, value, &type) != napi_ok ||
+      type != expected) {
+    bool pending = false;
+    if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+      napi_value ignored = nullptr;
+      napi_get_and_clear_last_exception(env, &ignored);
+    }
+    return nullptr;
+  }
+  return value;
+}
+
+// `name` as a string literal of a script: the engine keeps such strings
+// interned, so a property looked up by one is found without hashing and
+// searching the engine's string table on every use. Written as a JSON
+// string, so no name can change what the script does.
+napi_value interned_string(napi_env env, const std::string& name) {
+  return script_value(env, nlohmann::json(name).dump(), napi_string);
+}
+
+}  // namespace
+
 napi_value property_key(napi_env env, const std::string& name) {
   ModuleState* state = module_state(env);
   napi_value key = nullptr;
-  if (state != nullptr) {
-    if (auto it = state->keys.find(&name); it != state->keys.end()) {
-      if (napi_get_reference_value(env, it->second, &key) == napi_ok && key != nullptr) return key;
+  napi_value store = nullptr;
+  if (state != nullptr && state->key_store != nullptr &&
+      napi_get_reference_value(env, state->key_store, &store) == napi_ok && store != nullptr) {
+    if (auto it = state->key_places.find(&name); it != state->key_places.end()) {
+      if (napi_get_element(env, store, it->second, &key) == napi_ok && key != nullptr) return key;
     }
   }
-  if (napi_create_string_utf8(env, name.data(), name.size(), &key) != napi_ok) return nullptr;
-  napi_ref ref = nullptr;
-  if (state != nullptr && napi_create_reference(env, key, 1, &ref) == napi_ok) {
-    state->keys.emplace(&name, ref);
+  key = interned_string(env, name);
+  if (key == nullptr && napi_create_string_utf8(env, name.data(), name.size(), &key) != napi_ok)
+    return nullptr;
+  if (state == nullptr) return key;
+  if (store == nullptr) {
+    if (napi_create_array(env, &store) != napi_ok) return key;
+    napi_ref ref = nullptr;
+    if (napi_create_reference(env, store, 1, &ref) != napi_ok) return key;
+    if (state->key_store != nullptr) napi_delete_reference(env, state->key_store);
+    state->key_store = ref;
+    state->key_places.clear();
   }
+  const auto place = static_cast<std::uint32_t>(state->key_places.size());
+  if (napi_set_element(env, store, place, key) == napi_ok) state->key_places.emplace(&name, place);
   return key;
 }
 
@@ -296,27 +347,9 @@ std::string record_maker_source(const std::vector<std::string>& names) {
 }
 
 napi_value compile_record_maker(napi_env env, const std::vector<std::string>& names) {
-  const std::string source = record_maker_source(names);
-  napi_value text = nullptr;
-  napi_value maker = nullptr;
-  napi_valuetype type = napi_undefined;
-  if (napi_create_string_utf8(env, source.data(), source.size(), &text) != napi_ok ||
-      napi_run_script(env, text, &maker) != napi_ok || napi_typeof(env, maker, &type) != napi_ok ||
-      type != napi_function) {
-    bool pending = false;
-    if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
-      napi_value ignored = nullptr;
-      napi_get_and_clear_last_exception(env, &ignored);
-    }
-    return nullptr;
-  }
-  return maker;
+  return script_value(env, record_maker_source(names), napi_function);
 }
 
-}  // namespace
-
-namespace {
-std::atomic<bool> g_record_makers{true};
 }  // namespace
 
 void set_record_makers_enabled(bool enabled) { g_record_makers.store(enabled); }

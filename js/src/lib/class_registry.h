@@ -83,7 +83,9 @@ std::vector<std::string> registered_class_names();
 
 // The JavaScript string of a property name that lives as long as the
 // process (a record description's names): made once per environment and
-// kept. nullptr when N-API refuses.
+// kept, interned by the engine where JavaScript can be compiled from text
+// (a property is then found by it without a string-table search). nullptr
+// when N-API refuses.
 napi_value property_key(napi_env env, const std::string& name);
 
 // A JavaScript function of the environment that makes a plain object with
@@ -94,7 +96,8 @@ napi_value property_key(napi_env env, const std::string& name);
 // one).
 napi_value record_maker(napi_env env, const std::vector<std::string>& names);
 
-// Tests: with false, `record_maker` gives nullptr everywhere.
+// Tests: with false, `record_maker` gives nullptr everywhere, and property
+// keys made from then on are plain strings.
 void set_record_makers_enabled(bool enabled);
 
 }  // namespace zelan::js
