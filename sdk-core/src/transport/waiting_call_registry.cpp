@@ -56,17 +56,16 @@ std::optional<ReplyMessage> PendingReply::wait_message(std::chrono::nanoseconds 
   return message_of(std::move(received));
 }
 
-std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
-  std::optional<ReplyMessage> message = wait_message(timeout);
+std::optional<CallReply> PendingReply::read_if(std::optional<ReplyMessage> message) const {
   if (!message) return std::nullopt;
   return read_message(std::move(*message));
 }
 
-std::optional<CallReply> PendingReply::try_recv() {
-  std::optional<ReplyMessage> message = message_of(receiver_.try_receive());
-  if (!message) return std::nullopt;
-  return read_message(std::move(*message));
+std::optional<CallReply> PendingReply::wait_for(std::chrono::nanoseconds timeout) {
+  return read_if(wait_message(timeout));
 }
+
+std::optional<CallReply> PendingReply::try_recv() { return read_if(message_of(receiver_.try_receive())); }
 
 std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout) {
   using Clock = std::chrono::steady_clock;

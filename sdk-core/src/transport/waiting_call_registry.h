@@ -90,6 +90,7 @@ class PendingReply {
 
  private:
   static std::optional<ReplyMessage> message_of(Received<ReplyMessage> received);
+  std::optional<CallReply> read_if(std::optional<ReplyMessage> message) const;
 
   std::string request_id_;
   Receiver<ReplyMessage> receiver_;

@@ -115,6 +115,15 @@ std::optional<std::string> flat_reply_to(const FlatObject& header) {
 
 Result<TAStatus> read_ta_status(const Json& value) { return wire::read_record(value, kTAStatus); }
 
+namespace {
+
+// A status block that reports success: code 0, and "erro" absent or exactly "0".
+bool status_passes(const TAStatus& status) {
+  return status.code == 0 && (!status.erro.has_value() || *status.erro == "0");
+}
+
+}  // namespace
+
 Result<Json> check_response_status(Json reply) {
   // Batch detail replies carry their per-order outcomes inside the batch.
   if (const Json* system = json_at(reply, "/TASystem"); system && system->is_object()) {
@@ -127,8 +136,7 @@ Result<Json> check_response_status(Json reply) {
   if (block == nullptr) return reply;
   auto status = read_ta_status(*block);
   if (!status.ok()) return SdkError::response_parse(wire::error_text(status.error()));
-  const bool erro_ok = !status->erro.has_value() || *status->erro == "0";
-  if (status->code != 0 || !erro_ok)
+  if (!status_passes(*status))
     return SdkError::with_text(SdkError::Kind::ResponseError, status->cause.value_or(""));
   return reply;
 }
@@ -143,7 +151,7 @@ bool flat_status_passes(const FlatObjects& body) {
   const FlatObject* block = body.find("TAStatus");
   if (block == nullptr) return true;
   auto status = wire::read_record(*block, kTAStatus);
-  return status.ok() && status->code == 0 && (!status->erro.has_value() || *status->erro == "0");
+  return status.ok() && status_passes(*status);
 }
 
 Json clone_json_value(const Json& value) { return value; }
