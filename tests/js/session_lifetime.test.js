@@ -100,12 +100,20 @@ test('logout ends the session\'s threads and sockets before it returns; login re
     const names = () => fs.readdirSync('/proc/self/task').map((id) => {
       try { return fs.readFileSync(`/proc/self/task/${id}/comm`, 'utf8').trim(); } catch { return ''; }
     }).filter((name) => name.startsWith('zelan_') && name !== 'zelan_log_write');
+    // The threads of the sessions earlier tests ended leave the system's
+    // list a moment after their logout; counted from before they do, this
+    // session's threads of the same names would go unseen.
+    const sessionThreads = ['zelan_dispatch', 'zelan_heartbeat', 'zelan_router'];
+    await until(() => !names().some((n) => sessionThreads.includes(n)), 'earlier sessions\' threads to be gone');
     const before = names();
     const sdk = loggedIn();
     const events = [];
     sdk.innerSetOnEvent((err, value) => events.push(value[0]));
-    assert.deepStrictEqual(names().filter((n) => !before.includes(n)).sort(),
-      ['zelan_dispatch', 'zelan_heartbeat', 'zelan_router']);
+    // Each thread takes its name when it first runs, which on a busy machine
+    // may come a moment after login returns.
+    const added = () => names().filter((n) => !before.includes(n)).sort();
+    await until(() => added().length === 3, 'the session\'s threads to take their names');
+    assert.deepStrictEqual(added(), sessionThreads);
     sdk.logout();
     // Their work is over when logout returns; the system takes the exiting
     // threads off its list a moment later.
@@ -113,6 +121,7 @@ test('logout ends the session\'s threads and sockets before it returns; login re
     assert.deepStrictEqual(names(), before, 'no thread of the session is left');
     const again = sdk.login(PERSONAL_ID, 'password', CERT_FILE, CERT_PASS);
     assert.strictEqual(again.isSuccess, true, again.message);
+    await until(() => names().length === before.length + 3, 'the new session\'s threads to take their names');
     assert.strictEqual(names().length, before.length + 3);
     sdk.logout();
     await until(() => events.filter((code) => code === '302').length === 2, `both logouts reported (${events})`);
