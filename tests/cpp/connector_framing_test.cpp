@@ -24,30 +24,37 @@ TEST(RequestFrame, HeaderThenBodyBackToBackWithSortedKeys) {
   body["comp"] = "6460";
   body["_json"] = 1;
   body["Zeta"] = true;
-  const std::string frame =
-      request_frame(request_header(methods::kTransferQuery, request_id_text(0)), body);
+  const std::string frame = request_frame(methods::kTransferQuery, request_id_text(0), MethodRequest{body, ""});
   EXPECT_EQ(frame,
             R"({"_intf":"ICPXBF","_oprn":"LetXBFTXORD","_requestID":"0"})"
             R"({"Zeta":true,"_json":1,"comp":"6460","sett":"0123456"})");
 }
 
 TEST(RequestFrame, NoInterfaceMeansNoIntfKey) {
-  EXPECT_EQ(write_json(request_header(methods::kAuthenticatePhase2, "7")),
-            R"({"_oprn":"AthMFAAUTHN","_requestID":"7"})");
+  std::string header;
+  append_request_header(header, methods::kAuthenticatePhase2, "7");
+  EXPECT_EQ(header, R"({"_oprn":"AthMFAAUTHN","_requestID":"7"})");
 }
 
 TEST(RequestFrame, TextsAreEscapedOnlyWhereJsonRequires) {
   Json body = Json::object();
   body["clor"] = "a\"b\\c\nd\x01 測試";
-  EXPECT_EQ(request_frame(request_header({"X", "", false}, "1"), body),
-            "{\"_oprn\":\"X\",\"_requestID\":\"1\"}{\"clor\":\"a\\\"b\\\\c\\nd\\u0001 測試\"}");
+  const std::string expected =
+      "{\"_oprn\":\"X\",\"_requestID\":\"1\"}{\"clor\":\"a\\\"b\\\\c\\nd\\u0001 測試\"}";
+  EXPECT_EQ(request_frame({"X", "", false}, "1", MethodRequest{body, ""}), expected);
+  // A body made as text is escaped alike, and so is a request identifier.
+  EXPECT_EQ(request_frame({"X", "", false}, "1", MethodRequest{Json(), "", write_json(body)}), expected);
+  std::string header;
+  append_request_header(header, {"X", "", false}, "a\"b");
+  EXPECT_EQ(header, R"({"_oprn":"X","_requestID":"a\"b"})");
 }
 
 TEST(RequestFrame, CommandRecordsBecomeSortedFlatBodies) {
   const MethodRequest request = method_request(
       make_command(std::optional<Account>(), std::optional<StockCommon>(StockCommon::stock_default()),
                    RecoverEvent{}));
-  EXPECT_EQ(request_frame(request_header({"XCPRecover", "", false}, "4"), request.body),
+  ASSERT_TRUE(request.body_text.has_value());
+  EXPECT_EQ(request_frame({"XCPRecover", "", false}, "4", request),
             R"({"_oprn":"XCPRecover","_requestID":"4"}{"_json":1,"domn":"1","sbdm":"0"})");
   // The printed form is made only for the trace lines.
   if (trace_requests()) {
@@ -61,7 +68,9 @@ TEST(RequestFrame, RequestIdentifiersAreDecimalTexts) {
   EXPECT_EQ(request_id_text(0), "0");
   EXPECT_EQ(request_id_text(42), "42");
   EXPECT_EQ(request_id_text(4294967295U), "4294967295");
-  EXPECT_TRUE(request_header(methods::kOrderResults, "3")["_requestID"].is_string());
+  std::string header;
+  append_request_header(header, methods::kOrderResults, "3");
+  EXPECT_NE(header.find(R"("_requestID":"3")"), std::string::npos) << header;
 }
 
 TEST(ReportMessage, ComposedFromTheErrorKeys) {

@@ -693,6 +693,8 @@ std::string json_double_text(double d) {
 }
 
 void append_json(std::string& out, const Json& value) { write_value(out, value); }
+void append_json_string(std::string& out, std::string_view text) { write_string(out, text); }
+void append_json_integer(std::string& out, std::int64_t value) { write_integer(out, value); }
 
 std::string write_json(const Json& value) {
   std::string out;

@@ -9,6 +9,7 @@
 // Thread rules: plain values; no shared state.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ using Json = nlohmann::json;
 std::string write_json(const Json& value);
 // The same text, appended to `out`.
 void append_json(std::string& out, const Json& value);
+// The text write_json gives of a string, and of an integer.
+void append_json_string(std::string& out, std::string_view text);
+void append_json_integer(std::string& out, std::int64_t value);
 
 // One JSON value; only whitespace may follow it. A syntax error is a
 // JsonError with its message ("expected value", "EOF while parsing an

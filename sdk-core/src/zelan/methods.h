@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,20 +73,32 @@ inline constexpr GatewayMethod kFutOptBatchEntry{"BatXBFTXOrd", "ICPXBF", true};
 inline constexpr GatewayMethod kFutOptBatchQuery{"BatXBFTXOrd", "ICPXBF", false};
 }  // namespace methods
 
-// A request as the connector takes it: the serialised body object of the
-// request record and the record's printed form (shown in trace lines; made
-// only while TRACE lines are written).
+// A request as the connector takes it: the body object of the request
+// record, as a value tree or as its text, and the record's printed form
+// (shown in trace lines; made only while TRACE lines are written).
 struct MethodRequest {
   Json body;
   std::string printed;
+  // The body's text, made without the tree; when set, `body` is not used
+  // (a request that is signed is read back into a tree for the signer).
+  std::optional<std::string> body_text = std::nullopt;
 };
 
 // Whether request records are printed for the trace lines.
 bool trace_requests();
 
-// The request of a request record (a Command, or a login phase record).
+// The request of a request record (a Command, or a login phase record), its
+// body as text.
 template <req::Described R>
 MethodRequest method_request(const R& record) {
+  return MethodRequest{Json(), trace_requests() ? req::printed_form(record) : std::string(),
+                       req::request_body_text(record)};
+}
+
+// The same request with its body as a value tree, for a caller that adds to
+// the body before it is sent.
+template <req::Described R>
+MethodRequest method_request_tree(const R& record) {
   return MethodRequest{req::request_body(record),
                        trace_requests() ? req::printed_form(record) : std::string()};
 }
@@ -93,10 +106,13 @@ MethodRequest method_request(const R& record) {
 // Decimal text of a request counter value: "0", "1", ... "4294967295".
 std::string request_id_text(std::uint32_t counter_value);
 
-// {"_intf"?, "_oprn", "_requestID"}; "_intf" only when `method.intf` is set.
-Json request_header(const GatewayMethod& method, std::string_view request_id);
+// The header object {"_intf"?, "_oprn", "_requestID"} as text, keys in
+// byte order; "_intf" only when `method.intf` is set.
+void append_request_header(std::string& out, const GatewayMethod& method, std::string_view request_id);
 
-// Header text immediately followed by body text, nothing between or around.
-std::string request_frame(const Json& header, const Json& body);
+// The frame's text: the header immediately followed by the body (its text,
+// or the tree's), nothing between or around.
+std::string request_frame(const GatewayMethod& method, std::string_view request_id,
+                          const MethodRequest& request);
 
 }  // namespace zelan

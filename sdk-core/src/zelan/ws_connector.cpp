@@ -164,13 +164,17 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
   if (!connected_->connected() || !connection_) return ConnectionClosed{};
   const std::uint64_t generation = generation_;
   request_id = request_id_text(request_counter_.fetch_add(1));
-  const Json header = request_header(method, request_id);
   stages::mark(stages::Stage::BodyMade);
   if (method.is_signed && signer_) {
+    // The signer adds to the tree: a body made as text is read back first.
+    if (request.body_text) {
+      ZELAN_ASSIGN_OR_RETURN(request.body, parse_json(*request.body_text));
+      request.body_text.reset();
+    }
     ZELAN_RETURN_IF_ERROR(signer_(request.body));
     stages::mark(stages::Stage::Signed);
   }
-  const std::string frame = request_frame(header, request.body);
+  const std::string frame = request_frame(method, request_id, request);
   log::write_joined(log::Level::Debug, kTarget, "[method call] = ", frame);
   PendingReply pending = registry_->register_call(request_id, generation);
   if (Status sent = connection_->send_message(frame); !sent.ok()) {

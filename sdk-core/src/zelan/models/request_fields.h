@@ -228,6 +228,19 @@ struct VectorOf<std::vector<T>> {
 };
 template <class>
 inline constexpr bool kAlwaysFalse = false;
+
+// "[", each element as `each` appends it, separated by `separator`, "]".
+template <class List, class Each>
+void append_list(std::string& out, const List& list, std::string_view separator, Each each) {
+  out += '[';
+  bool first = true;
+  for (const auto& e : list) {
+    if (!first) out += separator;
+    first = false;
+    each(out, e);
+  }
+  out += ']';
+}
 }  // namespace detail
 
 template <class T>
@@ -238,6 +251,10 @@ template <class E>
 concept WireEnum = enums::Enumeration<E> && enums::has_wire<E>();
 
 // ---- body writer ------------------------------------------------------------
+//
+// The body is written either as a value tree (request_body) or straight as
+// its text (request_body_text, the text write_json gives of the tree); one
+// walk over the fields serves both, putting each member into a sink.
 
 template <Described R>
 void write_members(const R& rec, Json& obj);
@@ -267,39 +284,122 @@ Json WireValue::operator()(const V& v) const {
   }
 }
 
+// The text of a body value: what write_json gives of WireValue{}(v).
+template <class V>
+void append_wire_text(std::string& out, const V& v);
+
+// The members of one body object as text, put in any order; `finish`
+// appends the object with its members in key order (the tree's order) and,
+// of a key put twice, the value put last.
+class BodyText {
+ public:
+  template <class V>
+  void put(std::string_view key, const V& v) {
+    members_.push_back({key, values_.size(), 0});
+    append_wire_text(values_, v);
+    members_.back().end = values_.size();
+  }
+  void put_null(std::string_view key) {
+    members_.push_back({key, values_.size(), 0});
+    values_ += "null";
+    members_.back().end = values_.size();
+  }
+  template <Described N>
+  void flatten(const N& rec);
+  void finish(std::string& out);
+
+ private:
+  struct Member {
+    std::string_view key;
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Member> members_;
+  std::string values_;
+};
+
 namespace detail {
-template <class R, class T>
-void write_field(const R& rec, const Field<R, T>& f, Json& obj) {
+// Puts members into a value tree, each replacing a member of the same key.
+struct TreeSink {
+  Json& obj;
+  template <class V>
+  void put(std::string_view key, const V& v) {
+    obj[std::string(key)] = WireValue{}(v);
+  }
+  void put_null(std::string_view key) { obj[std::string(key)] = nullptr; }
+  template <Described N>
+  void flatten(const N& rec) {
+    write_members(rec, obj);
+  }
+};
+
+template <class R, class T, class Sink>
+void write_field(const R& rec, const Field<R, T>& f, Sink& sink) {
   const T& v = rec.*(f.member);
   if (f.role == Role::Unsent) return;
   if constexpr (OptionalOf<T>::value) {
     if (f.role == Role::Flatten) {
       if constexpr (Described<typename OptionalOf<T>::type>) {
-        if (v) write_members(*v, obj);
+        if (v) sink.flatten(*v);
       }
       return;
     }
     if (!v) {
-      if (f.absent == Absent::Null) obj[std::string(f.key)] = nullptr;
+      if (f.absent == Absent::Null) sink.put_null(f.key);
       return;
     }
-    obj[std::string(f.key)] = WireValue{}(*v);
+    sink.put(f.key, *v);
   } else {
     if (f.role == Role::Flatten) {
-      if constexpr (Described<T>) write_members(v, obj);
+      if constexpr (Described<T>) sink.flatten(v);
       return;
     }
-    obj[std::string(f.key)] = WireValue{}(v);
+    sink.put(f.key, v);
   }
 }
+
+// Puts the record's members into `sink`, in field order.
+template <Described R, class Sink>
+void write_fields(const R& rec, Sink& sink) {
+  constexpr auto desc = describe(std::type_identity<R>{});
+  std::apply([&](const auto&... f) { (write_field(rec, f, sink), ...); }, desc.fields);
+}
 }  // namespace detail
+
+template <Described N>
+void BodyText::flatten(const N& rec) {
+  detail::write_fields(rec, *this);
+}
+
+template <class V>
+void append_wire_text(std::string& out, const V& v) {
+  if constexpr (std::same_as<V, std::string>) {
+    append_json_string(out, v);
+  } else if constexpr (std::same_as<V, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::same_as<V, double>) {
+    append_double_text(out, v);
+  } else if constexpr (Integer<V>) {
+    append_json_integer(out, static_cast<std::int64_t>(v));
+  } else if constexpr (WireEnum<V>) {
+    append_json_string(out, to_wire(v));
+  } else if constexpr (detail::VectorOf<V>::value) {
+    detail::append_list(out, v, ",", [](std::string& o, const auto& e) { append_wire_text(o, e); });
+  } else if constexpr (Described<V>) {
+    BodyText text;
+    detail::write_fields(v, text);
+    text.finish(out);
+  } else {
+    static_assert(detail::kAlwaysFalse<V>, "no body form for this field type");
+  }
+}
 
 // Puts the record's members into `obj`, in field order, each replacing a
 // member of the same key. Never fails.
 template <Described R>
 void write_members(const R& rec, Json& obj) {
-  constexpr auto desc = describe(std::type_identity<R>{});
-  std::apply([&](const auto&... f) { (detail::write_field(rec, f, obj), ...); }, desc.fields);
+  detail::TreeSink sink{obj};
+  detail::write_fields(rec, sink);
 }
 
 // The body object of a request record (or the JSON object of a content record).
@@ -308,6 +408,15 @@ Json request_body(const R& rec) {
   Json obj = Json::object();
   write_members(rec, obj);
   return obj;
+}
+
+// The text of that body object, byte for byte write_json(request_body(rec)),
+// made without the tree.
+template <Described R>
+std::string request_body_text(const R& rec) {
+  std::string out;
+  append_wire_text(out, rec);
+  return out;
 }
 
 // ---- printed form -----------------------------------------------------------
@@ -339,14 +448,7 @@ void print_value(std::string& out, const V& v) {
       out += "None";
     }
   } else if constexpr (detail::VectorOf<V>::value) {
-    out += '[';
-    bool first = true;
-    for (const auto& e : v) {
-      if (!first) out += ", ";
-      first = false;
-      print_value(out, e);
-    }
-    out += ']';
+    detail::append_list(out, v, ", ", [](std::string& o, const auto& e) { print_value(o, e); });
   } else if constexpr (Described<V>) {
     print_record(out, v);
   } else {

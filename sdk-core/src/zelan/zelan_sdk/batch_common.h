@@ -56,7 +56,7 @@ Result<PendingReply> send_batch(SdkClient& client, const OperationSpec& spec,
   const auto command =
       make_command(std::optional<Account>(account), operation_common(client, spec, false),
                    std::move(body));
-  MethodRequest request = method_request(command);
+  MethodRequest request = method_request_tree(command);
   write_batch_entries(request.body, command.data.entries);
   return client.connector->start_method_call(spec.method, std::move(request));
 }
