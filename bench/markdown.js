@@ -12,9 +12,10 @@ const mib = (b) => `${(b / 1048576).toFixed(1)} MiB`;
 const mb = (b) => `${(b / 1e6).toFixed(2)} MB`;
 const count = (n) => Math.round(n).toLocaleString('en');
 const pending = 'not measured';
-// The verdict of the target whose text starts with `prefix`.
+// The verdict of the target whose text starts with `prefix` as a whole
+// word: "(1a) ws" is not "(1a) wss: ...".
 const verdict = (prefix) => {
-  const v = (r.verdicts || []).find((x) => x.target.startsWith(prefix));
+  const v = (r.verdicts || []).find((x) => x.target.startsWith(prefix) && !/\w/.test(x.target.charAt(prefix.length)));
   return v ? (v.pass ? 'PASS' : '**FAIL**') : pending;
 };
 

@@ -64,3 +64,41 @@ test('the slowest share of samples is taken by their own span, at least one', ()
   assert.deepStrictEqual(slowest(rows, 'a', 'b', 0.5), [{ a: 10, b: 40 }, { a: 0, b: 20 }]);
   assert.deepStrictEqual(slowest(rows, 'a', 'b', 0.01), [{ a: 10, b: 40 }]);
 });
+
+test("the README's tables give each transport its own verdict", () => {
+  // Verdicts that differ between wss and ws: "(1a) ws" must not take the
+  // verdict of "(1a) wss: ...", which comes first.
+  const { execFileSync } = require('node:child_process');
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const verdicts = [
+    ['(1a) wss: unsigned placeOrder p50 ≤ 1.3 × floor p50', false],
+    ['(1b) wss: signed placeOrder p50 ≤ 1.1 × the floor signing each order', false],
+    ['(1a) ws: unsigned placeOrder p50 ≤ 1.6 × floor p50', true],
+    ['(1b) ws: signed placeOrder p50 ≤ 1.1 × the floor signing each order', true],
+    ['(3a) fill latency p50 ≤ 30 µs', false],
+    ['(3b) ≥ 300,000 fills/s', true],
+  ].map(([target, pass]) => ({ target, value: '', pass }));
+  const results = {
+    date: '2026-12-15T00:00:00Z',
+    machine: { cpu: 'cpu', cores: 2, memory: '1 MiB', os: 'os', node: 'v20', loadAverage: [0, 0, 0] },
+    signature: { p50: 260 },
+    orders: { wss: {}, ws: {} },
+    verdicts,
+  };
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-md-'));
+  const file = path.join(dir, 'results.json');
+  fs.writeFileSync(file, JSON.stringify(results));
+  const out = execFileSync(process.execPath, [path.join(__dirname, '..', '..', 'bench', 'markdown.js'), file], { encoding: 'utf8' });
+  fs.rmSync(dir, { recursive: true, force: true });
+  const verdictOf = (start) => {
+    const row = out.split('\n').find((line) => line.startsWith(`| ${start} |`));
+    assert.ok(row, `a row "${start}" in:\n${out}`);
+    return row.split(' | ').pop().replace(/ \|$/, '');
+  };
+  assert.strictEqual(verdictOf('(1a) wss'), '**FAIL**');
+  assert.strictEqual(verdictOf('(1b) wss'), '**FAIL**');
+  assert.strictEqual(verdictOf('(1a) ws'), 'PASS');
+  assert.strictEqual(verdictOf('(1b) ws'), 'PASS');
+});
