@@ -185,3 +185,48 @@ test('a futures/options order is dated today (local) on TAIMEX; a spread leg is 
   const spread = testing.roundTrip('JsFutOptOrder->FutOptOrder', { ...FUTOPT_ORDER, symbol2: 'TXFB4', buySell2: 'Buy' });
   assert.ok(spread.includes('symbol2: "TXFB4", buy_sell2: Buy'), spread);
 });
+
+test('argument objects are read alike by the engine-side reader and property by property', WATCHDOG, () => {
+  // Each getter counts its reads: a record read once reads each property once.
+  let reads = 0;
+  const counted = (value) => ({ get() { reads += 1; return value; }, enumerable: true });
+  class OrderLike {
+    get buySell() { reads += 1; return 'Sell'; }
+    get symbol() { reads += 1; return '2317'; }
+  }
+  const cases = [
+    ['a plain object', () => ({ ...ORDER })],
+    ['getters of a class', () => Object.assign(new OrderLike(), without(ORDER, 'buySell', 'symbol'))],
+    ['own getters', () => Object.defineProperties(without(ORDER, 'price'), { price: counted('581') })],
+    ['properties found on the prototype', () => Object.create({ ...ORDER })],
+    ['a proxy', () => new Proxy({}, { get: (t, key) => ORDER[key] })],
+    ['a required property set to undefined', () => ({ ...ORDER, symbol: undefined })],
+    ['an optional property set to undefined or null', () => ({ ...ORDER, price: undefined, userDef: null })],
+    ['a value of the wrong type', () => ({ ...ORDER, quantity: '1000' })],
+    ['a getter that throws', () => Object.defineProperty({ ...ORDER }, 'marketType', {
+      get() { throw new Error('no market type'); }, enumerable: true,
+    })],
+  ];
+  const outcome = (make) => {
+    reads = 0;
+    try {
+      const value = testing.roundTrip('JsOrder', make());
+      return { value, reads };
+    } catch (err) {
+      return { error: { name: err.name, code: err.code, message: err.message } };
+    }
+  };
+  const viaReader = cases.map(([, make]) => outcome(make));
+  testing.recordMakers(false);
+  let oneByOne;
+  try {
+    oneByOne = cases.map(([, make]) => outcome(make));
+  } finally {
+    testing.recordMakers(true);
+  }
+  cases.forEach(([what], i) => assert.deepStrictEqual(viaReader[i], oneByOne[i], what));
+  assert.deepStrictEqual(viaReader[1].value, { ...ORDER, buySell: 'Sell', symbol: '2317' });
+  assert.strictEqual(viaReader[1].reads, 2);
+  assert.strictEqual(viaReader[2].reads, 1);
+  assert.ok(viaReader[5].error && viaReader[8].error && viaReader[7].error);
+});

@@ -94,6 +94,7 @@ struct ModuleState {
   std::unordered_map<const std::string*, std::uint32_t> key_places;
   // nullptr: this environment compiles no JavaScript from text.
   std::unordered_map<const std::vector<std::string>*, napi_ref> makers;
+  std::unordered_map<const std::vector<std::string>*, napi_ref> readers;
 };
 
 ModuleState* module_state(napi_env env) {
@@ -105,8 +106,10 @@ ModuleState* module_state(napi_env env) {
 void delete_module_state(napi_env env, void* data, void* /*hint*/) {
   std::unique_ptr<ModuleState> owned(static_cast<ModuleState*>(data));
   if (owned->key_store != nullptr) napi_delete_reference(env, owned->key_store);
-  for (const auto& [names, ref] : owned->makers) {
-    if (ref != nullptr) napi_delete_reference(env, ref);
+  for (const auto* functions : {&owned->makers, &owned->readers}) {
+    for (const auto& [names, ref] : *functions) {
+      if (ref != nullptr) napi_delete_reference(env, ref);
+    }
   }
 }
 
@@ -346,8 +349,39 @@ std::string record_maker_source(const std::vector<std::string>& names) {
   return "(function(" + params + "){\"use strict\";const o={};" + body + "return o;})";
 }
 
-napi_value compile_record_maker(napi_env env, const std::vector<std::string>& names) {
-  return script_value(env, record_maker_source(names), napi_function);
+// The source of a record reader, the names written as JSON strings.
+std::string record_reader_source(const std::vector<std::string>& names) {
+  std::string items;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) items += ",";
+    items += "o[" + nlohmann::json(names[i]).dump() + "]";
+  }
+  return "(function(o){\"use strict\";return [" + items + "];})";
+}
+
+using FunctionCache = std::unordered_map<const std::vector<std::string>*, napi_ref>;
+
+// The function of `names` kept in `cache` (the member `cache` of the
+// environment's state), compiled from `source(names)` the first time.
+napi_value cached_function(napi_env env, FunctionCache ModuleState::*cache,
+                           std::string (*source)(const std::vector<std::string>&),
+                           const std::vector<std::string>& names) {
+  if (!g_record_makers.load(std::memory_order_relaxed)) return nullptr;
+  ModuleState* state = module_state(env);
+  if (state == nullptr) return nullptr;
+  FunctionCache& functions = state->*cache;
+  if (auto it = functions.find(&names); it != functions.end()) {
+    napi_value function = nullptr;
+    if (it->second == nullptr || napi_get_reference_value(env, it->second, &function) != napi_ok) {
+      return nullptr;
+    }
+    return function;
+  }
+  napi_value function = script_value(env, source(names), napi_function);
+  napi_ref ref = nullptr;
+  if (function != nullptr && napi_create_reference(env, function, 1, &ref) != napi_ok) ref = nullptr;
+  functions.emplace(&names, ref);
+  return ref != nullptr ? function : nullptr;
 }
 
 }  // namespace
@@ -355,21 +389,11 @@ napi_value compile_record_maker(napi_env env, const std::vector<std::string>& na
 void set_record_makers_enabled(bool enabled) { g_record_makers.store(enabled); }
 
 napi_value record_maker(napi_env env, const std::vector<std::string>& names) {
-  if (!g_record_makers.load(std::memory_order_relaxed)) return nullptr;
-  ModuleState* state = module_state(env);
-  if (state == nullptr) return nullptr;
-  if (auto it = state->makers.find(&names); it != state->makers.end()) {
-    napi_value maker = nullptr;
-    if (it->second == nullptr || napi_get_reference_value(env, it->second, &maker) != napi_ok) {
-      return nullptr;
-    }
-    return maker;
-  }
-  napi_value maker = compile_record_maker(env, names);
-  napi_ref ref = nullptr;
-  if (maker != nullptr && napi_create_reference(env, maker, 1, &ref) != napi_ok) ref = nullptr;
-  state->makers.emplace(&names, ref);
-  return ref != nullptr ? maker : nullptr;
+  return cached_function(env, &ModuleState::makers, record_maker_source, names);
+}
+
+napi_value record_reader(napi_env env, const std::vector<std::string>& names) {
+  return cached_function(env, &ModuleState::readers, record_reader_source, names);
 }
 
 }  // namespace zelan::js

@@ -96,7 +96,17 @@ napi_value property_key(napi_env env, const std::string& name);
 // one).
 napi_value record_maker(napi_env env, const std::vector<std::string>& names);
 
-// Tests: with false, `record_maker` gives nullptr everywhere, and property
+// A JavaScript function of the environment that takes an object and returns
+// the array of its properties `names` (which must live as long as the
+// process), read in that order, undefined for each one it lacks: one call
+// into the engine, whose own code reads the properties, instead of one
+// property read through Node-API per name. Made once per environment;
+// nullptr where JavaScript cannot be compiled from text (the caller then
+// reads the properties one by one).
+napi_value record_reader(napi_env env, const std::vector<std::string>& names);
+
+// Tests: with false, `record_maker` and `record_reader` give nullptr
+// everywhere, and property
 // keys made from then on are plain strings.
 void set_record_makers_enabled(bool enabled);
 

@@ -255,6 +255,10 @@ Conv<Property> read_property(napi_env env, napi_status status, napi_value value,
 
 }  // namespace
 
+Conv<Property> property_of(napi_env env, napi_status status, napi_value value, std::string_view name) {
+  return read_property(env, status, value, name);
+}
+
 Conv<Property> get_property(napi_env env, napi_value object, const char* name) {
   napi_value value = nullptr;
   const napi_status status = napi_get_named_property(env, object, name, &value);

@@ -61,6 +61,8 @@ struct Property {
 Conv<Property> get_property(napi_env env, napi_value object, const char* name);
 // The same with the key as a JavaScript string (`name` for the error text).
 Conv<Property> get_property(napi_env env, napi_value object, napi_value key, std::string_view name);
+// The same for a value already fetched (`status`: how the fetch went).
+Conv<Property> property_of(napi_env env, napi_status status, napi_value value, std::string_view name);
 
 // Sets a named property; failure: its status and
 // "Failed to set property with field `{}`".

@@ -192,14 +192,14 @@ bool for_each_js_field(Visit&& visit) {
   return true;
 }
 
+// Reads the field at `index` from its property (`property`: how fetching it
+// went) into `out`; false, with `failure`, when it cannot.
 template <class R, class F>
-bool read_field(napi_env env, napi_value object, R& out, const F& f, std::size_t index,
+bool take_field(napi_env env, Conv<Property> property, R& out, const F& f, std::size_t index,
                 std::optional<BindingError>& failure) {
   using M = typename F::Member;
   constexpr std::string_view record = js_record_name<R>();
   const std::string& js = js_names<R>()[index];
-  napi_value key = property_key(env, js);
-  auto property = key != nullptr ? get_property(env, object, key, js) : get_property(env, object, js.c_str());
   if (!property.ok()) {
     failure = with_field_suffix(std::move(property).error(), record, js);
     return false;
@@ -226,6 +226,42 @@ bool read_field(napi_env env, napi_value object, R& out, const F& f, std::size_t
   }
   out.*(f.member) = std::move(value).value();
   return true;
+}
+
+// Reads the field at `index` from `object`'s property, fetched on its own.
+template <class R, class F>
+bool read_field(napi_env env, napi_value object, R& out, const F& f, std::size_t index,
+                std::optional<BindingError>& failure) {
+  const std::string& js = js_names<R>()[index];
+  napi_value key = property_key(env, js);
+  return take_field(env, key != nullptr ? get_property(env, object, key, js) : get_property(env, object, js.c_str()),
+                    out, f, index, failure);
+}
+
+template <JsRecord R>
+const std::vector<std::string>& js_property_order();
+
+// The values of R's properties of `object`, in property order, fetched by
+// the environment's record reader in one call; nullptr where there is no
+// reader, or where the call failed (a getter that threw: its exception is
+// cleared, and the properties are then read one by one, which meets it
+// again and reports it at its field).
+template <JsRecord R>
+napi_value read_properties(napi_env env, napi_value object) {
+  napi_value reader = record_reader(env, js_property_order<R>());
+  if (reader == nullptr) return nullptr;
+  napi_value undefined = nullptr;
+  napi_value values = nullptr;
+  if (napi_get_undefined(env, &undefined) == napi_ok &&
+      napi_call_function(env, undefined, reader, 1, &object, &values) == napi_ok) {
+    return values;
+  }
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value ignored = nullptr;
+    napi_get_and_clear_last_exception(env, &ignored);
+  }
+  return nullptr;
 }
 
 // The JavaScript value of one field; nullptr for an absent optional field
@@ -286,9 +322,19 @@ Conv<R> read_record(napi_env env, napi_value object) {
   if (auto checked = expect_object(env, object); !checked.ok()) return std::move(checked).error();
   R out{};
   std::optional<BindingError> failure;
-  detail::for_each_js_field<R>([&](const auto& f, std::size_t index) {
-    return detail::read_field(env, object, out, f, index, failure);
-  });
+  if (napi_value values = detail::read_properties<R>(env, object); values != nullptr) {
+    std::uint32_t place = 0;
+    detail::for_each_js_field<R>([&](const auto& f, std::size_t index) {
+      napi_value value = nullptr;
+      const napi_status status = napi_get_element(env, values, place++, &value);
+      return detail::take_field(env, property_of(env, status, value, detail::js_names<R>()[index]), out, f,
+                                index, failure);
+    });
+  } else {
+    detail::for_each_js_field<R>([&](const auto& f, std::size_t index) {
+      return detail::read_field(env, object, out, f, index, failure);
+    });
+  }
   if (failure) return std::move(*failure);
   return out;
 }
