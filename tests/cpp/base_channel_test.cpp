@@ -127,19 +127,22 @@ TEST(Channel, CopiedSendersCountSeparately) {
 // that sleeps at once, whenever they happen: before the call, during the
 // spin, after it, and never wait past its deadline because of the spin.
 TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
+  enum class Act { Send, Release, SendLast };  // SendLast: send_last_kept
   struct Case {
     const char* name;
     std::chrono::milliseconds send_after;  // negative: sent before the call
-    bool release_instead;                  // the last sender leaves instead
+    Act act;
     std::chrono::milliseconds spin;
     RecvStatus expected;
   };
   const Case cases[] = {
-      {"queued before", -1ms, false, 50ms, RecvStatus::Ok},
-      {"sent while spinning", 10ms, false, 500ms, RecvStatus::Ok},
-      {"sent after the spin", 60ms, false, 5ms, RecvStatus::Ok},
-      {"sender gone while spinning", 10ms, true, 500ms, RecvStatus::Disconnected},
-      {"sender gone after the spin", 60ms, true, 5ms, RecvStatus::Disconnected},
+      {"queued before", -1ms, Act::Send, 50ms, RecvStatus::Ok},
+      {"sent while spinning", 10ms, Act::Send, 500ms, RecvStatus::Ok},
+      {"sent after the spin", 60ms, Act::Send, 5ms, RecvStatus::Ok},
+      {"sent last while spinning", 10ms, Act::SendLast, 500ms, RecvStatus::Ok},
+      {"sent last after the spin", 60ms, Act::SendLast, 5ms, RecvStatus::Ok},
+      {"sender gone while spinning", 10ms, Act::Release, 500ms, RecvStatus::Disconnected},
+      {"sender gone after the spin", 60ms, Act::Release, 5ms, RecvStatus::Disconnected},
   };
   for (const Case& c : cases) {
     auto [tx, rx] = make_channel<int>();
@@ -149,7 +152,9 @@ TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
     std::thread late([&c, sender = std::move(tx)]() mutable {
       if (c.send_after < 0ms) return;
       std::this_thread::sleep_for(c.send_after);
-      if (c.release_instead) sender.release();
+      int five = 5;
+      if (c.act == Act::Release) sender.release();
+      else if (c.act == Act::SendLast) (void)sender.send_last_kept(five);
       else (void)sender.send(5);
       std::this_thread::sleep_for(100ms);
     });
@@ -166,6 +171,64 @@ TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(rx.receive_until(start + 20ms, 5s).status, RecvStatus::Timeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+// The last message of a sending end, and the end's release, in one step:
+// the receiver then sees the message, and after it the channel as that
+// release leaves it; a message nobody can take any more stays with the sender.
+TEST(Channel, SendLastDeliversThenReleasesTheEnd) {
+  {
+    auto [tx, rx] = make_channel<std::string>();
+    std::string text = "reply";
+    EXPECT_TRUE(tx.send_last_kept(text));
+    EXPECT_FALSE(tx.valid());
+    EXPECT_EQ(rx.try_receive().value, "reply");
+    EXPECT_EQ(rx.try_receive().status, RecvStatus::Disconnected);
+  }
+  {
+    auto [tx, rx] = make_channel<std::string>();
+    Sender<std::string> other = tx;
+    std::string text = "reply";
+    EXPECT_TRUE(tx.send_last_kept(text));
+    EXPECT_EQ(rx.try_receive().value, "reply");
+    EXPECT_EQ(rx.try_receive().status, RecvStatus::Empty);  // `other` still sends
+    EXPECT_TRUE(other.send("more"));
+    EXPECT_EQ(rx.try_receive().value, "more");
+  }
+  {
+    auto [tx, rx] = make_channel<std::string>();
+    rx = Receiver<std::string>();
+    std::string text = "reply";
+    EXPECT_FALSE(tx.send_last_kept(text));
+    EXPECT_EQ(text, "reply");
+    EXPECT_FALSE(tx.valid());
+  }
+}
+
+// Calls answered by another thread as fast as it can, each waited for by a
+// spinning receiver: every answer arrives, none is taken for a release.
+TEST(Channel, SpinningReceiverGetsEveryLastMessageOfARacingSender) {
+  constexpr int kCalls = 2000;
+  std::vector<Sender<int>> senders;
+  std::vector<Receiver<int>> receivers;
+  for (int i = 0; i < kCalls; ++i) {
+    auto [tx, rx] = make_channel<int>();
+    senders.push_back(std::move(tx));
+    receivers.push_back(std::move(rx));
+  }
+  std::thread replier([&] {
+    for (int i = 0; i < kCalls; ++i) {
+      int value = i;
+      ASSERT_TRUE(senders[i].send_last_kept(value));
+    }
+  });
+  for (int i = 0; i < kCalls; ++i) {
+    Received<int> r = receivers[i].receive_until(std::chrono::steady_clock::now() + 10s, 2ms);
+    ASSERT_EQ(r.status, RecvStatus::Ok) << i;
+    EXPECT_EQ(*r.value, i);
+    EXPECT_EQ(receivers[i].try_receive().status, RecvStatus::Disconnected) << i;
+  }
+  replier.join();
 }
 
 TEST(Channel, SpinningReceiveAfterATakenMessageWaitsForTheNextOne) {

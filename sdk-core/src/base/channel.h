@@ -125,6 +125,39 @@ class Sender {
     return true;
   }
 
+  // As send_kept, then releases this sending end, both under one lock. For a
+  // channel that carries one message (a call's reply): the receiver, woken by
+  // the message, never finds the end's release still to take the lock after
+  // it, which would cost one of the two threads a sleep and a wake-up.
+  bool send_last_kept(T& message) {
+    if (!state_) return false;
+    bool sent = false;
+    bool last = false;
+    bool wake = false;
+    {
+      std::unique_lock<std::mutex> lock(state_->mutex);
+      state_->writable.wait(lock, [&] {
+        return !state_->receiver_alive || state_->capacity == 0 ||
+               state_->queue.size() < state_->capacity;
+      });
+      sent = state_->receiver_alive;
+      if (sent) state_->queue.push_back(std::move(message));
+      last = --state_->senders == 0;
+      if (sent || last) {
+        state_->maybe_ready.store(true, std::memory_order_release);
+        wake = state_->disarm();
+      }
+    }
+    if (last) {
+      state_->readable.notify_all();
+    } else if (sent) {
+      state_->readable.notify_one();
+    }
+    if (wake) state_->wake();
+    state_.reset();
+    return sent;
+  }
+
   // Queues every message of `messages` in order under one lock, as that many
   // sends would (waiting for room on a full bounded channel), and empties it.
   // False when the receiver is gone (the rest are dropped).
@@ -235,8 +268,12 @@ class Receiver {
   Received<T> receive_until(std::chrono::steady_clock::time_point deadline,
                             std::chrono::nanoseconds spin = std::chrono::nanoseconds::zero()) {
     if (!state_) return {RecvStatus::Disconnected, std::nullopt};
-    if (spin.count() > 0) spin_while_empty(deadline, spin);
-    std::unique_lock<std::mutex> lock(state_->mutex);
+    std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
+    if (spin.count() > 0 && spin_while_empty(deadline, spin)) {
+      lock_soon(lock);
+    } else {
+      lock.lock();
+    }
     auto ready = [&] { return !state_->queue.empty() || state_->senders == 0; };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
       state_->readable.wait(lock, ready);
@@ -309,7 +346,9 @@ class Receiver {
   friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(std::size_t capacity);
   explicit Receiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
 
-  void spin_while_empty(std::chrono::steady_clock::time_point deadline,
+  // True when it saw the hint set (a message or the last sender's release);
+  // false when the spin ended first.
+  bool spin_while_empty(std::chrono::steady_clock::time_point deadline,
                         std::chrono::nanoseconds spin) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -324,12 +363,28 @@ class Receiver {
       // which such a check has passed too).
       if (now - last >= SpinGate::kLate) {
         spin_gate().note_turn(now - last);
-        return;
+        return false;
       }
-      if (now >= end) return;
+      if (now >= end) return false;
       last = now;
     }
+    return true;
   }
+
+  // Takes the lock of a channel whose hint was just seen set: the sender
+  // that set it may still be inside its few instructions under the lock, so
+  // the lock is tried for a moment before the thread sleeps on it (a sleep,
+  // and the sender's wake-up call when it lets go, would cost both threads
+  // far more than that moment).
+  void lock_soon(std::unique_lock<std::mutex>& lock) {
+    for (int i = 0; i < kLockTries; ++i) {
+      if (lock.try_lock()) return;
+      cpu_relax();
+    }
+    lock.lock();
+  }
+
+  static constexpr int kLockTries = 256;
 
   Received<T> take(std::unique_lock<std::mutex>& lock, RecvStatus when_none) {
     if (!state_->queue.empty()) {

@@ -118,7 +118,7 @@ Status WaitingCallRegistry::resolve_call(std::string_view request_id, ReplyMessa
   Sender<ReplyMessage> sender = std::move(it->second.sender);
   calls_.erase(it);
   lock.unlock();
-  if (sender.send_kept(reply)) return ok_status();
+  if (sender.send_last_kept(reply)) return ok_status();
   // Nobody reads this body any more: read it for its failure's log line.
   if (unread != nullptr) (void)read_unread_reply(reader_, *unread, request_id, true);
   return Error::message("sending on a closed channel");
