@@ -199,7 +199,9 @@ class Parser {
       if (*c != '"') return false;
       first = false;
       ++i_;
-      FlatObject::Member member;
+      // Filled in place (a member built aside and copied in costs a stall
+      // per member: its one-byte fields are read back as wider words).
+      FlatObject::Member& member = members.emplace_back();
       if (!plain_string(member.key)) return false;
       if (skip_ws() != ':') return false;
       ++i_;
@@ -220,7 +222,6 @@ class Parser {
         if (member.type == Json::value_t::number_integer || member.type == Json::value_t::number_unsigned)
           member.canonical = s_.substr(start, i_ - start);
       }
-      members.push_back(member);
     }
     ++i_;
     return true;
