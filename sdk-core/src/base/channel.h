@@ -111,13 +111,7 @@ class Sender {
   bool send_kept(T& message) {
     if (!state_) return false;
     std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->writable.wait(lock, [&] {
-      return !state_->receiver_alive || state_->capacity == 0 ||
-             state_->queue.size() < state_->capacity;
-    });
-    if (!state_->receiver_alive) return false;
-    state_->queue.push_back(std::move(message));
-    state_->maybe_ready.store(true, std::memory_order_release);
+    if (!queue_locked(lock, message)) return false;
     const bool wake = state_->disarm();
     lock.unlock();
     state_->readable.notify_one();
@@ -136,17 +130,10 @@ class Sender {
     bool wake = false;
     {
       std::unique_lock<std::mutex> lock(state_->mutex);
-      state_->writable.wait(lock, [&] {
-        return !state_->receiver_alive || state_->capacity == 0 ||
-               state_->queue.size() < state_->capacity;
-      });
-      sent = state_->receiver_alive;
-      if (sent) state_->queue.push_back(std::move(message));
+      sent = queue_locked(lock, message);
       last = --state_->senders == 0;
-      if (sent || last) {
-        state_->maybe_ready.store(true, std::memory_order_release);
-        wake = state_->disarm();
-      }
+      if (last) state_->maybe_ready.store(true, std::memory_order_release);
+      if (sent || last) wake = state_->disarm();
     }
     if (last) {
       state_->readable.notify_all();
@@ -232,6 +219,20 @@ class Sender {
  private:
   friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(std::size_t capacity);
   explicit Sender(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
+
+  // With the lock held: waits for room on a full bounded channel, then
+  // queues the message and sets the hint; false, the message unmoved, when
+  // the receiver is gone.
+  bool queue_locked(std::unique_lock<std::mutex>& lock, T& message) {
+    state_->writable.wait(lock, [&] {
+      return !state_->receiver_alive || state_->capacity == 0 ||
+             state_->queue.size() < state_->capacity;
+    });
+    if (!state_->receiver_alive) return false;
+    state_->queue.push_back(std::move(message));
+    state_->maybe_ready.store(true, std::memory_order_release);
+    return true;
+  }
 
   std::shared_ptr<detail::ChannelState<T>> state_;
 };
