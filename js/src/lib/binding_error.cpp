@@ -86,6 +86,14 @@ BindingError with_field_suffix(BindingError error, std::string_view record,
   return error;
 }
 
+void drop_pending_exception(napi_env env) {
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value ignored = nullptr;
+    napi_get_and_clear_last_exception(env, &ignored);
+  }
+}
+
 void throw_binding_error(napi_env env, const BindingError& error) {
   if (error.status == napi_pending_exception) return;
   bool pending = false;

@@ -73,6 +73,10 @@ BindingError with_field_suffix(BindingError error, std::string_view record,
 //    FunctionExpected, ArrayExpected, ...).
 void throw_binding_error(napi_env env, const BindingError& error);
 
+// Clears a pending JavaScript exception, if there is one, and drops it: for a
+// call whose failure the caller meets another way.
+void drop_pending_exception(napi_env env);
+
 // Thrown inside a method body by `take`; caught by the method frame
 // (`method_frame`), which hands it to `throw_binding_error`. Never leaves the
 // binding.

@@ -286,11 +286,7 @@ napi_value script_value(napi_env env, const std::string& source, napi_valuetype 
   if (napi_create_string_utf8(env, source.data(), source.size(), &text) != napi_ok ||
       napi_run_script(env, text, &value) != napi_ok || napi_typeof(env, value, &type) != napi_ok ||
       type != expected) {
-    bool pending = false;
-    if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
-      napi_value ignored = nullptr;
-      napi_get_and_clear_last_exception(env, &ignored);
-    }
+    drop_pending_exception(env);
     return nullptr;
   }
   return value;

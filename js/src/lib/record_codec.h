@@ -256,11 +256,7 @@ napi_value read_properties(napi_env env, napi_value object) {
       napi_call_function(env, undefined, reader, 1, &object, &values) == napi_ok) {
     return values;
   }
-  bool pending = false;
-  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
-    napi_value ignored = nullptr;
-    napi_get_and_clear_last_exception(env, &ignored);
-  }
+  drop_pending_exception(env);
   return nullptr;
 }
 
