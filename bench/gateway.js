@@ -18,12 +18,15 @@ const CERT_DIR = path.join(__dirname, '..', 'tools', 'sandbox', '.certs', 'set')
 
 // Starts it in front of `sandbox` (a startSandbox() handle, whose ensureCerts
 // made the certificate set): {wssUrl, wsUrl, lastOrder(), counts(), stop()}.
-async function startBenchGateway(sandbox, { lifetimeSeconds = 3600, urlPath = '/TASP/XCPXWS' } = {}) {
+// `awakeMicroseconds`: how long a connection's thread keeps polling, without
+// sleeping, after the last bytes it read (0: it sleeps whenever it waits).
+async function startBenchGateway(sandbox, { lifetimeSeconds = 3600, urlPath = '/TASP/XCPXWS',
+  awakeMicroseconds = 0 } = {}) {
   buildFloor();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-bench-gateway-'));
   const configFile = path.join(dir, 'config.json');
   fs.writeFileSync(configFile, JSON.stringify({
-    upstreamPort: String(sandbox.wsPort), orderOprn: 'SetXBFTXOrd', lifetimeSeconds,
+    upstreamPort: String(sandbox.wsPort), orderOprn: 'SetXBFTXOrd', lifetimeSeconds, awakeMicroseconds,
     certFile: path.join(CERT_DIR, 'server.pem'), keyFile: path.join(CERT_DIR, 'server.key'),
   }));
   const child = spawn(GATEWAY_BINARY, [configFile], { stdio: ['pipe', 'pipe', 'inherit'] });

@@ -61,9 +61,14 @@ const rows = [
       + ` (${mib(m.after1000.young)} → ${mib(m.afterAll.young)}): ${mb(m.growth)}`, '', '', '< 5 MB', verdict(`(5) ${kind}`)]),
 ];
 const m = r.machine;
+const awake = r.benchGateway ? r.benchGateway.awakeMicroseconds : undefined;
+const gateway = awake === undefined ? ''
+  : awake > 0 ? ` The bench gateway stayed awake ${count(awake)} µs after each request.`
+    : ' The bench gateway slept whenever it waited.';
 const lines = [
   `Measured ${r.date.slice(0, 10)} on ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}`
-    + ` (a shared machine: load average ${m.loadAverage.join(', ')} at the start). RSA SHA-1 signature p50 ${us(r.signature.p50)}.`,
+    + ` (a shared machine: load average ${m.loadAverage.join(', ')} at the start). RSA SHA-1 signature p50 ${us(r.signature.p50)}.`
+    + gateway,
   '',
   '| figure | zelan_js | floor | ratio | goal | verdict |',
   '|---|---|---|---|---|---|',

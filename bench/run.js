@@ -9,7 +9,10 @@
 //        by the same DMA login and sending the SDK's own order request;
 //        interleaved rounds, medians over the rounds of each round's p50.
 //        Both meet the bench gateway (bench/gateway.js), which answers each
-//        order at once, over TLS (wss) and over plain TCP (ws)
+//        order at once, over TLS (wss) and over plain TCP (ws), and stays
+//        awake while orders come, as a gateway on another machine is
+//        (`--sleeping-gateway`: it sleeps whenever it waits, and the client's
+//        send pays to wake it)
 //   (1b) Stock.placeOrder after login (certificate, signed) against the floor
 //        signing each order before sending it, as a raw client signing its
 //        own requests would; for reference, the floor sending the SDK's signed
@@ -63,6 +66,10 @@ const IDLE_MS = Number(process.env.BENCH_IDLE_MS || 10000);
 const MEMORY_ORDERS = Number(process.env.BENCH_MEMORY_ORDERS || 20000);
 const STAGES = process.argv.includes('--stages') || process.env.BENCH_STAGES === '1';
 const PERF = process.env.BENCH_PERF === '1';
+// How long the bench gateway's connection keeps polling after the last bytes
+// it read: longer than the gap between two orders of a round, signed ones
+// included (the signature takes some 300 µs).
+const GATEWAY_AWAKE_US = process.argv.includes('--sleeping-gateway') ? 0 : 2000;
 const ORDER = { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 };
 
 // The goals. The unsigned ratio is to the floor's raw round trip on each
@@ -242,7 +249,7 @@ function orderFigures(rounds, sdkSamples, floorSamples) {
 async function mainPass(r, sandbox, baseEnv, url, user, key) {
   const workers = {};
   const floors = {};
-  const fast = await startBenchGateway(sandbox);
+  const fast = await startBenchGateway(sandbox, { awakeMicroseconds: GATEWAY_AWAKE_US });
   const fastUrl = { wss: fast.wssUrl, ws: fast.wsUrl };
   // The SDK's own DMA login request (it holds the password: never written
   // out), which the floors replay.
@@ -332,7 +339,7 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
           }
         }
       }
-      r.benchGateway = await fast.counts();
+      r.benchGateway = { ...(await fast.counts()), awakeMicroseconds: GATEWAY_AWAKE_US };
     });
 
     process.stdout.write(`measuring memory up to ${count(MEMORY_ORDERS)} orders...\n`);
@@ -501,8 +508,10 @@ function print(r) {
     }
   }
   if (r.benchGateway) {
+    const awake = r.benchGateway.awakeMicroseconds;
     rows.push(['     bench gateway', `${count(r.benchGateway.answered)} orders answered at once, `
-      + `${count(r.benchGateway.passedOn)} passed to the sandbox (each connection's first)`]);
+      + `${count(r.benchGateway.passedOn)} passed to the sandbox (each connection's first); `
+      + (awake > 0 ? `awake ${count(awake)} µs after each request` : 'asleep whenever it waits')]);
   }
   rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
   if (r.fillLatency) {
@@ -583,7 +592,7 @@ async function main() {
     if (PERF) {
       process.stdout.write('the perf profile...\n');
       await step(r, 'perf', async () => {
-        const fast = await startBenchGateway(sandbox);
+        const fast = await startBenchGateway(sandbox, { awakeMicroseconds: GATEWAY_AWAKE_US });
         try {
           r.profile = await profile.run({ startWorker: (opts) => startWorker(sandbox, baseEnv, opts), orderUrl: fast.wssUrl });
         } finally {

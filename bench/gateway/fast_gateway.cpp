@@ -17,6 +17,14 @@
 // template's bytes, the request's "_requestID" put in. Nothing is parsed
 // beyond finding those two header members (bench/gateway/order_reply.h).
 //
+// A connection's thread stays awake (polls without sleeping) for the config's
+// "awakeMicroseconds" after the last bytes it read (default 0: it sleeps in
+// poll() whenever nothing is there). A gateway on another machine is awake
+// when a request lands; one asleep on this machine is woken by the client's
+// own send, which then pays for that wake-up (on a virtual machine, an
+// interrupt to another core costs some 10 µs) inside its system call, unless
+// the scheduler happens to put the gateway's thread on the client's core.
+//
 // Commands on standard input, one per line:
 //   last     answers "last <JSON string of the last order request, or null>"
 //   counts   answers "counts <orders answered here> <orders passed on>"
@@ -66,6 +74,7 @@ using namespace zelan_bench;  // NOLINT: the bench programs' shared helpers
 struct Config {
   std::string upstream_port;
   std::string order_oprn;
+  std::chrono::microseconds awake{0};
 };
 
 // What the command reader reports; shared by the connection threads.
@@ -258,6 +267,7 @@ void serve(const Config& config, int fd, SSL_CTX* tls) {
     std::string awaited_id;  // the order passed on whose reply becomes the template
     std::string to_client;
     std::string to_gateway;
+    auto last_read = std::chrono::steady_clock::now();
     for (;;) {
       // The client's whole frames: an order answered here, the rest passed on.
       std::size_t used = 0;
@@ -324,10 +334,13 @@ void serve(const Config& config, int fd, SSL_CTX* tls) {
       }
 
       if (!client.has_pending()) {
+        const bool awake = std::chrono::steady_clock::now() - last_read < config.awake;
         pollfd p[2] = {{client.fd(), POLLIN, 0}, {upstream->fd(), POLLIN, 0}};
-        if (::poll(p, 2, 1000) < 0 && errno != EINTR) return;
+        if (::poll(p, 2, awake ? 0 : 1000) < 0 && errno != EINTR) return;
       }
+      const std::size_t held = from_client.size() + from_gateway.size();
       if (!client.read_some(from_client) || !upstream->read_some(from_gateway)) return;
+      if (from_client.size() + from_gateway.size() > held) last_read = std::chrono::steady_clock::now();
     }
   } catch (const std::exception& e) {
     std::cerr << "bench gateway: " << e.what() << std::endl;
@@ -369,6 +382,7 @@ int run(const Json& json) {
   config.upstream_port = json.at("upstreamPort").get<std::string>();
   config.order_oprn = json.value("orderOprn", std::string("SetXBFTXOrd"));
   const int lifetime = json.value("lifetimeSeconds", 3600);
+  config.awake = std::chrono::microseconds(json.value("awakeMicroseconds", 0));
 
   static std::unique_ptr<SSL_CTX, SslCtxFree> tls(SSL_CTX_new(TLS_server_method()));
   if (!tls || SSL_CTX_use_certificate_chain_file(tls.get(), json.at("certFile").get<std::string>().c_str()) != 1 ||
