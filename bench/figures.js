@@ -17,19 +17,21 @@ function median(values) {
 
 // (3a) Whose are the late fills: for each measured fill, the SDK's latency,
 // the floor client's over the same fill (written to it at the same moment)
-// and whether a collection of the SDK's JavaScript heap overlapped it.
-// `f`: the paced-fills job's answer; `floorTimes`: Map fill number -> ns.
+// and whether a collection of the SDK's JavaScript heap overlapped it; each
+// counted from the end of the sandbox's write to that client.
+// `f`: the paced-fills job's answer (`fills`: [number, written ns, arrived
+// ns], `alsoWrittenNs`); `floorTimes`: Map fill number -> ns.
 // The SDK's slowest 1 % (at least one fill) are each put down to the machine (the floor was late
 // too, by at least half the SDK's latency), to the collector (a pause
 // overlapped it), or to us (neither).
 function fillOutliers(f, floorTimes) {
   const rows = [];
-  for (const [n, sentNs, arrivedNs] of f.fills) {
-    const alsoSent = f.alsoSentNs[n - 1];
-    if (!floorTimes.has(n) || alsoSent === undefined) continue;
-    const sdkUs = (arrivedNs - sentNs) / 1e3;
-    const floorUs = Number(floorTimes.get(n) - BigInt(alsoSent)) / 1e3;
-    const collected = f.gc.some(([start, end]) => start < arrivedNs && end > sentNs);
+  for (const [n, writtenNs, arrivedNs] of f.fills) {
+    const alsoWritten = f.alsoWrittenNs[n - 1];
+    if (!floorTimes.has(n) || alsoWritten === undefined) continue;
+    const sdkUs = (arrivedNs - writtenNs) / 1e3;
+    const floorUs = Number(floorTimes.get(n) - BigInt(alsoWritten)) / 1e3;
+    const collected = f.gc.some(([start, end]) => start < arrivedNs && end > writtenNs);
     rows.push({ sdkUs, floorUs, collected });
   }
   if (rows.length === 0) return null;

@@ -45,8 +45,13 @@ const fl = r.fillLatency;
 const ft = r.fillThroughput;
 const rows = [
   ...Object.entries(r.orders || {}).flatMap(([transport, o]) => orderRows(transport, o)),
-  ['(3a) fill to JS callback, 1 every 500 µs, p50 / p99', fl && fl.latency ? `${us(fl.latency.p50)} / ${us(fl.latency.p99)}` : pending,
+  // Results from before the write's end was recorded count from its call.
+  [`(3a) ${fl && fl.fromWriteCall ? 'fill written' : 'fill'} to JS callback, 1 every 500 µs, p50 / p99`,
+    fl && fl.latency ? `${us(fl.latency.p50)} / ${us(fl.latency.p99)}` : pending,
     fl && fl.floor ? `${us(fl.floor.p50)} / ${us(fl.floor.p99)}` : '', '', 'p50 ≤ 30 µs, p99 ≤ 1 ms or ≤ 1.2 × floor', verdict('(3a)')],
+  ...(fl && fl.fromWriteCall ? [[`(3a) for reference: from the sandbox's call to write (the write itself p50 ${us(fl.sandboxWrite.p50)})`,
+    `${us(fl.fromWriteCall.p50)} / ${us(fl.fromWriteCall.p99)}`,
+    fl.floorFromWriteCall ? `${us(fl.floorFromWriteCall.p50)} / ${us(fl.floorFromWriteCall.p99)}` : '', '', '', '']] : []),
   ...(fl && fl.outliers ? [[`(3a) the slowest 1 % (${fl.outliers.slow} fills ≥ ${us(fl.outliers.thresholdUs)})`,
     `ours ${fl.outliers.ours}, the collector's ${fl.outliers.collector}`, `the machine's ${fl.outliers.machine}`, '', '', '']] : []),
   ...(fl && fl.warmup && fl.warmup.latency ? [[`(3a) for reference: the ${count(fl.warmup.sent)} warm-up fills before them`,

@@ -18,9 +18,12 @@
 //        own requests would; for reference, the floor sending the SDK's signed
 //        request as it is, plus one signature timed on its own
 //   (2)  the RSA SHA-1 signature per order, measured in-process with the same key
-//   (3a) fill latency: one fill every 500 µs, from the sandbox's send to the
+//   (3a) fill latency: one fill every 500 µs, from the end of the sandbox's
+//        write of it (the fill is then in the client's socket) to the
 //        setOnFilled callback (the same monotonic clock in both processes);
-//        the floor client reads the same paced fills, for reference
+//        beside it, the same from the sandbox's call to write, and that
+//        write's own time; the floor client reads the same paced fills, for
+//        reference
 //   (3b) fill throughput: pre-built fills pushed back to back, counted in the
 //        callback, checked complete and in order
 //   (4)  idle CPU of a logged-in session against a bare `node` idling as long
@@ -388,16 +391,29 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
         intervalUs: PACED_INTERVAL_US, alsoConn });
       const warmup = { sent: f.warmup.sent, delivered: f.warmup.delivered,
         ...(f.warmup.latencyUs.length > 0 ? { latency: stats(f.warmup.latencyUs) } : {}) };
-      r.fillLatency = { intervalUs: PACED_INTERVAL_US, warmup, sent: f.sent, delivered: f.delivered, errors: f.errors,
-        strays: f.strays, ...(f.latencyUs.length > 0 ? { latency: stats(f.latencyUs) } : {}) };
-      if (floor && f.alsoSentNs) {
+      // Counted from the end of the sandbox's write (`latency`): the
+      // sandbox's own write (its TLS layer and stream in JavaScript, some 7
+      // to 25 µs here) is no gateway's push time, and a fill is pushed once
+      // it is in the client's socket. From the call (`fromWriteCall`) for
+      // reference.
+      r.fillLatency = { from: 'the end of the sandbox\'s write', intervalUs: PACED_INTERVAL_US, warmup, sent: f.sent,
+        delivered: f.delivered, errors: f.errors, strays: f.strays,
+        ...(f.latencyUs.length > 0 ? { latency: stats(f.latencyUs), fromWriteCall: stats(f.fromCallUs),
+          sandboxWrite: stats(f.writeUs) } : {}) };
+      if (floor && f.alsoWrittenNs) {
         const times = await arrived;
         const latency = [];
         const warm = [];
-        f.alsoSentNs.forEach((ns, i) => {
-          if (times.has(i + 1)) (i < PACED_WARMUP ? warm : latency).push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
+        const fromCall = [];
+        f.alsoWrittenNs.forEach((ns, i) => {
+          if (!times.has(i + 1)) return;
+          (i < PACED_WARMUP ? warm : latency).push(Number(times.get(i + 1) - BigInt(ns)) / 1e3);
+          if (i >= PACED_WARMUP) fromCall.push(Number(times.get(i + 1) - BigInt(f.alsoSentNs[i])) / 1e3);
         });
-        if (latency.length > 0) r.fillLatency.floor = stats(latency);
+        if (latency.length > 0) {
+          r.fillLatency.floor = stats(latency);
+          r.fillLatency.floorFromWriteCall = stats(fromCall);
+        }
         if (warm.length > 0) r.fillLatency.floorWarmup = stats(warm);
         r.fillLatency.outliers = fillOutliers(f, times);
       }
@@ -453,7 +469,7 @@ function verdicts(r) {
     const complete = fl.delivered === fl.sent && fl.sent === PACED_FILLS
       && (!fl.warmup || fl.warmup.delivered === fl.warmup.sent);
     const p99Bound = Math.max(GOAL.fillP99Us, fl.floor ? GOAL.fillP99FloorRatio * fl.floor.p99 : 0);
-    out.push({ target: `(3a) fill latency p50 ≤ ${GOAL.fillP50Us} µs and p99 ≤ ${GOAL.fillP99Us} µs`
+    out.push({ target: `(3a) fill latency (from the fill written) p50 ≤ ${GOAL.fillP50Us} µs and p99 ≤ ${GOAL.fillP99Us} µs`
       + ` (or ≤ ${GOAL.fillP99FloorRatio} × the floor client's p99), all delivered`,
       value: l ? `p50 ${us(l.p50)}, p99 ${us(l.p99)}${fl.floor ? ` (floor ${us(fl.floor.p99)})` : ''},`
         + ` ${count(fl.delivered)} of ${count(fl.sent)}` : 'none delivered',
@@ -516,10 +532,16 @@ function print(r) {
   rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
   if (r.fillLatency) {
     const f = r.fillLatency;
+    const spread = (x) => `p50 ${us(x.p50)}   p99 ${us(x.p99)}   max ${us(x.max)}`;
     rows.push([`(3a) fill latency, 1 every ${f.intervalUs} µs`, f.latency
-      ? `p50 ${us(f.latency.p50)}   p99 ${us(f.latency.p99)}   max ${us(f.latency.max)}   (${count(f.delivered)} of ${count(f.sent)} delivered${f.warmup ? `, after ${count(f.warmup.delivered)} of ${count(f.warmup.sent)} warm-up fills` : ''})`
+      ? `${spread(f.latency)}   (${count(f.delivered)} of ${count(f.sent)} delivered${f.warmup ? `, after ${count(f.warmup.delivered)} of ${count(f.warmup.sent)} warm-up fills` : ''})`
       : `none of ${count(f.sent)} delivered`]);
-    if (f.floor) rows.push(['     floor: C++ client reading them', `p50 ${us(f.floor.p50)}   p99 ${us(f.floor.p99)}   max ${us(f.floor.max)}   (${count(f.floor.n)})`]);
+    if (f.latency && f.fromWriteCall) {
+      rows.push(['     from the sandbox\'s call to write', `${spread(f.fromWriteCall)}   (the write itself: p50 ${us(f.sandboxWrite.p50)}   p99 ${us(f.sandboxWrite.p99)})`]);
+    }
+    if (f.floor) {
+      rows.push(['     floor: C++ client reading them', `${spread(f.floor)}   (${count(f.floor.n)}; from the call to write: p50 ${us(f.floorFromWriteCall.p50)})`]);
+    }
     const x = f.outliers;
     if (x) {
       rows.push(['     ours, fill by fill (SDK minus floor)', `p50 ${us(x.oursP50)}   p99 ${us(x.oursP99)}`]);

@@ -187,13 +187,17 @@ async function main() {
       return { ms: Number(process.hrtime.bigint() - t0) / 1e6, userUs: cpu.user, systemUs: cpu.system };
     },
 
-    // One fill every `intervalUs`: the latency of each, from the sandbox's
-    // send time to the callback's first statement (the same monotonic clock
-    // in both processes), in µs by fill number; with the stage times of each
-    // fill when recording. The first `warmup` fills of the series come
-    // before the measured `count` and are only checked for arrival.
+    // One fill every `intervalUs`: the latency of each, from the moment the
+    // sandbox's write of it returned (the fill is then in this process's
+    // socket) to the callback's first statement (the same monotonic clock
+    // in both processes), in µs by fill number (`latencyUs`); beside it, the
+    // same from the sandbox's call to write (`fromCallUs`), and that write's
+    // own time (`writeUs`); with the stage times of each fill when
+    // recording. The first `warmup` fills of the series come before the
+    // measured `count` and are only checked for arrival.
     // `alsoConn`: a connection that gets the same fills at the same moments
-    // (the floor client's); their send times come back as `alsoSentNs`.
+    // (the floor client's); their times come back as `alsoSentNs` and
+    // `alsoWrittenNs`.
     // `gc`: the collector's pauses meanwhile, [start, end] in ns of the same
     // clock, so that a late fill can be told from a collection.
     async 'paced-fills'({ count, intervalUs, warmup = 0, alsoConn }) {
@@ -240,24 +244,30 @@ async function main() {
         observer.disconnect();
         const measuredUs = [];
         const latencyUs = [];
+        const fromCallUs = [];
+        const writeUs = [];
         const warmupUs = [];
         const stageRows = [];
         for (let n = 1; n <= answer.sentNs.length; n++) {
           if (arrived[n] === undefined) continue;
-          const us = Number(arrived[n] - BigInt(answer.sentNs[n - 1])) / 1e3;
+          const sentNs = BigInt(answer.sentNs[n - 1]);
+          const writtenNs = BigInt(answer.writtenNs[n - 1]);
+          const us = Number(arrived[n] - writtenNs) / 1e3;
           if (n <= warmup) {
             warmupUs.push(us);
             continue;
           }
           latencyUs.push(us);
-          // Fill number, send time and arrival of each measured fill.
-          measuredUs.push([n, Number(answer.sentNs[n - 1]), Number(arrived[n])]);
-          if (stages) stageRows.push({ fill_sent: Number(answer.sentNs[n - 1]), ...stages[n] });
+          fromCallUs.push(Number(arrived[n] - sentNs) / 1e3);
+          writeUs.push(Number(writtenNs - sentNs) / 1e3);
+          // Fill number, write time and arrival of each measured fill.
+          measuredUs.push([n, Number(writtenNs), Number(arrived[n])]);
+          if (stages) stageRows.push({ fill_sent: Number(sentNs), fill_written: Number(writtenNs), ...stages[n] });
         }
         return { sent: Math.max(0, answer.sent - warmup), delivered: latencyUs.length,
           warmup: { sent: Math.min(answer.sent, warmup), delivered: warmupUs.length, latencyUs: warmupUs },
-          errors, strays, latencyUs, stages: stages ? stageRows : undefined,
-          fills: measuredUs, alsoSentNs: answer.alsoSentNs, gc };
+          errors, strays, latencyUs, fromCallUs, writeUs, stages: stages ? stageRows : undefined,
+          fills: measuredUs, alsoSentNs: answer.alsoSentNs, alsoWrittenNs: answer.alsoWrittenNs, gc };
       } finally {
         observer.disconnect();
         onFill = null;

@@ -19,7 +19,7 @@ const path = require('path');
 
 const ORDER_STAGES = ['js_call', 'call', 'args_read', 'checked', 'body_made', 'signed', 'frame_written', 'reply_read',
   'reply_routed', 'caller_awake', 'reply_parsed', 'js_object', 'js_return'];
-const FILL_STAGES = ['fill_sent', 'fill_frame_read', 'fill_routed', 'fill_queued', 'fill_tsfn_called', 'fill_js_start',
+const FILL_STAGES = ['fill_sent', 'fill_written', 'fill_frame_read', 'fill_routed', 'fill_queued', 'fill_tsfn_called', 'fill_js_start',
   'fill_dequeued', 'fill_callback'];
 // The floor client's marks, in µs from each order's start (floor.staged()).
 const FLOOR_STAGES = ['start', 'written', 'read', 'parsed'];
@@ -130,7 +130,7 @@ async function run({ startWorker, pacedFills, intervalUs, gateways = {}, floors 
       if (kind === 'fills') {
         const fills = await worker.run('paced-fills', { count: pacedFills, intervalUs });
         out.fills = breakdown(fills.stages, FILL_STAGES);
-        out.slowFills = breakdown(slowest(fills.stages, 'fill_sent', 'fill_callback', 0.02), FILL_STAGES);
+        out.slowFills = breakdown(slowest(fills.stages, 'fill_written', 'fill_callback', 0.02), FILL_STAGES);
         continue;
       }
       await worker.run('orders', { count: WARMUP });

@@ -9,24 +9,24 @@ const { fillOutliers } = require('../../bench/figures');
 const { road, slowest } = require('../../bench/stages');
 
 test('the slowest fills are put down to the machine, the collector or the SDK, fill by fill', () => {
-  // 200 fills: sent at n ms, the floor's copy written 1 µs later. The SDK
+  // 200 fills: written at n ms, the floor's copy 1 µs later. The SDK
   // takes 20 µs and the floor 10 µs, but for the slowest two: fill 7 (the
   // floor late too) and fill 50 (a collection overlapping it, the floor on
-  // time). A pause that ends before fill 90 is sent accounts for nothing.
+  // time). A pause that ends before fill 90 is written accounts for nothing.
   const ms = 1e6;
   const fills = [];
-  const alsoSentNs = [];
+  const alsoWrittenNs = [];
   const floorTimes = new Map();
   for (let n = 1; n <= 200; n++) {
-    const sent = n * ms;
+    const written = n * ms;
     const sdkUs = { 7: 3000, 50: 2500 }[n] ?? 20;
     const floorUs = n === 7 ? 2800 : 10;
-    fills.push([n, sent, sent + sdkUs * 1e3]);
-    alsoSentNs[n - 1] = String(sent + 1e3);
-    floorTimes.set(n, BigInt(sent + 1e3 + floorUs * 1e3));
+    fills.push([n, written, written + sdkUs * 1e3]);
+    alsoWrittenNs[n - 1] = String(written + 1e3);
+    floorTimes.set(n, BigInt(written + 1e3 + floorUs * 1e3));
   }
   const gc = [[50 * ms + 1e5, 50 * ms + 2e5], [89 * ms, 89.5 * ms]];
-  const out = fillOutliers({ fills, alsoSentNs, gc }, floorTimes);
+  const out = fillOutliers({ fills, alsoWrittenNs, gc }, floorTimes);
   assert.deepStrictEqual(
     { slow: out.slow, machine: out.machine, collector: out.collector, ours: out.ours, gcPauses: out.gcPauses, fills: out.fills },
     { slow: 2, machine: 1, collector: 1, ours: 0, gcPauses: 2, fills: 200 });
@@ -37,9 +37,9 @@ test('the slowest fills are put down to the machine, the collector or the SDK, f
   // ordinary fill, had the floor at half its time: the machine's); a fill
   // the floor did not read is left out of the account.
   floorTimes.delete(7);
-  const alone = fillOutliers({ fills, alsoSentNs, gc: [] }, floorTimes);
+  const alone = fillOutliers({ fills, alsoWrittenNs, gc: [] }, floorTimes);
   assert.deepStrictEqual([alone.fills, alone.slow, alone.machine, alone.collector, alone.ours], [199, 2, 1, 0, 1]);
-  assert.strictEqual(fillOutliers({ fills, alsoSentNs, gc }, new Map()), null);
+  assert.strictEqual(fillOutliers({ fills, alsoWrittenNs, gc }, new Map()), null);
 });
 
 test("an order's road is cut into the parts the SDK controls, each beside the floor's same part", () => {

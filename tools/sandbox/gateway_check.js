@@ -198,8 +198,13 @@ async function main() {
       const answer = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 50, intervalUs: 200 });
       assert.strictEqual(answer.sent, 50);
       const sent = answer.sentNs.map(BigInt);
+      const written = answer.writtenNs.map(BigInt);
       assert.strictEqual(sent.length, 50);
+      assert.strictEqual(written.length, 50);
       for (let i = 1; i < sent.length; i++) assert.ok(sent[i] > sent[i - 1], 'send times ascend');
+      for (let i = 0; i < sent.length; i++) {
+        assert.ok(written[i] > sent[i] && (i === 49 || written[i] < sent[i + 1]), `fill ${i + 1}: its write returns before the next is sent`);
+      }
       const now = process.hrtime.bigint();  // the same monotonic clock in both processes
       assert.ok(sent[49] <= now, 'send times are on this process\'s monotonic clock');
       for (let i = 1; i <= 50; i++) {
@@ -215,13 +220,17 @@ async function main() {
         alsoConn: dConn });
       assert.strictEqual(answer.sent, 20);
       assert.strictEqual(answer.alsoSentNs.length, 20);
+      assert.strictEqual(answer.alsoWrittenNs.length, 20);
       const sent = answer.sentNs.map(BigInt);
+      const written = answer.writtenNs.map(BigInt);
       const also = answer.alsoSentNs.map(BigInt);
+      const alsoWritten = answer.alsoWrittenNs.map(BigInt);
       for (let i = 0; i < 20; i++) {
         // Each fill goes to both in its own step of the pace, the two writes
-        // taking turns at going first.
-        if (i % 2 === 0) assert.ok(also[i] >= sent[i], `fill ${i + 1}: the first connection's write goes first`);
-        else assert.ok(also[i] <= sent[i], `fill ${i + 1}: the second connection's write goes first`);
+        // taking turns at going first, one ending before the other starts.
+        if (i % 2 === 0) assert.ok(also[i] >= written[i], `fill ${i + 1}: the first connection's write goes first`);
+        else assert.ok(sent[i] >= alsoWritten[i], `fill ${i + 1}: the second connection's write goes first`);
+        assert.ok(written[i] > sent[i] && alsoWritten[i] > also[i], `fill ${i + 1}: each write's times in order`);
         if (i > 0) assert.ok(also[i] > sent[i - 1] && sent[i] > also[i - 1], `fill ${i + 1} is written after fill ${i}`);
       }
       for (let i = 1; i <= 20; i++) {
@@ -231,6 +240,7 @@ async function main() {
       }
       const alone = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 1, conn: cConn });
       assert.strictEqual(alone.alsoSentNs, undefined);
+      assert.strictEqual(alone.alsoWrittenNs, undefined);
       await c.topic('XBFTXFIL');
       await assert.rejects(sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 1, conn: cConn, alsoConn: 9999 }),
         /no open connection 9999/);

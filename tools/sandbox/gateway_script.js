@@ -487,11 +487,16 @@ function createGateway(options = {}) {
   // Writes `count` fills one every `intervalUs` microseconds, each a frame
   // built beforehand and written straight to the socket, spinning on the
   // event loop between them (so the socket's writes complete meanwhile);
-  // answers the send time of each, in nanoseconds of the monotonic clock
-  // (process.hrtime.bigint()) taken just before its frame was written.
+  // answers, for each, in nanoseconds of the monotonic clock
+  // (process.hrtime.bigint()), the send time taken just before its frame was
+  // written (`sentNs`) and the time the write returned (`writtenNs`). The
+  // write hands the frame to the system at once (a small frame on an idle
+  // socket), and on this machine's loopback the system puts it in the
+  // receiver's socket before the call returns: the span between the two is
+  // this process's own write (its TLS layer, its stream, the system's send).
   // `also`: a second connection that gets each fill at the same moment (the
   // two writes in turn, each going first every other fill), with its own
-  // send times (`alsoSentNs`).
+  // times (`alsoSentNs`, `alsoWrittenNs`).
   function pacedFills(ws, count, intervalUs, also = null) {
     const { chunks, frameBytes, perChunk } = fillFrames(count, 2 * 1024 * 1024);
     const socket = ws._socket;
@@ -499,12 +504,14 @@ function createGateway(options = {}) {
     const alsoSocket = also ? also._socket : null;
     if (alsoSocket && typeof alsoSocket.setNoDelay === 'function') alsoSocket.setNoDelay(true);
     const alsoTimes = alsoSocket ? new BigUint64Array(count) : null;
+    const alsoWritten = alsoSocket ? new BigUint64Array(count) : null;
     const step = BigInt(Math.round(intervalUs * 1000));
     // The send times go into a typed array made beforehand, so that while
     // the fills go out this process keeps next to nothing alive on its heap
     // (a collection that had to copy a growing list would hold up the fills
     // behind it).
     const times = new BigUint64Array(count);
+    const written = new BigUint64Array(count);
     let sent = 0;
     return new Promise((resolve) => {
       let next = process.hrtime.bigint();
@@ -522,20 +529,25 @@ function createGateway(options = {}) {
           if (alsoSocket && sent % 2 === 1 && !alsoSocket.destroyed) {
             alsoTimes[sent] = process.hrtime.bigint();
             alsoSocket.write(frame);
+            alsoWritten[sent] = process.hrtime.bigint();
           }
           times[sent] = process.hrtime.bigint();
           socket.write(frame);
+          written[sent] = process.hrtime.bigint();
           if (alsoSocket && sent % 2 === 0 && !alsoSocket.destroyed) {
             alsoTimes[sent] = process.hrtime.bigint();
             alsoSocket.write(frame);
+            alsoWritten[sent] = process.hrtime.bigint();
           }
           sent += 1;
           next += step;
         }
-        const sentNs = [];
-        for (let i = 0; i < sent; i++) sentNs.push(String(times[i]));
-        const answer = { sent, sentNs };
-        if (alsoTimes) answer.alsoSentNs = Array.from(alsoTimes.subarray(0, sent), String);
+        const texts = (array) => Array.from(array.subarray(0, sent), String);
+        const answer = { sent, sentNs: texts(times), writtenNs: texts(written) };
+        if (alsoTimes) {
+          answer.alsoSentNs = texts(alsoTimes);
+          answer.alsoWrittenNs = texts(alsoWritten);
+        }
         resolve(answer);
       };
       spin();
@@ -563,9 +575,10 @@ function createGateway(options = {}) {
     //   "push"   pre-built frames written straight to the socket in chunks of
     //            about "chunkBytes" (default 2 MiB) -> {sent, ms, frameBytes}
     //   "paced"  one every "intervalUs" µs (default 500) -> {sent, sentNs: [
-    //            send time of each in ns of the monotonic clock, as text]};
+    //            send time of each in ns of the monotonic clock, as text],
+    //            writtenNs: [when each write returned, the same way]};
     //            with "alsoConn", the same fills to that connection too, at
-    //            the same moments (+ alsoSentNs)
+    //            the same moments (+ alsoSentNs, alsoWrittenNs)
     gateway_fills: (cmd, client) => {
       const ws = client(cmd);
       const count = cmd.count ?? 1;
