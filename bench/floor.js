@@ -126,6 +126,7 @@ async function startFloor({ url, caFile, logins, orderText, signKey, signText })
     throw e;
   }
   return {
+    pid: child.pid,
     // Rounds of `count` orders; `signing`: each order first pays one
     // signature (the floor was started with a key).
     async rounds(count, { signing = false } = {}) {

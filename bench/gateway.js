@@ -66,6 +66,7 @@ async function startBenchGateway(sandbox, { lifetimeSeconds = 3600, urlPath = '/
     throw new Error(`bench gateway: ${ready}`);
   }
   return {
+    pid: child.pid,
     wssUrl: `wss://localhost:${m[1]}${urlPath}`,
     wsUrl: `ws://localhost:${m[2]}${urlPath}`,
     // The exact text of the last order request it took, or null.

@@ -70,10 +70,13 @@ const awake = r.benchGateway ? r.benchGateway.awakeMicroseconds : undefined;
 const gateway = awake === undefined ? ''
   : awake > 0 ? ` The bench gateway stayed awake ${count(awake)} µs after each request.`
     : ' The bench gateway slept whenever it waited.';
+const pinned = !r.callerCore ? ''
+  : r.callerCore.skipped ? ` The order rows' callers were not pinned (${r.callerCore.skipped}).`
+    : ` The order rows' callers shared core ${r.callerCore.caller}.`;
 const lines = [
   `Measured ${r.date.slice(0, 10)} on ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}`
     + ` (a shared machine: load average ${m.loadAverage.join(', ')} at the start). RSA SHA-1 signature p50 ${us(r.signature.p50)}.`
-    + gateway,
+    + gateway + pinned,
   '',
   '| figure | zelan_js | floor | ratio | goal | verdict |',
   '|---|---|---|---|---|---|',

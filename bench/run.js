@@ -12,7 +12,9 @@
 //        order at once, over TLS (wss) and over plain TCP (ws), and stays
 //        awake while orders come, as a gateway on another machine is
 //        (`--sleeping-gateway`: it sleeps whenever it waits, and the client's
-//        send pays to wake it)
+//        send pays to wake it); the SDK's JavaScript thread and the floor
+//        client run on one core set aside for them (bench/cores.js;
+//        `--unpinned`: wherever the system puts them)
 //   (1b) Stock.placeOrder after login (certificate, signed) against the floor
 //        signing each order before sending it, as a raw client signing its
 //        own requests would; for reference, the floor sending the SDK's signed
@@ -46,6 +48,7 @@ const { signedText } = require('../tools/sandbox/gateway_script');
 const { startFloor, loginTexts } = require('./floor');
 const { startBenchGateway } = require('./gateway');
 const stagesPass = require('./stages');
+const cores = require('./cores');
 const profile = require('./perf');
 const wire = require('./wire');
 const { stats, median, fillOutliers } = require('./figures');
@@ -73,6 +76,9 @@ const PERF = process.env.BENCH_PERF === '1';
 // it read: longer than the gap between two orders of a round, signed ones
 // included (the signature takes some 300 µs).
 const GATEWAY_AWAKE_US = process.argv.includes('--sleeping-gateway') ? 0 : 2000;
+// `--unpinned`: the order rows' callers run wherever the system puts them
+// (bench/cores.js).
+const PIN_CALLERS = !process.argv.includes('--unpinned');
 const ORDER = { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 };
 
 // The goals. The unsigned ratio is to the floor's raw round trip on each
@@ -197,6 +203,7 @@ function startWorker(sandbox, baseEnv, { login, addon, stages, perfFile, url }) 
   });
   return {
     ready,
+    pid: child.pid,
     run(what, args) {
       return new Promise((resolve, reject) => {
         if (!child.connected) {
@@ -254,6 +261,10 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
   const floors = {};
   const fast = await startBenchGateway(sandbox, { awakeMicroseconds: GATEWAY_AWAKE_US });
   const fastUrl = { wss: fast.wssUrl, ws: fast.wsUrl };
+  // The order rows' callers on one core of their own (bench/cores.js).
+  const pins = PIN_CALLERS ? cores.plan() : { skipped: 'asked (--unpinned)' };
+  r.callerCore = pins;
+  cores.keepAway(pins, fast.pid);
   // The SDK's own DMA login request (it holds the password: never written
   // out), which the floors replay.
   let dmaLoginText = null;
@@ -265,6 +276,7 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
         const w = startWorker(sandbox, baseEnv, { login, url: fastUrl[transport] });
         workers[`${login}-${transport}`] = w;
         await w.ready;
+        cores.pinCaller(pins, w.pid);
       }
     }
     const fillWorker = startWorker(sandbox, baseEnv, { login: 'certificate' });
@@ -299,6 +311,8 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
         floors[`certificate-${transport}`] = await startFloor({ url: fastUrl[transport], caFile: sandbox.caFile,
           orderText: texts.signed, logins: loginTexts('certificate', { user, key }),
           signKey: key.export({ type: 'pkcs8', format: 'pem' }), signText: orderSignedText() });
+        cores.pinCaller(pins, floors[`dma-${transport}`].pid);
+        cores.pinCaller(pins, floors[`certificate-${transport}`].pid);
         await floors[`dma-${transport}`].rounds(WARMUP / 2);
         await floors[`certificate-${transport}`].rounds(WARMUP / 2);
         await floors[`certificate-${transport}`].rounds(WARMUP / 4, { signing: true });
@@ -528,6 +542,11 @@ function print(r) {
     rows.push(['     bench gateway', `${count(r.benchGateway.answered)} orders answered at once, `
       + `${count(r.benchGateway.passedOn)} passed to the sandbox (each connection's first); `
       + (awake > 0 ? `awake ${count(awake)} µs after each request` : 'asleep whenever it waits')]);
+  }
+  if (r.callerCore) {
+    const c = r.callerCore;
+    rows.push(['     callers\' core', c.skipped ? `none: ${c.skipped}`
+      : `${c.caller}, for the SDK's JavaScript thread and the floor client of each row in turn; all else on ${c.others}`]);
   }
   rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
   if (r.fillLatency) {

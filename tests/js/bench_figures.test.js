@@ -2,11 +2,12 @@
 // The bench's accounts of where time goes: the late paced fills put down to
 // the machine, the collector or the SDK, and an order's road in the parts the
 // SDK controls beside the floor client's. A wrong account sends the speed
-// work after the wrong cause.
+// work after the wrong cause. And the core the order rows' two callers share.
 const test = require('node:test');
 const assert = require('node:assert');
 const { fillOutliers } = require('../../bench/figures');
 const { road, slowest } = require('../../bench/stages');
+const cores = require('../../bench/cores');
 
 test('the slowest fills are put down to the machine, the collector or the SDK, fill by fill', () => {
   // 200 fills: written at n ms, the floor's copy 1 µs later. The SDK
@@ -101,4 +102,15 @@ test("the README's tables give each transport its own verdict", () => {
   assert.strictEqual(verdictOf('(1b) wss'), '**FAIL**');
   assert.strictEqual(verdictOf('(1a) ws'), 'PASS');
   assert.strictEqual(verdictOf('(1b) ws'), 'PASS');
+});
+
+test("the order rows' callers get the last usable core, the rest the others, or no pinning and why", () => {
+  const status = (list) => `Name:\tnode\nCpus_allowed:\tff\nCpus_allowed_list:\t${list}\nMems_allowed_list:\t0\n`;
+  assert.deepStrictEqual(cores.plan(status('0-7')), { caller: 7, others: '0,1,2,3,4,5,6' });
+  // A process already limited to some cores (taskset, a container) keeps to them.
+  assert.deepStrictEqual(cores.plan(status('0,2-4,9')), { caller: 9, others: '0,2,3,4' });
+  for (const [list, why] of [['0-2', /3 usable cores/], ['0,1', /2 usable cores/], ['0-x', /unknown/], ['5-3', /unknown/]]) {
+    assert.match(cores.plan(status(list)).skipped, why, list);
+  }
+  assert.match(cores.plan('Name:\tnode\n').skipped, /unknown/);
 });
