@@ -10,7 +10,9 @@
 // therefore run on one core set aside for them, in turn, as the rounds
 // alternate; every other thread of those processes and of the bench gateway
 // runs on the other cores, so that nothing busy moves onto the callers'
-// core while a floor client sleeps in its read. Linux only, through
+// core while a floor client sleeps in its read. Once the order rows are
+// measured, `releaseAll` gives every pinned process all its cores again:
+// the fill rows that follow run as the system places them. Linux only, through
 // `taskset` (util-linux); elsewhere, or with fewer than 4 cores, nothing is
 // pinned and the plan says why.
 const { execFileSync } = require('child_process');
@@ -46,7 +48,7 @@ function plan(status = null) {
   if (!cores) return { skipped: 'the usable cores are unknown' };
   if (cores.length < 4) return { skipped: `${cores.length} usable cores (fewer than 4)` };
   const caller = cores[cores.length - 1];
-  return { caller, others: cores.filter((c) => c !== caller).join(',') };
+  return { caller, others: cores.filter((c) => c !== caller).join(','), all: cores.join(','), pinned: [] };
 }
 
 function taskset(list, tid) {
@@ -64,16 +66,39 @@ function apply(p, fn) {
   try {
     fn();
   } catch (e) {
+    const pinned = p.pinned;
     p.skipped = `taskset failed (${e.code || e.message})`;
-    delete p.caller;
-    delete p.others;
+    for (const key of ['caller', 'others', 'all', 'pinned']) delete p[key];
+    release(pinned, p);
   }
+}
+
+// Every thread of the processes `pids` back on the cores of `p.all`, as far
+// as they still run.
+function release(pids, p) {
+  if (!pids || !p.all) return;
+  for (const pid of pids) {
+    try {
+      for (const tid of threadsOf(pid)) taskset(p.all, tid);
+    } catch (e) {
+      // gone meanwhile: nothing to give back
+    }
+  }
+}
+
+// Gives every process pinned so far all its cores again (the plan stays,
+// for the record).
+function releaseAll(p) {
+  if (p.skipped) return;
+  release(p.pinned, p);
+  p.pinned = [];
 }
 
 // Every thread of `pid` off the callers' core (threads it makes later
 // inherit it).
 function keepAway(p, pid) {
   apply(p, () => {
+    p.pinned.push(pid);
     for (const tid of threadsOf(pid)) taskset(p.others, tid);
   });
 }
@@ -81,8 +106,9 @@ function keepAway(p, pid) {
 // The main thread of `pid` on the callers' core, its other threads off it.
 function pinCaller(p, pid) {
   apply(p, () => {
+    p.pinned.push(pid);
     for (const tid of threadsOf(pid)) taskset(tid === pid ? String(p.caller) : p.others, tid);
   });
 }
 
-module.exports = { plan, parseList, keepAway, pinCaller };
+module.exports = { plan, parseList, keepAway, pinCaller, releaseAll };

@@ -358,6 +358,8 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
       }
       r.benchGateway = { ...(await fast.counts()), awakeMicroseconds: GATEWAY_AWAKE_US };
     });
+    // The rows after the orders run wherever the system puts them.
+    cores.releaseAll(pins);
 
     process.stdout.write(`measuring memory up to ${count(MEMORY_ORDERS)} orders...\n`);
     r.memory = {};

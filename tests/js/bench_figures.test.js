@@ -106,9 +106,10 @@ test("the README's tables give each transport its own verdict", () => {
 
 test("the order rows' callers get the last usable core, the rest the others, or no pinning and why", () => {
   const status = (list) => `Name:\tnode\nCpus_allowed:\tff\nCpus_allowed_list:\t${list}\nMems_allowed_list:\t0\n`;
-  assert.deepStrictEqual(cores.plan(status('0-7')), { caller: 7, others: '0,1,2,3,4,5,6' });
+  assert.deepStrictEqual(cores.plan(status('0-7')),
+    { caller: 7, others: '0,1,2,3,4,5,6', all: '0,1,2,3,4,5,6,7', pinned: [] });
   // A process already limited to some cores (taskset, a container) keeps to them.
-  assert.deepStrictEqual(cores.plan(status('0,2-4,9')), { caller: 9, others: '0,2,3,4' });
+  assert.deepStrictEqual(cores.plan(status('0,2-4,9')), { caller: 9, others: '0,2,3,4', all: '0,2,3,4,9', pinned: [] });
   for (const [list, why] of [['0-2', /3 usable cores/], ['0,1', /2 usable cores/], ['0-x', /unknown/], ['5-3', /unknown/]]) {
     assert.match(cores.plan(status(list)).skipped, why, list);
   }
