@@ -15,6 +15,18 @@ function median(values) {
   return s.length % 2 === 1 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
 }
 
+// The median over the rounds of each round's ratio `sdk[i] / floor[i]` (the
+// p50s of the two sides of one round, run one after the other): a stretch
+// of rounds in which the machine is slower weighs on both sides of each of
+// them, where a ratio of the two sides' medians could take one side's median
+// from the slow stretch and the other's from the fast one. Null without a
+// round.
+function pairedRatio(sdk, floor) {
+  const ratios = [];
+  for (let i = 0; i < Math.min(sdk.length, floor.length); i++) ratios.push(sdk[i] / floor[i]);
+  return ratios.length > 0 ? median(ratios) : null;
+}
+
 // (3a) Whose are the late fills: for each measured fill, the SDK's latency,
 // the floor client's over the same fill (written to it at the same moment)
 // and whether a collection of the SDK's JavaScript heap overlapped it; each
@@ -47,4 +59,4 @@ function fillOutliers(f, floorTimes) {
   };
 }
 
-module.exports = { stats, median, fillOutliers };
+module.exports = { stats, median, pairedRatio, fillOutliers };

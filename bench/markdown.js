@@ -26,12 +26,13 @@ const orderRows = (transport, o) => {
   const goal = transport === 'wss' ? '≤ 1.3' : '≤ 1.6';
   rows.push(u
     ? [`(1a) \`placeOrder\`, \`dmaLogin\` (unsigned), ${transport}, p50`, `${us(u.medianP50.sdk)} (p99 ${us(u.sdk.p99)})`,
-      us(u.medianP50.floor), (u.medianP50.sdk / u.medianP50.floor).toFixed(2), goal, verdict(`(1a) ${transport}`)]
+      us(u.medianP50.floor), (u.ratio ?? u.medianP50.sdk / u.medianP50.floor).toFixed(2), goal, verdict(`(1a) ${transport}`)]
     : [`(1a) ${transport}`, pending, pending, '', goal, verdict(`(1a) ${transport}`)]);
   const g = o.signed;
   if (g && g.signingFloor) {
     rows.push([`(1b) \`placeOrder\`, \`login\` (signed), ${transport}, p50`, `${us(g.medianP50.sdk)} (p99 ${us(g.sdk.p99)})`,
-      `${us(g.signingFloor.medianP50)} (signing each order)`, (g.medianP50.sdk / g.signingFloor.medianP50).toFixed(2), '≤ 1.1',
+      `${us(g.signingFloor.medianP50)} (signing each order)`,
+      (g.signingFloor.ratio ?? g.medianP50.sdk / g.signingFloor.medianP50).toFixed(2), '≤ 1.1',
       verdict(`(1b) ${transport}`)]);
     const sum = g.medianP50.floor + r.signature.p50;
     rows.push([`(1b) for reference: the floor's signed request plus one signature, ${transport}`, us(g.medianP50.sdk),

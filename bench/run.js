@@ -7,7 +7,9 @@
 //   (1a) Stock.placeOrder after dmaLogin (unsigned) against the floor, a
 //        minimal C++ WebSocket client (bench/floor/floor_client.cpp) logged in
 //        by the same DMA login and sending the SDK's own order request;
-//        interleaved rounds, medians over the rounds of each round's p50.
+//        interleaved rounds; judged on the median over the rounds of each
+//        round's ratio of the two p50s (the medians of each side's round
+//        p50s beside it).
 //        Both meet the bench gateway (bench/gateway.js), which answers each
 //        order at once, over TLS (wss) and over plain TCP (ws), and stays
 //        awake while orders come, as a gateway on another machine is
@@ -51,7 +53,7 @@ const stagesPass = require('./stages');
 const cores = require('./cores');
 const profile = require('./perf');
 const wire = require('./wire');
-const { stats, median, fillOutliers } = require('./figures');
+const { stats, median, pairedRatio, fillOutliers } = require('./figures');
 
 const ROOT = path.join(__dirname, '..');
 const OUT = path.join(ROOT, 'bench-results.json');
@@ -251,6 +253,7 @@ function orderFigures(rounds, sdkSamples, floorSamples) {
     floor: stats(floorSamples),
     rounds,
     medianP50: { sdk: median(rounds.map((x) => x.sdk)), floor: median(rounds.map((x) => x.floor)) },
+    ratio: pairedRatio(rounds.map((x) => x.sdk), rounds.map((x) => x.floor)),
   };
 }
 
@@ -352,7 +355,7 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
           r.orders[transport][kind] = orderFigures(c.rounds, c.sdk, c.floor);
           if (kind === 'signed') {
             r.orders[transport].signed.signingFloor = { ...stats(c.signing.samples), medianP50: median(c.signing.rounds),
-              rounds: c.signing.rounds };
+              rounds: c.signing.rounds, ratio: pairedRatio(c.rounds.map((x) => x.sdk), c.signing.rounds) };
           }
         }
       }
@@ -467,16 +470,19 @@ function verdicts(r) {
   for (const [transport, o] of Object.entries(r.orders || {})) {
     if (o.unsigned) {
       const m = o.unsigned.medianP50;
-      const ratio = m.sdk / m.floor;
+      const ratio = o.unsigned.ratio;
       const goal = GOAL.unsignedRatio[transport];
       out.push({ target: `(1a) ${transport}: unsigned placeOrder p50 ≤ ${goal} × floor p50`,
-        value: `${us(m.sdk)} / ${us(m.floor)} = ${ratio.toFixed(2)}`, pass: ratio <= goal });
+        value: `${ratio.toFixed(2)} (the rounds' ratios, median; the rounds' p50s, medians: ${us(m.sdk)} / ${us(m.floor)})`,
+        pass: ratio <= goal });
     }
     if (o.signed && o.signed.signingFloor) {
       const sdk = o.signed.medianP50.sdk;
       const g = o.signed.signingFloor.medianP50;
+      const ratio = o.signed.signingFloor.ratio;
       out.push({ target: `(1b) ${transport}: signed placeOrder p50 ≤ ${GOAL.signedRatio} × the floor signing each order`,
-        value: `${us(sdk)} / ${us(g)} = ${(sdk / g).toFixed(2)}`, pass: sdk / g <= GOAL.signedRatio });
+        value: `${ratio.toFixed(2)} (the rounds' ratios, median; the rounds' p50s, medians: ${us(sdk)} / ${us(g)})`,
+        pass: ratio <= GOAL.signedRatio });
     }
   }
   const fl = r.fillLatency;
@@ -530,10 +536,12 @@ function print(r) {
       rows.push(['     p50 of each round, placeOrder/floor', `${x.rounds.map((y) => `${y.sdk.toFixed(0)}/${y.floor.toFixed(0)}`).join(' ')} µs`]);
       rows.push(['     medians of the rounds\' p50', `placeOrder ${us(x.medianP50.sdk)}   floor ${us(x.medianP50.floor)}`
         + `   ratio ${(x.medianP50.sdk / x.medianP50.floor).toFixed(2)}   ours ${us(x.medianP50.sdk - x.medianP50.floor)}`]);
+      if (kind === 'unsigned') rows.push(['     median of the rounds\' ratios', `${x.ratio.toFixed(2)} (judged)`]);
       if (kind === 'signed' && x.signingFloor) {
         const g = x.signingFloor;
         rows.push(['     the floor signing each order', `p50 ${us(g.p50)}   p99 ${us(g.p99)}   median of the rounds' p50 ${us(g.medianP50)}`
           + `   placeOrder/it ${(x.medianP50.sdk / g.medianP50).toFixed(2)}`]);
+        rows.push(['     placeOrder/it, median of the rounds\' ratios', `${g.ratio.toFixed(2)} (judged)`]);
         rows.push(['     for reference: floor + one signature', `${us(x.medianP50.floor + r.signature.p50)}`
           + `   placeOrder/it ${(x.medianP50.sdk / (x.medianP50.floor + r.signature.p50)).toFixed(2)}`]);
       }

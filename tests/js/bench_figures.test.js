@@ -5,7 +5,7 @@
 // work after the wrong cause. And the core the order rows' two callers share.
 const test = require('node:test');
 const assert = require('node:assert');
-const { fillOutliers } = require('../../bench/figures');
+const { fillOutliers, pairedRatio } = require('../../bench/figures');
 const { road, slowest } = require('../../bench/stages');
 const cores = require('../../bench/cores');
 
@@ -114,4 +114,17 @@ test("the order rows' callers get the last usable core, the rest the others, or 
     assert.match(cores.plan(status(list)).skipped, why, list);
   }
   assert.match(cores.plan('Name:\tnode\n').skipped, /unknown/);
+});
+
+test("an order row is judged on its rounds' own ratios, so that a slow stretch of the machine weighs on both sides", () => {
+  // Five fast rounds, then four slow ones in which both sides take longer
+  // (a run of the bench): the two sides' medians fall in different
+  // stretches (392 / 316 = 1.24), while all rounds but one have the SDK
+  // within 8 % of its floor.
+  const sdk = [314, 454, 316, 325, 317, 392, 430, 402, 422];
+  const floor = [298, 312, 316, 303, 310, 383, 404, 388, 397];
+  assert.strictEqual(Math.round(pairedRatio(sdk, floor) * 100) / 100, 1.05);
+  // Only paired rounds count; no round gives no ratio.
+  assert.strictEqual(pairedRatio([200, 100, 999], [100, 100]), 1.5);
+  assert.strictEqual(pairedRatio([], []), null);
 });
