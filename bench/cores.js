@@ -66,20 +66,19 @@ function apply(p, fn) {
   try {
     fn();
   } catch (e) {
-    const pinned = p.pinned;
+    const { pinned, all } = p;
     p.skipped = `taskset failed (${e.code || e.message})`;
     for (const key of ['caller', 'others', 'all', 'pinned']) delete p[key];
-    release(pinned, p);
+    release(pinned, all);
   }
 }
 
-// Every thread of the processes `pids` back on the cores of `p.all`, as far
-// as they still run.
-function release(pids, p) {
-  if (!pids || !p.all) return;
+// Every thread of the processes `pids` back on the cores `all`, as far as
+// they still run.
+function release(pids, all) {
   for (const pid of pids) {
     try {
-      for (const tid of threadsOf(pid)) taskset(p.all, tid);
+      for (const tid of threadsOf(pid)) taskset(all, tid);
     } catch (e) {
       // gone meanwhile: nothing to give back
     }
@@ -90,7 +89,7 @@ function release(pids, p) {
 // for the record).
 function releaseAll(p) {
   if (p.skipped) return;
-  release(p.pinned, p);
+  release(p.pinned, p.all);
   p.pinned = [];
 }
 
