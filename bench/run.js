@@ -415,7 +415,7 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
       // to 25 µs here) is no gateway's push time, and a fill is pushed once
       // it is in the client's socket. From the call (`fromWriteCall`) for
       // reference.
-      r.fillLatency = { from: 'the end of the sandbox\'s write', intervalUs: PACED_INTERVAL_US, warmup, sent: f.sent,
+      r.fillLatency = { intervalUs: PACED_INTERVAL_US, warmup, sent: f.sent,
         delivered: f.delivered, errors: f.errors, strays: f.strays,
         ...(f.latencyUs.length > 0 ? { latency: stats(f.latencyUs), fromWriteCall: stats(f.fromCallUs),
           sandboxWrite: stats(f.writeUs) } : {}) };
@@ -465,6 +465,10 @@ async function mainPass(r, sandbox, baseEnv, url, user, key) {
 
 // ---------------------------------------------------------------- report
 
+// An order row's judged ratio, with the two sides' medians beside it.
+const judgedRatio = (ratio, sdk, floor) =>
+  `${ratio.toFixed(2)} (the rounds' ratios, median; the rounds' p50s, medians: ${us(sdk)} / ${us(floor)})`;
+
 function verdicts(r) {
   const out = [];
   for (const [transport, o] of Object.entries(r.orders || {})) {
@@ -473,16 +477,14 @@ function verdicts(r) {
       const ratio = o.unsigned.ratio;
       const goal = GOAL.unsignedRatio[transport];
       out.push({ target: `(1a) ${transport}: unsigned placeOrder p50 ≤ ${goal} × floor p50`,
-        value: `${ratio.toFixed(2)} (the rounds' ratios, median; the rounds' p50s, medians: ${us(m.sdk)} / ${us(m.floor)})`,
-        pass: ratio <= goal });
+        value: judgedRatio(ratio, m.sdk, m.floor), pass: ratio <= goal });
     }
     if (o.signed && o.signed.signingFloor) {
       const sdk = o.signed.medianP50.sdk;
       const g = o.signed.signingFloor.medianP50;
       const ratio = o.signed.signingFloor.ratio;
       out.push({ target: `(1b) ${transport}: signed placeOrder p50 ≤ ${GOAL.signedRatio} × the floor signing each order`,
-        value: `${ratio.toFixed(2)} (the rounds' ratios, median; the rounds' p50s, medians: ${us(sdk)} / ${us(g)})`,
-        pass: ratio <= GOAL.signedRatio });
+        value: judgedRatio(ratio, sdk, g), pass: ratio <= GOAL.signedRatio });
     }
   }
   const fl = r.fillLatency;
