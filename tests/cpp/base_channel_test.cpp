@@ -123,26 +123,21 @@ TEST(Channel, CopiedSendersCountSeparately) {
   EXPECT_EQ(rx.try_receive().status, RecvStatus::Disconnected);
 }
 
-// A receiver that spins before it sleeps must see the same things as one
-// that sleeps at once, whenever they happen: before the call, during the
-// spin, after it, and never wait past its deadline because of the spin.
-TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
+// A waiting receiver sees every outcome, whenever it happens: before the
+// call or during the wait, and never waits past its deadline.
+TEST(Channel, ReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
   enum class Act { Send, Release, SendLast };  // SendLast: send_last_kept
   struct Case {
     const char* name;
     std::chrono::milliseconds send_after;  // negative: sent before the call
     Act act;
-    std::chrono::milliseconds spin;
     RecvStatus expected;
   };
   const Case cases[] = {
-      {"queued before", -1ms, Act::Send, 50ms, RecvStatus::Ok},
-      {"sent while spinning", 10ms, Act::Send, 500ms, RecvStatus::Ok},
-      {"sent after the spin", 60ms, Act::Send, 5ms, RecvStatus::Ok},
-      {"sent last while spinning", 10ms, Act::SendLast, 500ms, RecvStatus::Ok},
-      {"sent last after the spin", 60ms, Act::SendLast, 5ms, RecvStatus::Ok},
-      {"sender gone while spinning", 10ms, Act::Release, 500ms, RecvStatus::Disconnected},
-      {"sender gone after the spin", 60ms, Act::Release, 5ms, RecvStatus::Disconnected},
+      {"queued before", -1ms, Act::Send, RecvStatus::Ok},
+      {"sent while waiting", 10ms, Act::Send, RecvStatus::Ok},
+      {"sent last while waiting", 10ms, Act::SendLast, RecvStatus::Ok},
+      {"sender gone while waiting", 10ms, Act::Release, RecvStatus::Disconnected},
   };
   for (const Case& c : cases) {
     auto [tx, rx] = make_channel<int>();
@@ -158,7 +153,7 @@ TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
       else (void)sender.send(5);
       std::this_thread::sleep_for(100ms);
     });
-    Received<int> r = rx.receive_until(std::chrono::steady_clock::now() + 10s, c.spin);
+    Received<int> r = rx.receive_until(std::chrono::steady_clock::now() + 10s);
     late.join();
     EXPECT_EQ(r.status, c.expected) << c.name;
     if (c.expected == RecvStatus::Ok) {
@@ -166,11 +161,11 @@ TEST(Channel, SpinningReceiveSeesEveryOutcomeAndKeepsTheDeadline) {
     }
   }
 
-  // The spin is cut at the deadline.
+  // Nothing comes: the wait ends at its deadline.
   auto [tx, rx] = make_channel<int>();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(rx.receive_until(start + 20ms, 5s).status, RecvStatus::Timeout);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(rx.receive_until(start + 20ms).status, RecvStatus::Timeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
 }
 
 // The last message of a sending end, and the end's release, in one step:
@@ -206,8 +201,8 @@ TEST(Channel, SendLastDeliversThenReleasesTheEnd) {
 }
 
 // Calls answered by another thread as fast as it can, each waited for by a
-// spinning receiver: every answer arrives, none is taken for a release.
-TEST(Channel, SpinningReceiverGetsEveryLastMessageOfARacingSender) {
+// receiver: every answer arrives, none is taken for a release.
+TEST(Channel, ReceiverGetsEveryLastMessageOfARacingSender) {
   constexpr int kCalls = 2000;
   std::vector<Sender<int>> senders;
   std::vector<Receiver<int>> receivers;
@@ -223,7 +218,7 @@ TEST(Channel, SpinningReceiverGetsEveryLastMessageOfARacingSender) {
     }
   });
   for (int i = 0; i < kCalls; ++i) {
-    Received<int> r = receivers[i].receive_until(std::chrono::steady_clock::now() + 10s, 2ms);
+    Received<int> r = receivers[i].receive_until(std::chrono::steady_clock::now() + 10s);
     ASSERT_EQ(r.status, RecvStatus::Ok) << i;
     EXPECT_EQ(*r.value, i);
     EXPECT_EQ(receivers[i].try_receive().status, RecvStatus::Disconnected) << i;
@@ -231,17 +226,18 @@ TEST(Channel, SpinningReceiverGetsEveryLastMessageOfARacingSender) {
   replier.join();
 }
 
-TEST(Channel, SpinningReceiveAfterATakenMessageWaitsForTheNextOne) {
+TEST(Channel, ReceiveAfterATakenMessageWaitsForTheNextOne) {
   // Taking the only message must not leave the channel looking ready.
   auto [tx, rx] = make_channel<int>();
   ASSERT_TRUE(tx.send(1));
-  ASSERT_EQ(rx.receive_until(std::chrono::steady_clock::now() + 1s, 1ms).value, 1);
+  ASSERT_EQ(rx.receive_until(std::chrono::steady_clock::now() + 1s).value, 1);
+  EXPECT_FALSE(rx.maybe_ready());
   std::thread late([sender = tx]() mutable {
     std::this_thread::sleep_for(30ms);
     (void)sender.send(2);
   });
   const auto start = std::chrono::steady_clock::now();
-  Received<int> r = rx.receive_until(start + 10s, 5ms);
+  Received<int> r = rx.receive_until(start + 10s);
   late.join();
   ASSERT_TRUE(r);
   EXPECT_EQ(*r.value, 2);

@@ -134,45 +134,5 @@ TEST(DeadlineAfter, HugeTimeoutsMeanNoDeadline) {
   EXPECT_LT(deadline_after(std::chrono::seconds(100'000'000)), std::chrono::steady_clock::time_point::max());
 }
 
-TEST(ReplySpinBudget, SpinsAboutTwiceTheTypicalWaitOnlyWhileRepliesAreFast) {
-  using std::chrono::microseconds;
-  const auto settle = [](ReplySpinBudget& b, microseconds wait, int times) {
-    for (int i = 0; i < times; ++i) b.record(wait);
-  };
-  const auto cap = ReplySpinBudget::kSpinCap;
-  struct Case {
-    const char* name;
-    std::vector<std::pair<microseconds, int>> waits;  // (wait, how many replies)
-    microseconds at_least;
-    microseconds at_most;
-  };
-  const Case cases[] = {
-      {"nothing known yet: the cap", {}, microseconds(1000), microseconds(1000)},
-      {"fast replies", {{microseconds(200), 100}}, microseconds(380), microseconds(420)},
-      {"very fast replies", {{microseconds(5), 100}}, microseconds(0), microseconds(30)},
-      {"near the cap: the cap", {{microseconds(900), 100}}, microseconds(1000), microseconds(1000)},
-      {"slow replies: no spin", {{microseconds(5000), 100}}, microseconds(0), microseconds(0)},
-      {"one slow reply among fast ones still spins",
-       {{microseconds(200), 100}, {microseconds(50000), 1}}, microseconds(700), microseconds(1000)},
-      {"spinning comes back once replies are fast again",
-       {{microseconds(5000), 100}, {microseconds(200), 40}}, microseconds(380), microseconds(500)},
-  };
-  for (const Case& c : cases) {
-    const SpinGate spare(true);
-    const SpinGate none(false);  // a machine of fewer than four cores: never
-    ReplySpinBudget budget(spare);
-    ReplySpinBudget few_cores(none);
-    for (const auto& [wait, times] : c.waits) {
-      settle(budget, wait, times);
-      settle(few_cores, wait, times);
-    }
-    const auto spin = budget.budget();
-    EXPECT_GE(spin, c.at_least) << c.name;
-    EXPECT_LE(spin, c.at_most) << c.name;
-    EXPECT_LE(spin, cap) << c.name;
-    EXPECT_EQ(few_cores.budget(), microseconds(0)) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace zelan

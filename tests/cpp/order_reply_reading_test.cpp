@@ -31,7 +31,7 @@ ReplyMessage unread(std::string_view body) {
 PendingReply holding(ReplyMessage message) {
   auto [sender, receiver] = make_channel<ReplyMessage>();
   EXPECT_TRUE(sender.send(std::move(message)));
-  return PendingReply("7", std::move(receiver), nullptr, &read_reply_body);
+  return PendingReply("7", std::move(receiver), &read_reply_body);
 }
 
 // The answer the tree gives: the body's value, the status check, the reading.

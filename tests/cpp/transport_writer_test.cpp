@@ -2,7 +2,7 @@
 // peer of the test's own, each I/O step is failed in turn (as Boost.Beast's
 // tests do), the socket is made to refuse data, and a peer stops reading
 // while it keeps sending to us. Also over such a pair: the dispatch thread
-// sleeps whenever no reply is due, fresh masks, and TLS (1.2 and 1.3) with
+// sleeps whenever it waits, fresh masks, and TLS (1.2 and 1.3) with
 // records already taken from the socket when a read says "not now".
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -24,115 +24,18 @@
 #include <fmt/format.h>
 
 #include "support/incoming_texts.h"
+#include "support/socket_pair_peer.h"
 #include "support/sandbox_process.h"
 #include "transport/websocket_connection.h"
 
 namespace zelan::transport {
 namespace {
 
+using namespace socket_pair_peer;
+
 using namespace std::chrono_literals;
 using Kind = TransportMessage::Kind;
 using Clock = std::chrono::steady_clock;
-
-// ---------------------------------------------------------------- the peer's side
-
-// The server's frames: unmasked, FIN set.
-std::string server_frame(unsigned char opcode, std::string_view payload) {
-  std::string out(1, static_cast<char>(0x80 | opcode));
-  if (payload.size() < 126) {
-    out.push_back(static_cast<char>(payload.size()));
-  } else if (payload.size() < 65536) {
-    out.push_back(126);
-    out.push_back(static_cast<char>(payload.size() >> 8));
-    out.push_back(static_cast<char>(payload.size() & 0xFF));
-  } else {
-    out.push_back(127);
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((payload.size() >> shift) & 0xFF));
-  }
-  return out + std::string(payload);
-}
-
-struct ClientFrame {
-  unsigned char opcode = 0;
-  std::string payload;
-  std::string mask;
-};
-
-// Takes the whole masked frames at the front of `bytes`.
-std::vector<ClientFrame> take_client_frames(std::string& bytes) {
-  std::vector<ClientFrame> frames;
-  for (;;) {
-    if (bytes.size() < 2) return frames;
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    std::size_t length = b(1) & 0x7F;
-    std::size_t at = 2;
-    if (length == 126) {
-      if (bytes.size() < 4) return frames;
-      length = (std::size_t{b(2)} << 8) | b(3);
-      at = 4;
-    } else if (length == 127) {
-      if (bytes.size() < 10) return frames;
-      length = 0;
-      for (int i = 0; i < 8; ++i) length = (length << 8) | b(2 + static_cast<std::size_t>(i));
-      at = 10;
-    }
-    EXPECT_TRUE(b(1) & 0x80) << "client frames are masked";
-    EXPECT_TRUE(b(0) & 0x80) << "frames are whole";
-    if (bytes.size() < at + 4 + length) return frames;
-    ClientFrame frame{static_cast<unsigned char>(b(0) & 0x0F), bytes.substr(at + 4, length), bytes.substr(at, 4)};
-    for (std::size_t i = 0; i < length; ++i) frame.payload[i] = static_cast<char>(frame.payload[i] ^ bytes[at + i % 4]);
-    frames.push_back(std::move(frame));
-    bytes.erase(0, at + 4 + length);
-  }
-}
-
-bool write_fully(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const auto n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// A peer that echoes every Text frame, answers Pings and Close, and ends when
-// the connection does.
-class EchoPeer {
- public:
-  explicit EchoPeer(int fd) : fd_(fd), thread_([this] { run(); }) {}
-  ~EchoPeer() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-
- private:
-  void run() {
-    std::string bytes;
-    char buffer[65536];
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      for (auto& frame : take_client_frames(bytes)) {
-        bool ok = true;
-        if (frame.opcode == 0x1) ok = write_fully(fd_, server_frame(0x1, frame.payload));
-        if (frame.opcode == 0x9) ok = write_fully(fd_, server_frame(0xA, frame.payload));
-        if (frame.opcode == 0x8) {
-          (void)write_fully(fd_, server_frame(0x8, frame.payload));
-          return;
-        }
-        if (!ok) return;
-      }
-    }
-  }
-
-  int fd_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 // ---------------------------------------------------------------- faults
 
@@ -155,60 +58,6 @@ class FailNth : public StreamFaults {
   std::atomic<int> left_;
   StreamIo::Kind kind_;
   std::atomic<bool> fired_{false};
-};
-
-// ---------------------------------------------------------------- fixture
-
-// Joins a helper thread however the test ends.
-struct Joined {
-  std::thread& thread;
-  ~Joined() {
-    if (thread.joinable()) thread.join();
-  }
-};
-
-struct Pair {
-  int ours = -1;
-  int theirs = -1;
-};
-
-Pair socket_pair() {
-  int fds[2];
-  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  return {fds[0], fds[1]};
-}
-
-// A connection over our end of a socket pair; shut down at the end of the
-// test, which waits for both of its threads to end.
-struct Opened {
-  Opened(int fd, std::shared_ptr<StreamFaults> faults, std::chrono::milliseconds write_limit)
-      : Opened(Stream::plain(Socket(fd)), std::move(faults), write_limit) {}
-  Opened(Result<Stream> stream, std::shared_ptr<StreamFaults> faults, std::chrono::milliseconds write_limit) {
-    EXPECT_TRUE(stream.ok()) << (stream.ok() ? "" : stream.error().display());
-    if (!stream.ok()) return;
-    if (faults) stream.value().set_faults(std::move(faults));
-    auto [tx, rx] = make_channel<TransportMessage>();
-    this->rx.emplace(std::move(rx));
-    auto started = start_connection(std::move(stream).value(), "", std::nullopt, std::move(tx), 30, 2, {},
-                                    write_limit);
-    EXPECT_TRUE(started.ok());
-    if (started.ok()) connection = started.value();
-  }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  ~Opened() {
-    if (!connection) return;
-    shutdown_connection(*connection);
-    for (int i = 0; i < 500 && connection->threads_running(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(connection->threads_running()) << "the connection's threads did not end";
-  }
-
-  std::optional<TransportMessage> next(std::chrono::milliseconds timeout = 5s) {
-    return rx->next(timeout);
-  }
-
-  std::shared_ptr<WebSocketConnection> connection;
-  std::optional<zelan::testing::IncomingTexts> rx;
 };
 
 // ---------------------------------------------------------------- each step fails
@@ -382,9 +231,9 @@ TEST(Writer, APeerThatStopsReadingWhileSendingToUs) {
   ::close(pair.theirs);
 }
 
-// ---------------------------------------------------------------- staying awake
+// ---------------------------------------------------------------- sleeping
 
-// Runs every transfer and records the dispatch thread's waits in order:
+// Runs every transfer and records the reading thread's waits in order:
 // 'L' for a look without sleeping, 'S' for a wait that may sleep.
 class WaitLog : public StreamFaults {
  public:
@@ -408,9 +257,8 @@ class WaitLog : public StreamFaults {
   std::string log_;
 };
 
-// Idle, the dispatch thread sleeps; a control frame does not wake it for
-// longer than it takes to answer; after a request it may look for the reply
-// without sleeping for a while, and then it sleeps again.
+// The dispatch thread never looks at the socket without sleeping: idle, after
+// a control frame, and while a reply is due alike.
 TEST(Writer, TheDispatchThreadSleepsWhenNoReplyIsDue) {
   const Pair pair = socket_pair();
   EchoPeer peer(pair.theirs);
@@ -421,14 +269,13 @@ TEST(Writer, TheDispatchThreadSleepsWhenNoReplyIsDue) {
   // The peer's Ping is answered, and the thread goes back to sleep at once.
   ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x9, "hi")));
   EXPECT_EQ(log->until([](const std::string& l) { return l.size() >= 2; }), "SS");
-  // A request: its reply is read, then the thread ends up asleep.
+  // A request: its reply is read, and every wait was a sleep.
   ASSERT_TRUE(send_message(*opened.connection, "request").ok());
   auto reply = opened.next();
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(reply->text, "request");
-  const std::string after = log->until([](const std::string& l) { return l.size() > 2 && l.back() == 'S'; }).substr(2);
-  ASSERT_FALSE(after.empty());
-  EXPECT_EQ(after.back(), 'S') << "still looking: " << after.size() << " looks";
+  const std::string after = log->until([](const std::string& l) { return l.size() > 2 && l.back() == 'S'; });
+  EXPECT_EQ(after.find('L'), std::string::npos) << after;
   // Asleep, it still hears the peer.
   ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "pushed")));
   auto pushed = opened.next();

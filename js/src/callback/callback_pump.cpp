@@ -5,7 +5,6 @@
 
 #include "base/logger.h"
 #include "base/stage_clock.h"
-#include "base/spin_gate.h"
 
 namespace zelan::js {
 
@@ -71,36 +70,43 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
     std::shared_lock lock(runtime.pump->mutex);
     if (runtime.pump->stopped) return;
   }
-  const auto now = std::chrono::steady_clock::now();
-  const bool lingering = now - runtime.pump->last_delivery < pump_linger();
-  CallbackSource::Received received = runtime.source->take(kCallbackBatch, /*arm=*/!lingering);
-  if (received.status == CallbackSource::Status::Message) runtime.pump->last_delivery = now;
-  if (!received.deliveries.empty()) stages::mark(stages::Stage::FillDequeued);
-  for (Delivery& delivery : received.deliveries) {
-    napi_handle_scope scope = nullptr;
-    const bool scoped = napi_open_handle_scope(env, &scope) == napi_ok;
-    // Looked up per delivery: a callback may replace or remove callbacks, or
-    // shut the session down.
-    if (napi_value function = runtime.table.function(env, delivery.slot)) {
-      call_once(env, function, delivery.build);
+  // Takes and delivers until the channel is found empty, which arms it: the
+  // next message wakes the pump again. A run that has delivered a whole
+  // batch lets the event loop have its turn first and comes back after it.
+  std::size_t taken = 0;
+  for (;;) {
+    CallbackSource::Received received = runtime.source->take(kCallbackBatch - taken, /*arm=*/true);
+    if (received.status == CallbackSource::Status::Empty) return;
+    if (!received.deliveries.empty()) stages::mark(stages::Stage::FillDequeued);
+    taken += received.deliveries.size();
+    for (Delivery& delivery : received.deliveries) {
+      napi_handle_scope scope = nullptr;
+      const bool scoped = napi_open_handle_scope(env, &scope) == napi_ok;
+      // Looked up per delivery: a callback may replace or remove callbacks,
+      // or shut the session down.
+      if (napi_value function = runtime.table.function(env, delivery.slot)) {
+        call_once(env, function, delivery.build);
+      }
+      if (scoped) napi_close_handle_scope(env, scope);
     }
-    if (scoped) napi_close_handle_scope(env, scope);
+    if (received.status == CallbackSource::Status::Disconnected) {
+      std::unique_lock lock(runtime.pump->mutex);
+      if (!std::exchange(runtime.pump->channel_closed, true))
+        ZELAN_INFO(kTarget, "====callback channel disconnected====");
+      return;
+    }
+    {
+      std::shared_lock lock(runtime.pump->mutex);
+      if (runtime.pump->stopped) return;  // a callback shut the session down
+    }
+    if (taken >= kCallbackBatch) {
+      wake_pump(*runtime.pump);
+      return;
+    }
   }
-  if (received.status == CallbackSource::Status::Disconnected) {
-    std::unique_lock lock(runtime.pump->mutex);
-    if (!std::exchange(runtime.pump->channel_closed, true))
-      ZELAN_INFO(kTarget, "====callback channel disconnected====");
-    return;
-  }
-  // Something came lately: the next run looks again, after the event loop's turn.
-  if (received.status == CallbackSource::Status::Message || lingering) wake_pump(*runtime.pump);
 }
 
 }  // namespace
-
-std::chrono::microseconds pump_linger() {
-  return spin_gate().open() ? std::chrono::microseconds(1000) : std::chrono::microseconds(50);
-}
 
 Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRuntime>& runtime) {
   napi_value name = nullptr;

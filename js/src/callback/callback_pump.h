@@ -6,12 +6,11 @@
 // Each run of the pump takes what has piled up (up to `kCallbackBatch`
 // messages), turns each into a `Delivery` and calls the callback registered
 // for its kind, one by one, in channel order, each in a handle scope of its
-// own. After a run that delivered something the pump keeps queuing its next
-// run itself, after each turn of the event loop, until `pump_linger()` has
-// passed without a message: during a burst the senders then pay no wake-up
-// and the event loop still gets its turns. A run past that time that finds
-// nothing arms the channel and the pump sleeps until the next message, so an
-// idle session costs nothing.
+// own. A run takes again once it has delivered what it took, until it finds
+// the channel empty, which arms it: the pump then sleeps until the next
+// message, so a batch of messages costs one wake-up of the JavaScript thread
+// and an idle session costs nothing. A run that has delivered a whole batch
+// queues the next run itself, so the event loop gets its turn in between.
 //
 // `CallbackRuntime` is what a CoreSdk and its pump share: the callback table,
 // the receiving end of the channel and the pump's state. The pump does not
@@ -61,8 +60,6 @@ struct PumpState {
   bool stopped = false;
   bool channel_closed = false;  // the channel lost every sender and is drained
   napi_threadsafe_function function = nullptr;  // null once released or finalized
-  // JavaScript thread only: when the pump last delivered something.
-  std::chrono::steady_clock::time_point last_delivery{};
 };
 
 struct CallbackRuntime {
@@ -72,12 +69,6 @@ struct CallbackRuntime {
 };
 
 inline constexpr std::size_t kCallbackBatch = 1024;
-// How long the pump keeps looking after a delivery: 1 ms, so that reports a
-// few hundred microseconds apart find the JavaScript thread awake, while the
-// spin gate is open; 50 µs (a burst's gaps only) while it is closed (fewer
-// than 4 cores, or all busy), where a looking thread would take a core that
-// others need.
-std::chrono::microseconds pump_linger();
 
 // Creates the pump of `runtime` and arms its channel. Fails with the N-API
 // status when the thread-safe function cannot be made.

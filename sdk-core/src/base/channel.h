@@ -33,8 +33,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/cpu_relax.h"
-#include "base/spin_gate.h"
 
 namespace zelan {
 
@@ -63,7 +61,7 @@ struct ChannelState {
   std::size_t capacity;  // 0: unbounded
   std::size_t senders = 1;
   bool receiver_alive = true;
-  // A lock-free hint for a receiver that spins before it sleeps: set with the
+  // A lock-free hint for a receiver that looks before it sleeps: set with the
   // mutex held whenever `queue` becomes non-empty or the last sender leaves,
   // cleared when the queue is emptied. The locked state stays the truth.
   std::atomic<bool> maybe_ready{false};
@@ -262,19 +260,9 @@ class Receiver {
 
   // Waits until a message, the release of every sender, or the deadline
   // (time_point::max() waits without a deadline): Ok, Timeout or Disconnected.
-  // With `spin` above zero the thread first busy-waits up to that long (never
-  // past the deadline) before it sleeps: for a message expected within
-  // microseconds, this saves the sleep and the wake-up at the price of one
-  // busy core meanwhile.
-  Received<T> receive_until(std::chrono::steady_clock::time_point deadline,
-                            std::chrono::nanoseconds spin = std::chrono::nanoseconds::zero()) {
+  Received<T> receive_until(std::chrono::steady_clock::time_point deadline) {
     if (!state_) return {RecvStatus::Disconnected, std::nullopt};
-    std::unique_lock<std::mutex> lock(state_->mutex, std::defer_lock);
-    if (spin.count() > 0 && spin_while_empty(deadline, spin)) {
-      lock_soon(lock);
-    } else {
-      lock.lock();
-    }
+    std::unique_lock<std::mutex> lock(state_->mutex);
     auto ready = [&] { return !state_->queue.empty() || state_->senders == 0; };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
       state_->readable.wait(lock, ready);
@@ -346,46 +334,6 @@ class Receiver {
  private:
   friend std::pair<Sender<T>, Receiver<T>> make_channel<T>(std::size_t capacity);
   explicit Receiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
-
-  // True when it saw the hint set (a message or the last sender's release);
-  // false when the spin ended first.
-  bool spin_while_empty(std::chrono::steady_clock::time_point deadline,
-                        std::chrono::nanoseconds spin) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point end =
-        deadline - start > spin ? start + std::chrono::duration_cast<Clock::duration>(spin) : deadline;
-    Clock::time_point last = start;
-    while (!state_->maybe_ready.load(std::memory_order_acquire)) {
-      for (int i = 0; i < 16; ++i) cpu_relax();
-      const Clock::time_point now = Clock::now();
-      // A check that comes back late lost its core: the machine may have
-      // none to spare, so the gate hears of it (before the end of the spin,
-      // which such a check has passed too).
-      if (now - last >= SpinGate::kLate) {
-        spin_gate().note_turn(now - last);
-        return false;
-      }
-      if (now >= end) return false;
-      last = now;
-    }
-    return true;
-  }
-
-  // Takes the lock of a channel whose hint was just seen set: the sender
-  // that set it may still be inside its few instructions under the lock, so
-  // the lock is tried for a moment before the thread sleeps on it (a sleep,
-  // and the sender's wake-up call when it lets go, would cost both threads
-  // far more than that moment).
-  void lock_soon(std::unique_lock<std::mutex>& lock) {
-    for (int i = 0; i < kLockTries; ++i) {
-      if (lock.try_lock()) return;
-      cpu_relax();
-    }
-    lock.lock();
-  }
-
-  static constexpr int kLockTries = 256;
 
   Received<T> take(std::unique_lock<std::mutex>& lock, RecvStatus when_none) {
     if (!state_->queue.empty()) {

@@ -13,9 +13,6 @@
 #else
 #include <pthread.h>
 #endif
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace zelan {
 namespace {
@@ -97,26 +94,6 @@ Status start_detached_thread(std::string name, std::function<void()> body, std::
   start.release();  // owned by the new thread
   return ok_status();
 #endif
-}
-
-// The processors this process may run on: its affinity mask where the
-// platform has one (a process started under `taskset -c 0,1` on an 8-core
-// machine has two), else the machine's count.
-unsigned usable_processors() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-#endif
-  return std::thread::hardware_concurrency();
-}
-
-bool has_spare_cores() {
-  static const bool spare = usable_processors() >= 4;
-  return spare;
 }
 
 }  // namespace zelan

@@ -27,11 +27,4 @@ const std::string& current_thread_name();
 // The name as the system keeps it on this platform (Linux: at most 15 bytes).
 std::string system_thread_name(const std::string& name);
 
-// Whether this process has cores to spare for a thread that busy-waits a
-// little (four or more that it may run on: its affinity mask counts, not the
-// machine's size): the first condition of the spin gate (spin_gate.h). On
-// two or three cores a waiting thread would take the core that the thread it
-// waits for, or the gateway's own process, needs.
-bool has_spare_cores();
-
 }  // namespace zelan

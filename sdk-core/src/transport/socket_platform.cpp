@@ -400,8 +400,4 @@ WaitOutcome wait_socket(const Socket& socket, WaitFor what, const WakeSignal* wa
   }
 }
 
-WaitOutcome check_socket(const Socket& socket, WaitFor what, const WakeSignal* wake) {
-  return poll_once(socket, what, wake, 0).value_or(WaitOutcome::TimedOut);
-}
-
 }  // namespace zelan::transport

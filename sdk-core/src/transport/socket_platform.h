@@ -123,8 +123,4 @@ enum class WaitOutcome : std::uint8_t { Ready, Woken, TimedOut, Failed };
 WaitOutcome wait_socket(const Socket& socket, WaitFor what, const WakeSignal* wake,
                         std::optional<std::chrono::milliseconds> timeout);
 
-// The same question without waiting at all: TimedOut when neither the socket
-// is ready nor `wake` notified.
-WaitOutcome check_socket(const Socket& socket, WaitFor what, const WakeSignal* wake);
-
 }  // namespace zelan::transport

@@ -23,12 +23,8 @@ CallReply read_unread_reply(ReplyBodyReader reader, const UnreadReply& reply,
   return Error::message("no reader for the reply's body");
 }
 
-PendingReply::PendingReply(std::string request_id, Receiver<ReplyMessage> receiver,
-                           std::shared_ptr<ReplySpinBudget> spin, ReplyBodyReader reader)
-    : request_id_(std::move(request_id)),
-      receiver_(std::move(receiver)),
-      spin_(std::move(spin)),
-      reader_(reader) {}
+PendingReply::PendingReply(std::string request_id, Receiver<ReplyMessage> receiver, ReplyBodyReader reader)
+    : request_id_(std::move(request_id)), receiver_(std::move(receiver)), reader_(reader) {}
 
 std::optional<ReplyMessage> PendingReply::message_of(Received<ReplyMessage> received) {
   stages::mark(stages::Stage::CallerAwake);
@@ -49,11 +45,9 @@ CallReply PendingReply::read_message(ReplyMessage message) const {
 }
 
 std::optional<ReplyMessage> PendingReply::wait_message(std::chrono::nanoseconds timeout) {
-  if (!spin_) return message_of(receiver_.receive_until(deadline_after(timeout)));
-  const auto started = std::chrono::steady_clock::now();
-  Received<ReplyMessage> received = receiver_.receive_until(deadline_after(timeout), spin_->budget());
-  if (received.status == RecvStatus::Ok) spin_->record(std::chrono::steady_clock::now() - started);
-  return message_of(std::move(received));
+  const auto deadline = deadline_after(timeout);
+  if (caller_reader_) caller_reader_->read_until([this] { return receiver_.maybe_ready(); }, deadline);
+  return message_of(receiver_.receive_until(deadline));
 }
 
 std::optional<CallReply> PendingReply::read_if(std::optional<ReplyMessage> message) const {
@@ -82,13 +76,13 @@ PendingReply WaitingCallRegistry::register_call(std::string request_id, std::uin
   if (generation <= closed_through_) {
     (void)sender.send(CallReply(ConnectionClosed{}));
     ZELAN_TRACE(kTarget, "call {} made on a closed connection", request_id);
-    return PendingReply(std::move(request_id), std::move(receiver), spin_, reader_);
+    return PendingReply(std::move(request_id), std::move(receiver), reader_);
   }
   // Replacing an entry releases the older sender: its caller sees a closed
   // channel.
   calls_.insert_or_assign(request_id, Entry{std::move(sender), generation});
   ZELAN_TRACE(kTarget, "registered {}", request_id);
-  return PendingReply(std::move(request_id), std::move(receiver), spin_, reader_);
+  return PendingReply(std::move(request_id), std::move(receiver), reader_);
 }
 
 void WaitingCallRegistry::deregister_call(std::string_view request_id) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,7 +31,6 @@
 #include "base/channel.h"
 #include "base/json.h"
 #include "base/result.h"
-#include "transport/reply_spin.h"
 
 namespace zelan {
 
@@ -59,21 +59,35 @@ using ReplyMessage = std::variant<CallReply, UnreadReply>;
 // (time_point::max()) when the sum does not fit.
 std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout);
 
+// A connection that lets a waiting caller read it on its own thread (see
+// transport::read_while_waiting): `read_until` reads, handing every text on
+// as the connection's own thread would, until `arrived()` (the caller's
+// reply has been handed to it), `deadline`, or the moment it leaves the
+// reading to the connection's thread; the caller then waits as usual.
+class CallerReader {
+ public:
+  virtual ~CallerReader() = default;
+  virtual void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) = 0;
+};
+
 // The receiving end of one call's reply channel.
 class PendingReply {
  public:
-  // `spin`, when set, decides how long `wait_for` busy-waits before it
-  // sleeps, and learns from each reply's arrival.
-  PendingReply(std::string request_id, Receiver<ReplyMessage> receiver,
-               std::shared_ptr<ReplySpinBudget> spin = nullptr, ReplyBodyReader reader = nullptr);
+  PendingReply(std::string request_id, Receiver<ReplyMessage> receiver, ReplyBodyReader reader = nullptr);
 
   const std::string& request_id() const { return request_id_; }
 
+  // The wait reads the connection itself, through `reader`, before it
+  // sleeps on the channel (nullptr: it only sleeps).
+  void read_with(std::shared_ptr<CallerReader> reader) { caller_reader_ = std::move(reader); }
+
   // Waits until the reply arrives or `timeout` has passed; absent on timeout.
   // A channel closed without a reply (its registration was replaced or
-  // removed) ends the wait at once with ConnectionClosed. The wait may begin
-  // with a short busy-wait (see ReplySpinBudget). An unread reply's body is
-  // read here, on the caller's thread.
+  // removed) ends the wait at once with ConnectionClosed. With a reader (see
+  // read_with) the caller reads its reply off the connection itself; else,
+  // or once the reader leaves the reading to the connection's own thread, it
+  // sleeps until the reply is handed to it. An unread reply's body is read
+  // here, on the caller's thread.
   std::optional<CallReply> wait_for(std::chrono::nanoseconds timeout);
 
   // The same wait, with an unread reply handed over unread: the caller reads
@@ -94,8 +108,8 @@ class PendingReply {
 
   std::string request_id_;
   Receiver<ReplyMessage> receiver_;
-  std::shared_ptr<ReplySpinBudget> spin_;
   ReplyBodyReader reader_;
+  std::shared_ptr<CallerReader> caller_reader_;
 };
 
 // The body of an unread reply read by `reader`; without one, an error (a
@@ -142,7 +156,6 @@ class WaitingCallRegistry {
   };
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Entry> calls_;
-  std::shared_ptr<ReplySpinBudget> spin_ = std::make_shared<ReplySpinBudget>();
   std::uint64_t closed_through_ = 0;
   ReplyBodyReader reader_ = nullptr;
 };

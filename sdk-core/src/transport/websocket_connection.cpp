@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/logger.h"
-#include "base/spin_gate.h"
 #include "base/stage_clock.h"
 #include "base/thread.h"
 #include "transport/socket_platform.h"
@@ -45,17 +44,11 @@ constexpr std::chrono::seconds kFirstPingDelay{2};
 // The dispatch thread holds the socket mutex for at most this many bytes read
 // in a row before letting writers in.
 constexpr std::size_t kReadBurst = 1u << 20;
-// After a Text frame goes out (a request: its reply is due soon), the
-// dispatch thread stays awake this long, looking at the socket without
-// sleeping, so that the reply is read the moment it lands rather than after
-// a wake-up from the poll. Pings, Pongs and Close frames do not count, so an
-// idle connection sleeps all the time.
-constexpr std::chrono::nanoseconds kAwakeAfterRequest = std::chrono::microseconds(1500);
-// After a Text frame arrives (a reply or a pushed report: more tend to follow
-// in a burst), the dispatch thread stays awake this long too.
-constexpr std::chrono::nanoseconds kAwakeAfterText = std::chrono::microseconds(1000);
-// Looks at the socket between two yields of the core while awake.
-constexpr std::uint32_t kLooksPerYield = 8;
+// How long a caller that finds the reading role in a dispatch turn waits for
+// the turn to end before it leaves the reading to that thread.
+constexpr std::chrono::milliseconds kRoleWait{1};
+// The buffer of one read.
+constexpr std::size_t kReadBuffer = 64 * 1024;
 // Random bytes drawn at a time for the masks of our frames (4 per frame).
 constexpr std::size_t kMaskPoolBytes = 4096;
 // The frame buffer reused from one frame to the next keeps at most this
@@ -63,10 +56,6 @@ constexpr std::size_t kMaskPoolBytes = 4096;
 constexpr std::size_t kKeptFrameBuffer = 64 * 1024;
 
 using SteadyClock = std::chrono::steady_clock;
-
-std::int64_t steady_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
-}
 
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -166,13 +155,22 @@ struct ConnectionState {
   std::array<unsigned char, kMaskPoolBytes> mask_pool{};  // random bytes, each used for one mask
   std::size_t mask_pool_used = kMaskPoolBytes;           // bytes of mask_pool already taken
 
-  // Until when (steady clock nanoseconds) the dispatch thread stays awake
-  // rather than sleeping in the poll: kAwakeAfterRequest after the last Text
-  // frame sent, kAwakeAfterText after the last one received. Written by the
-  // senders (one relaxed store, no system call) and the dispatch thread;
-  // read by the dispatch thread. A hint only: a lost update costs a wake-up,
-  // nothing else.
-  std::atomic<std::int64_t> awake_until_ns{std::numeric_limits<std::int64_t>::min()};
+  // The reading role: whoever holds it reads the socket (answering Pings,
+  // writing queued frames on the way) and hands on the texts it finds: the
+  // dispatch thread, or a caller waiting for its reply (read_while_waiting).
+  // It is held for whole turns, a read and the handing on of all it found,
+  // so texts are handed on in frame order whoever reads them; the dispatch
+  // thread never holds it while it sleeps. Lock order: the connector's mutex
+  // (a waiting call may hold it), then this, then socket_mutex.
+  std::mutex reading_mutex;
+  // Guarded by reading_mutex.
+  IncomingSender incoming;          // where texts, and at the end Shutdown, go
+  TextHandler on_text;              // offered each text first
+  std::vector<char> read_buffer = std::vector<char>(kReadBuffer);
+  bool loop_ended = false;          // a turn found the end: the dispatch thread ends
+  // Set while a caller holds the reading role (read with or without it: a
+  // hint for a second caller, which then waits for its reply instead).
+  std::atomic<bool> caller_reading{false};
 
   WakeSignal wake;                       // wakes the dispatch thread
   std::atomic<std::int64_t> last_seen{0};
@@ -499,14 +497,6 @@ PumpResult pump(ConnectionState& s, std::vector<char>& buffer) {
   return out;  // a long burst: let writers in, then read on
 }
 
-// Moves the end of the awake time to `until_ns` when that is later. Dispatch
-// thread only.
-void stay_awake_until(ConnectionState& s, std::int64_t until_ns) {
-  if (until_ns > s.awake_until_ns.load(std::memory_order_relaxed)) {
-    s.awake_until_ns.store(until_ns, std::memory_order_relaxed);
-  }
-}
-
 // The texts of one turn that go on the incoming channel, sent together when
 // the turn's events are handled: one message, and one buffer freed by the
 // receiving thread, per turn rather than per text (a buffer that one thread
@@ -525,6 +515,7 @@ class PendingTexts {
     }
     ++count_;
   }
+  std::size_t count() const { return count_; }
   // Sends what was added (a single text as a Text message); false when the
   // channel has no receiver left.
   bool flush(IncomingSender& sender) {
@@ -543,9 +534,8 @@ class PendingTexts {
   TransportMessage batch_;
 };
 
-// Acts on one event; false when the loop ends.
-bool handle_event(ConnectionState& s, PendingTexts& pending, const TextHandler& on_text,
-                  DispatchEvent& event, bool more_follow) {
+// Acts on one event; false when the loop ends. Caller holds reading_mutex.
+bool handle_event(ConnectionState& s, PendingTexts& pending, DispatchEvent& event, bool more_follow) {
   switch (event.kind) {
     case DispatchEvent::Kind::Violation:
       ZELAN_ERROR(kTarget, "Unhandled WebSocket error for Chrome #{}: {}", debug_id(s.sdk_id), event.text);
@@ -567,10 +557,9 @@ bool handle_event(ConnectionState& s, PendingTexts& pending, const TextHandler& 
       ZELAN_TRACE(kTarget, "received message = {}({} bytes)",
                   message.opcode == Opcode::Text ? "Text" : "Binary", message.payload.size());
       s.last_seen.store(now_seconds());
-      stay_awake_until(s, steady_ns() + kAwakeAfterText.count());
       std::string text = message.opcode == Opcode::Text ? std::move(message.payload)
                                                         : utf8_lossy(message.payload);
-      if (on_text && on_text(text, more_follow)) return true;
+      if (s.on_text && s.on_text(text, more_follow)) return true;
       pending.add(std::move(text));
       return true;
     }
@@ -592,86 +581,153 @@ bool handle_event(ConnectionState& s, PendingTexts& pending, const TextHandler& 
   return true;
 }
 
-// While a reply is due or a burst may go on (see awake_until_ns), looks at
-// the socket again and again without sleeping, until it has
-// something for `what` or the wake signal is notified; absent once the time
-// is up with nothing there (the caller then sleeps in the poll). Runs on the
-// dispatch thread without any lock.
-std::optional<WaitOutcome> look_while_awake(ConnectionState& s, WaitFor what) {
-  // Where a looking thread would take the core that the caller or the
-  // gateway's own process needs (few cores, or all of them busy: see
-  // SpinGate), it sleeps in the poll instead.
-  SpinGate& gate = spin_gate();
-  std::int64_t turn_start = steady_ns();
-  for (std::uint32_t look = 1;; ++look) {
-    if (!gate.open_at(turn_start)) return std::nullopt;
-    const std::int64_t until = s.awake_until_ns.load(std::memory_order_relaxed);
-    if (until <= turn_start) return std::nullopt;
-    s.stream.note_wait(false);
-    const WaitOutcome outcome = check_socket(s.stream.socket(), what, &s.wake);
-    if (outcome != WaitOutcome::TimedOut) return outcome;
-    // Now and then lets another thread of this core run; a turn that comes
-    // back late tells the gate that the machine has no core to spare.
-    if (look % kLooksPerYield == 0) std::this_thread::yield();
-    const std::int64_t now = steady_ns();
-    gate.note_turn_at(now, std::chrono::nanoseconds(now - turn_start));
-    turn_start = now;
+// What one reading turn came to.
+struct TurnResult {
+  bool ended = false;                  // the connection is over: the dispatch thread ends
+  std::size_t queued = 0;              // texts that went on the incoming channel
+  std::optional<WaitFor> wait;         // nothing more to read yet (absent: read on)
+  std::optional<SteadyClock::time_point> deadline;  // wait at most until then
+};
+
+// One turn of the reading role: reads what there is (pump) and hands every
+// text on, in frame order. `for_caller`: a waiting caller reads, and offers
+// every text as if it were the last of its read, so that a reply is routed
+// on the caller's own thread even when more frames came with it. Caller
+// holds reading_mutex.
+TurnResult run_turn_locked(ConnectionState& s, bool for_caller) {
+  PumpResult turn = pump(s, s.read_buffer);
+  PendingTexts pending;
+  TurnResult result;
+  for (std::size_t k = 0; k < turn.events.size(); ++k) {
+    // A turn that ends without a wait was cut short with more to read.
+    const bool more_follow = !for_caller && (k + 1 < turn.events.size() || !turn.wait);
+    if (!handle_event(s, pending, turn.events[k], more_follow)) {
+      result.ended = true;
+      break;
+    }
   }
+  result.queued = pending.count();
+  if (!pending.flush(s.incoming)) result.ended = true;
+  if (turn.stop) result.ended = true;
+  if (result.ended) {
+    s.loop_ended = true;
+    return result;
+  }
+  result.wait = turn.wait;
+  result.deadline = turn.deadline;
+  return result;
 }
 
-// The dispatch thread: reads every frame and forwards texts until the
-// connection ends, then sends Shutdown.
-void dispatch_loop(std::shared_ptr<ConnectionState> state, IncomingSender sender, TextHandler on_text) {
+// The poll's limit for a wait until `deadline` (none: no limit), in whole
+// milliseconds rounded up, so that a wait never ends before its deadline.
+std::optional<std::chrono::milliseconds> wait_limit(std::optional<SteadyClock::time_point> deadline) {
+  if (!deadline) return std::nullopt;
+  if (*deadline == SteadyClock::time_point::max()) return std::nullopt;
+  const auto left = *deadline - SteadyClock::now();
+  if (left <= SteadyClock::duration::zero()) return std::chrono::milliseconds(0);
+  return std::chrono::ceil<std::chrono::milliseconds>(left);
+}
+
+// The dispatch thread: reads every frame and forwards texts while no caller
+// reads them, until the connection ends; then sends Shutdown. It sleeps in
+// the poll whenever there is nothing to read; woken while a caller holds the
+// reading role, it waits for the role, then reads what the caller left.
+void dispatch_loop(std::shared_ptr<ConnectionState> state) {
   ConnectionState& s = *state;
   ZELAN_TRACE(kTarget, "Starting msg dispatching loop");
-  std::vector<char> buffer(64 * 1024);
-  PendingTexts pending;
-  bool running = true;
-  while (running) {
-    PumpResult turn = pump(s, buffer);
-    for (std::size_t k = 0; k < turn.events.size(); ++k) {
-      // A turn that ends without a wait was cut short with more to read.
-      const bool more_follow = k + 1 < turn.events.size() || !turn.wait;
-      if (!handle_event(s, pending, on_text, turn.events[k], more_follow)) {
-        running = false;
-        break;
-      }
+  for (;;) {
+    TurnResult turn;
+    {
+      std::lock_guard role(s.reading_mutex);
+      if (s.loop_ended) break;
+      turn = run_turn_locked(s, false);
     }
-    if (!pending.flush(sender)) running = false;
-    if (!running || turn.stop) break;
+    if (turn.ended) break;
     if (!turn.wait) continue;
-    std::optional<WaitOutcome> looked = look_while_awake(s, *turn.wait);
-    WaitOutcome outcome;
-    if (looked) {
-      outcome = *looked;
-    } else {
-      std::optional<std::chrono::milliseconds> timeout;
-      if (turn.deadline) {
-        timeout = std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                             *turn.deadline - SteadyClock::now()));
-      }
-      // A deadline that passes is acted on by the next turn.
-      s.stream.note_wait(true);
-      outcome = wait_socket(s.stream.socket(), *turn.wait, &s.wake, timeout);
-    }
+    // A deadline that passes is acted on by the next turn.
+    s.stream.note_wait(true);
+    const WaitOutcome outcome = wait_socket(s.stream.socket(), *turn.wait, &s.wake, wait_limit(turn.deadline));
     if (outcome == WaitOutcome::Woken) s.wake.drain();
     if (outcome == WaitOutcome::Failed) {
       ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), last_socket_error_text());
       break;
     }
   }
+  IncomingSender sender;
   {
-    // However the loop ended, the TCP connection ends with it.
-    std::lock_guard lock(s.socket_mutex);
-    finish_locked(s);
+    std::lock_guard role(s.reading_mutex);
+    s.loop_ended = true;
+    {
+      // However the loop ended, the TCP connection ends with it.
+      std::lock_guard lock(s.socket_mutex);
+      finish_locked(s);
+    }
+    s.on_text = nullptr;  // whatever the handler holds is released before Shutdown
+    sender = std::move(s.incoming);
   }
-  on_text = nullptr;  // whatever the handler holds is released before Shutdown
   ZELAN_INFO(kTarget, "Sending shutdown message to message handling loop");
   if (!sender.send(TransportMessage::shutdown())) {
     ZELAN_WARN(kTarget, "Couldn't send message to transport loop telling it to shut down");
   }
   ZELAN_TRACE(kTarget, "Quit loop msg dispatching loop");
   thread_ended(s);
+}
+
+// A waiting caller's reading (see read_while_waiting). Runs turns on the
+// caller's thread until `arrived()`, the deadline, or a turn that leaves
+// the rest to the dispatch thread (texts queued for the incoming-message
+// thread, which may hold the reply; the end of the connection).
+ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arrived,
+                            SteadyClock::time_point deadline) {
+  std::unique_lock role(s.reading_mutex, std::try_to_lock);
+  if (!role.owns_lock()) {
+    // Another caller reads (and routes this reply too): wait for it instead.
+    // Else the dispatch thread is in a turn, which ends within moments.
+    if (s.caller_reading.load(std::memory_order_relaxed)) return ReadOutcome::HandedBack;
+    std::unique_lock<std::mutex> waited(s.reading_mutex, std::defer_lock);
+    const auto until = std::min(deadline, SteadyClock::now() + kRoleWait);
+    while (!waited.try_lock()) {
+      if (SteadyClock::now() >= until || s.caller_reading.load(std::memory_order_relaxed))
+        return ReadOutcome::HandedBack;
+      std::this_thread::yield();
+    }
+    role = std::move(waited);
+  }
+  if (arrived()) return ReadOutcome::Arrived;
+  if (s.loop_ended) return ReadOutcome::HandedBack;
+  s.caller_reading.store(true, std::memory_order_relaxed);
+  ReadOutcome outcome = ReadOutcome::HandedBack;
+  TurnResult turn;
+  for (;;) {
+    turn = run_turn_locked(s, true);
+    if (turn.ended) break;
+    if (arrived()) {
+      outcome = ReadOutcome::Arrived;
+      break;
+    }
+    if (turn.queued > 0) break;
+    if (!turn.wait) continue;
+    if (SteadyClock::now() >= deadline) {
+      outcome = ReadOutcome::TimedOut;
+      break;
+    }
+    std::optional<SteadyClock::time_point> until = deadline;
+    if (turn.deadline && *turn.deadline < deadline) until = turn.deadline;
+    s.stream.note_wait(true);
+    const WaitOutcome waited = wait_socket(s.stream.socket(), *turn.wait, &s.wake, wait_limit(until));
+    // A wake-up is for whoever reads: the next turn does what it asked.
+    if (waited == WaitOutcome::Woken) s.wake.drain();
+    if (waited == WaitOutcome::Failed) break;  // the dispatch thread meets it too, and ends
+  }
+  s.caller_reading.store(false, std::memory_order_relaxed);
+  // The dispatch thread sleeps on what its own last turn saw: it must look
+  // again when this one left something for it (the end, more to read, frames
+  // to write, a deadline, a failed wait). A plain wait for data it sees by
+  // itself.
+  const bool plain = !turn.ended && turn.wait == WaitFor::Read && !turn.deadline;
+  role.unlock();
+  if (!plain) s.wake.notify();
+  return outcome;
 }
 
 // Waits `duration` or until the stop flag is set; true when stopped.
@@ -757,12 +813,12 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
   auto state = std::make_shared<ConnectionState>(std::move(stream), std::move(wake), sdk_id, frame_write_limit);
   state->reader.feed(leftover.data(), leftover.size());
   state->last_seen.store(now_seconds());
+  state->incoming = incoming;
+  state->on_text = std::move(on_text);
 
   state->threads_running.store(2);
-  Status dispatch_started = start_detached_thread(
-      "zelan_dispatch", [state, sender = incoming, on_text = std::move(on_text)]() mutable {
-        dispatch_loop(std::move(state), std::move(sender), std::move(on_text));
-      });
+  Status dispatch_started =
+      start_detached_thread("zelan_dispatch", [state]() mutable { dispatch_loop(std::move(state)); });
   if (!dispatch_started) return std::move(dispatch_started).error();
   Status heartbeat_started = start_detached_thread(
       "zelan_heartbeat", [state, sender = std::move(incoming), ping_interval, missed_pong_limit]() mutable {
@@ -784,10 +840,12 @@ Status send_message(WebSocketConnection& connection, std::string_view text) {
   // dispatch thread needs; the queue drains or, within the frame write
   // limit, the connection ends.
   s.outbox_drained.wait(lock, [&] { return s.finished || s.outbox_bytes < kOutboxLimit; });
-  Status sent = write_frame_locked(s, Opcode::Text, text);
-  // Its reply is due soon: the dispatch thread stays awake for it.
-  if (sent.ok()) s.awake_until_ns.store(steady_ns() + kAwakeAfterRequest.count(), std::memory_order_relaxed);
-  return sent;
+  return write_frame_locked(s, Opcode::Text, text);
+}
+
+ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::function<bool()>& arrived,
+                               std::chrono::steady_clock::time_point deadline) {
+  return read_for_caller(connection.state(), arrived, deadline);
 }
 
 bool wait_threads_ended(WebSocketConnection& connection, std::chrono::steady_clock::time_point deadline) {

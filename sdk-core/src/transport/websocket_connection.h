@@ -7,10 +7,11 @@
 //     Binary frames decoded as UTF-8) as TransportMessage::Text on the
 //     incoming channel; when its loop ends (the peer's Close, a read error, a
 //     protocol violation, a lost TCP connection, a failed forward) it sends
-//     TransportMessage::Shutdown. For 1.5 ms after each Text frame sent and
-//     1 ms after each one received it looks at the socket without sleeping
-//     (yielding the core between looks), so that a reply or the rest of a
-//     burst is read at once; otherwise it sleeps until the socket has data;
+//     TransportMessage::Shutdown. It sleeps in the poll until the socket has
+//     data. While a caller waits for its reply, the caller does this reading
+//     itself (read_while_waiting): it reads its reply on its own thread and
+//     hands on whatever else it reads exactly as the dispatch thread would;
+//     the dispatch thread reads whenever no caller does;
 //   - the heartbeat thread sends a Ping 2 seconds after opening and then one
 //     every `ping_interval` seconds; an interval in which no frame at all
 //     arrived sends TransportMessage::PongMissed, and `missed_pong_limit`
@@ -20,11 +21,15 @@
 // they hold their own shares of the connection's state, so the record may be
 // released while they finish.
 //
-// Thread rules: `send_message` and `shutdown_connection` may be called from
-// any thread. The socket state is guarded by one mutex, held for one turn of
+// Thread rules: `send_message`, `read_while_waiting` and
+// `shutdown_connection` may be called from any thread. Reading and handing
+// texts on is one role, held by one thread at a time for whole turns (the
+// dispatch thread, or a waiting caller), so texts are handed on in frame
+// order. The socket state is guarded by one mutex, held for one turn of
 // non-blocking reads or one non-blocking frame write at a time, never across
-// a wait; callers of `send_message` may hold the connector's mutex (lock
-// order: connector, then socket). `last_seen` and the stop flag are atomic.
+// a wait; callers of `send_message` and `read_while_waiting` may hold the
+// connector's mutex (lock order: connector, then the reading role, then
+// socket). `last_seen` and the stop flag are atomic.
 #pragma once
 
 #include <chrono>
@@ -91,13 +96,15 @@ struct TransportMessage {
 using IncomingSender = Sender<TransportMessage>;
 using IncomingReceiver = Receiver<TransportMessage>;
 
-// Offered each received text on the dispatch thread before it is queued:
+// Offered each received text on the reading thread before it is queued:
 // true when the handler routed the text itself (it is then not queued),
 // false when it goes on the incoming channel as usual. `more_follow` is true
 // when more of a burst is already read behind this text (other frames of the
-// same read, or a read cut short to let writers in). Called on the dispatch
-// thread only, in frame order, with no transport lock held; it lives as long
-// as the dispatch thread.
+// same read, or a read cut short to let writers in) and the dispatch thread
+// reads; a waiting caller that reads offers every text with false. Called by
+// the holder of the reading role only (the dispatch thread or a waiting
+// caller: one at a time), in frame order, with no socket lock held; it lives
+// as long as the dispatch thread.
 using TextHandler = std::function<bool(std::string& text, bool more_follow)>;
 
 // State shared by the record and its two threads (socket_platform/tls stream,
@@ -166,6 +173,27 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
 // socket's lock, for room or the end of the connection. Fails on a hard
 // error and on a connection that is closing or closed.
 Status send_message(WebSocketConnection& connection, std::string_view text);
+
+// What a caller's reading came to.
+enum class ReadOutcome : std::uint8_t {
+  Arrived,     // `arrived()` became true
+  TimedOut,    // the deadline passed first
+  HandedBack,  // the reading is left to the dispatch thread: another caller
+               // reads, texts went to the incoming-message thread, or the
+               // connection ended; the caller waits for its reply as usual
+};
+
+// Lets a caller that waits for a reply read the connection on its own
+// thread, saving the hand-off from the dispatch thread: it takes the reading
+// role (waiting at most a moment for a dispatch turn to end), then reads and
+// hands on every text as the dispatch thread would, in frame order, its own
+// reply included, sleeping in the poll while there is nothing to read, until
+// `arrived()` tells that its reply has been handed to it, or `deadline`. It
+// gives the role back before it returns, and wakes the dispatch thread when
+// something is left for it. `arrived` is called with the role held; it must
+// be cheap and take no lock of the connection's.
+ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::function<bool()>& arrived,
+                               std::chrono::steady_clock::time_point deadline);
 
 // Waits until both threads of the connection have ended (after
 // `shutdown_connection`: at the peer's Close answer, or at the latest when the

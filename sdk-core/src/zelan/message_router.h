@@ -107,6 +107,9 @@ class GatewayLink {
   // After `shutdown`: waits until the connection's own threads have ended
   // and its socket is closed; false when `deadline` came first.
   virtual bool wait_closed(std::chrono::steady_clock::time_point /*deadline*/) { return true; }
+  // The reading a waiting caller may do itself (see PendingReply::read_with);
+  // nullptr where the connection has none (its callers only wait).
+  virtual std::shared_ptr<CallerReader> caller_reader() { return nullptr; }
 };
 
 // The connector's connected flag, tagged with the generation of the

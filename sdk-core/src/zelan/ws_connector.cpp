@@ -15,8 +15,11 @@ namespace {
 
 constexpr std::string_view kTarget = "sdk_core::zelan::ws_connector";
 
-// The live WebSocket connection as the connector sees it.
-class WebSocketLink final : public GatewayLink {
+// The live WebSocket connection as the connector sees it; its waiting
+// callers read their replies themselves.
+class WebSocketLink final : public GatewayLink,
+                            public CallerReader,
+                            public std::enable_shared_from_this<WebSocketLink> {
  public:
   explicit WebSocketLink(std::shared_ptr<transport::WebSocketConnection> connection)
       : connection_(std::move(connection)) {}
@@ -26,6 +29,10 @@ class WebSocketLink final : public GatewayLink {
   void shutdown() override { transport::shutdown_connection(*connection_); }
   bool wait_closed(std::chrono::steady_clock::time_point deadline) override {
     return transport::wait_threads_ended(*connection_, deadline);
+  }
+  std::shared_ptr<CallerReader> caller_reader() override { return shared_from_this(); }
+  void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) override {
+    (void)transport::read_while_waiting(*connection_, arrived, deadline);
   }
 
  private:
@@ -181,6 +188,7 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
     registry_->deregister_call(request_id);
     return std::move(sent).error();
   }
+  pending.read_with(connection_->caller_reader());
   stages::mark(stages::Stage::FrameWritten);
   return pending;
 }

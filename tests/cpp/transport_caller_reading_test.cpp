@@ -1,0 +1,265 @@
+// A caller that waits for its reply reads the connection itself: its reply
+// is handed on on its own thread; everything else it reads on the way is
+// handed on as the dispatch thread would, in frame order; and the reading
+// passes between the caller and the dispatch thread without losing,
+// repeating or reordering a frame. Over a socket pair with a peer of the
+// test's own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/socket_pair_peer.h"
+#include "transport/websocket_connection.h"
+
+namespace zelan::transport {
+namespace {
+
+using namespace socket_pair_peer;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Every text the connection hands on, with the thread that handed it on.
+// Takes them all itself (none goes on the incoming channel).
+class HandedOn {
+ public:
+  TextHandler handler() {
+    return [this](std::string& text, bool) {
+      std::lock_guard lock(mutex_);
+      texts_.push_back(text);
+      threads_.push_back(std::this_thread::get_id());
+      return true;
+    };
+  }
+  // Whether `text` has been handed on (a caller's arrival test).
+  bool has(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    for (const auto& t : texts_)
+      if (t == text) return true;
+    return false;
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+  std::thread::id thread_of(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+      if (texts_[i] == text) return threads_[i];
+    return {};
+  }
+  // Waits (at most 5 s) until `count` texts have been handed on.
+  bool wait_count(std::size_t count) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard lock(mutex_);
+        if (texts_.size() >= count) return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::vector<std::thread::id> threads_;
+};
+
+// The reply comes with pushes before and after it in one write: the caller
+// hands on all of them, in frame order, its reply on its own thread, and
+// comes back as soon as its reply is there.
+TEST(CallerReading, TheCallerHandsOnItsReplyAndThePushesAroundItInOrder) {
+  const Pair pair = socket_pair();
+  HandedOn handed;
+  Opened opened(pair.ours, nullptr, 5s, handed.handler());
+  ASSERT_NE(opened.connection, nullptr);
+  ASSERT_TRUE(send_message(*opened.connection, "request").ok());
+  std::thread peer([&] {
+    std::this_thread::sleep_for(20ms);  // the caller is reading by then
+    std::string bytes;
+    for (const char* text : {"push 1", "push 2", "reply", "push 3"}) bytes += server_frame(0x1, text);
+    ASSERT_TRUE(write_fully(pair.theirs, bytes));
+  });
+  Joined joined{peer};
+  const ReadOutcome outcome = read_while_waiting(
+      *opened.connection, [&] { return handed.has("reply"); }, Clock::now() + 5s);
+  EXPECT_EQ(outcome, ReadOutcome::Arrived);
+  EXPECT_EQ(handed.thread_of("reply"), std::this_thread::get_id());
+  ASSERT_TRUE(handed.wait_count(4));
+  EXPECT_EQ(handed.texts(), (std::vector<std::string>{"push 1", "push 2", "reply", "push 3"}));
+  // What comes after the caller has gone back is read by the dispatch thread.
+  ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "push 4")));
+  ASSERT_TRUE(handed.wait_count(5));
+  EXPECT_NE(handed.thread_of("push 4"), std::this_thread::get_id());
+  ::close(pair.theirs);
+}
+
+// The outcomes other than the reply: the deadline, a connection that ends
+// while the caller reads (the dispatch thread still ends it, with Shutdown),
+// and a reply that the dispatch thread had already handed on.
+TEST(CallerReading, DeadlineEndAndAReplyAlreadyThere) {
+  {
+    const Pair pair = socket_pair();
+    HandedOn handed;
+    Opened opened(pair.ours, nullptr, 5s, handed.handler());
+    ASSERT_NE(opened.connection, nullptr);
+    const auto started = Clock::now();
+    EXPECT_EQ(read_while_waiting(*opened.connection, [] { return false; }, started + 50ms), ReadOutcome::TimedOut);
+    EXPECT_GE(Clock::now() - started, 50ms);
+    // The dispatch thread reads again afterwards.
+    ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "later")));
+    EXPECT_TRUE(handed.wait_count(1));
+    ::close(pair.theirs);
+  }
+  {
+    const Pair pair = socket_pair();
+    HandedOn handed;
+    Opened opened(pair.ours, nullptr, 5s, handed.handler());
+    ASSERT_NE(opened.connection, nullptr);
+    std::thread peer([&] {
+      std::this_thread::sleep_for(20ms);
+      ::shutdown(pair.theirs, SHUT_RDWR);
+    });
+    Joined joined{peer};
+    EXPECT_EQ(read_while_waiting(*opened.connection, [] { return false; }, Clock::now() + 5s),
+              ReadOutcome::HandedBack);
+    auto last = opened.next();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->kind, TransportMessage::Kind::Shutdown);
+    ::close(pair.theirs);
+  }
+  {
+    const Pair pair = socket_pair();
+    HandedOn handed;
+    Opened opened(pair.ours, nullptr, 5s, handed.handler());
+    ASSERT_NE(opened.connection, nullptr);
+    ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "reply")));
+    ASSERT_TRUE(handed.wait_count(1));
+    EXPECT_EQ(read_while_waiting(*opened.connection, [&] { return handed.has("reply"); }, Clock::now() + 5s),
+              ReadOutcome::Arrived);
+    ::close(pair.theirs);
+  }
+}
+
+// While one caller reads, a second caller leaves the reading to it (the
+// first hands on the second one's reply too) instead of waiting for a role
+// that may be held until the first reply comes.
+TEST(CallerReading, ASecondCallerLeavesTheReadingToTheFirst) {
+  const Pair pair = socket_pair();
+  HandedOn handed;
+  Opened opened(pair.ours, nullptr, 5s, handed.handler());
+  ASSERT_NE(opened.connection, nullptr);
+  std::atomic<bool> first_reading{false};
+  std::thread first([&] {
+    (void)read_while_waiting(
+        *opened.connection,
+        [&] {
+          first_reading = true;
+          return handed.has("first");
+        },
+        Clock::now() + 5s);
+  });
+  Joined joined{first};
+  while (!first_reading) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(5ms);
+  const auto started = Clock::now();
+  EXPECT_EQ(read_while_waiting(*opened.connection, [&] { return handed.has("second"); }, Clock::now() + 5s),
+            ReadOutcome::HandedBack);
+  EXPECT_LT(Clock::now() - started, 1s);
+  ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "second") + server_frame(0x1, "first")));
+  first.join();
+  EXPECT_EQ(handed.texts(), (std::vector<std::string>{"second", "first"}));
+  ::close(pair.theirs);
+}
+
+// The peer pushes numbered texts at its own pace while a caller sends
+// requests and reads for each reply in turn: the reading passes back and
+// forth between the caller and the dispatch thread hundreds of times, and
+// every push is handed on exactly once and in order, every reply reaches
+// its caller.
+TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
+  constexpr int kCalls = 300;
+  constexpr int kPushes = 3000;
+  const Pair pair = socket_pair();
+  HandedOn handed;
+  Opened opened(pair.ours, nullptr, 10s, handed.handler());
+  ASSERT_NE(opened.connection, nullptr);
+  std::mutex write_mutex;  // the pusher and the echo share the peer's socket
+  std::atomic<bool> stop{false};
+  // However the test ends, the peer's threads stop before they are joined.
+  struct Stop {
+    std::atomic<bool>& flag;
+    ~Stop() { flag = true; }
+  };
+  std::thread echo([&] {
+    std::string bytes;
+    char buffer[65536];
+    while (!stop) {
+      pollfd p{pair.theirs, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const auto n = ::recv(pair.theirs, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      for (auto& frame : take_client_frames(bytes)) {
+        if (frame.opcode != 0x1) continue;
+        std::lock_guard lock(write_mutex);
+        if (!write_fully(pair.theirs, server_frame(0x1, frame.payload))) return;
+      }
+    }
+  });
+  Joined echo_joined{echo};
+  std::thread pusher([&] {
+    for (int i = 0; i < kPushes && !stop; ++i) {
+      {
+        std::lock_guard lock(write_mutex);
+        if (!write_fully(pair.theirs, server_frame(0x1, fmt::format("push {}", i)))) return;
+      }
+      if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 + (i * 37) % 300));
+    }
+  });
+  Joined pusher_joined{pusher};
+  Stop stop_first{stop};  // destroyed before the threads are joined
+  for (int call = 0; call < kCalls; ++call) {
+    const std::string request = fmt::format("reply {}", call);
+    ASSERT_TRUE(send_message(*opened.connection, request).ok());
+    const ReadOutcome outcome = read_while_waiting(
+        *opened.connection, [&] { return handed.has(request); }, Clock::now() + 10s);
+    ASSERT_NE(outcome, ReadOutcome::TimedOut) << request;
+    // Left to the dispatch thread (it was in a long turn): it hands the reply on.
+    for (int i = 0; i < 1000 && outcome == ReadOutcome::HandedBack && !handed.has(request); ++i)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(handed.has(request)) << request;
+  }
+  pusher.join();
+  ASSERT_TRUE(handed.wait_count(kCalls + kPushes));
+  stop = true;
+  echo.join();
+  int by_caller = 0;
+  for (int call = 0; call < kCalls; ++call)
+    by_caller += handed.thread_of(fmt::format("reply {}", call)) == std::this_thread::get_id() ? 1 : 0;
+  EXPECT_GT(by_caller, 0) << "no caller read its own reply";
+  int next_push = 0;
+  int next_reply = 0;
+  for (const std::string& text : handed.texts()) {
+    if (text.rfind("push ", 0) == 0) {
+      ASSERT_EQ(text, fmt::format("push {}", next_push)) << "pushes out of order, lost or repeated";
+      ++next_push;
+    } else {
+      ASSERT_EQ(text, fmt::format("reply {}", next_reply));
+      ++next_reply;
+    }
+  }
+  EXPECT_EQ(next_push, kPushes);
+  EXPECT_EQ(next_reply, kCalls);
+  ::close(pair.theirs);
+}
+
+}  // namespace
+}  // namespace zelan::transport
