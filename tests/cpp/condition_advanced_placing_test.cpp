@@ -545,15 +545,22 @@ TEST_F(AdvancedPlacingTest, TimeSliceQuantitiesAreWholeLots) {
 TEST_F(AdvancedPlacingTest, TimeSliceNumbersBelowOneOnEveryMethodAndMarket) {
   using Method = TimeSliceOrderType;
   using Market = ConditionMarketType;
+  using Edit = std::function<void(SplitDescription&)>;
   struct Case {
     Method method;
     Market market;
-    std::function<void(SplitDescription&)> edit;
+    Edit edit;
     const char* outcome;
   };
-  const auto single = [](std::int64_t q) { return [q](SplitDescription& s) { s.singleQuantity = q; }; };
-  const auto total = [](std::int64_t q) { return [q](SplitDescription& s) { s.totalQuantity = q; }; };
-  const auto interval = [](std::int64_t i) { return [i](SplitDescription& s) { s.interval = i; }; };
+  const auto single = [](std::int64_t q) -> Edit {
+    return [q](SplitDescription& s) { s.singleQuantity = q; };
+  };
+  const auto total = [](std::int64_t q) -> Edit {
+    return [q](SplitDescription& s) { s.totalQuantity = q; };
+  };
+  const auto interval = [](std::int64_t i) -> Edit {
+    return [i](SplitDescription& s) { s.interval = i; };
+  };
   const char* const kInterval = "Parameter interval error, please check document";
   const Case cases[] = {
       {Method::Type5, Market::Common, single(-1000), "Quantity must >= 1, input is -1000"},
@@ -576,7 +583,8 @@ TEST_F(AdvancedPlacingTest, TimeSliceNumbersBelowOneOnEveryMethodAndMarket) {
       {Method::Type2, Market::Odd, [](SplitDescription& s) {
          s.singleQuantity = -5; s.totalQuantity = 0; }, "Quantity must >= 1, input is -5"},
       {Method::Type1, Market::Odd, [](SplitDescription& s) {
-         s.interval = 0; s.endTime = "130000"; }, "Parameter end_time error, please check document"},
+         s.interval = 0; s.endTime = "130000"; },
+       "Parameter end_time error, please check document"},
       {Method::Type2, Market::Odd, [](SplitDescription& s) {
          s.interval = -30; s.startTime = "09,00"; }, kInterval},
   };
