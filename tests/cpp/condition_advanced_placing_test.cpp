@@ -128,8 +128,10 @@ TEST_F(AdvancedPlacingTest, TrailingProfitTriggerAndContentByOrder) {
        true, "0"},
       {"a price starting with a point", [](TrailOrder& o) { o.price = ".5"; },
        "A,2330,MP,50?500,U", true, "0"},
-      {"two decimals", [](TrailOrder& o) { o.price = "10.25"; o.percentage = -2; },
-       "A,2330,MP,1025?-200,U", true, "0"},
+      {"two decimals", [](TrailOrder& o) { o.price = "10.25"; o.percentage = 2; },
+       "A,2330,MP,1025?200,U", true, "0"},
+      {"the smallest percentage", [](TrailOrder& o) { o.percentage = 1; },
+       "A,2330,MP,60050?100,U", true, "0"},
       {"the largest percentage", [](TrailOrder& o) { o.percentage = 21474836; },
        "A,2330,MP,60050?2147483600,U", true, "0"},
       {"market leaves diff out", [](TrailOrder& o) { o.price_type = ConditionPriceType::Market; },
@@ -197,6 +199,14 @@ TEST_F(AdvancedPlacingTest, TrailingProfitRefusals) {
        "Quantity must be multiply of 1000, input is 999"},
       {"part of a lot", with([](TrailOrder& o) { o.quantity = 2500; }),
        "Quantity must be multiply of 1000, input is 2500"},
+      // A percentage counts: below 1 it is refused, as a futures tick count is.
+      {"no percentage", with([](TrailOrder& o) { o.percentage = 0; }),
+       "Parameter percentage error, please check document"},
+      {"a negative percentage", with([](TrailOrder& o) { o.percentage = -500; }),
+       "Parameter percentage error, please check document"},
+      {"percentage before the diff and the symbol", with([](TrailOrder& o) {
+         o.percentage = -1; o.diff = 2147483648; o.symbol.clear(); }),
+       "Parameter percentage error, please check document"},
       {"percentage beyond 32 bits", with([](TrailOrder& o) { o.percentage = 21474837; }),
        "Parameter percentage error, please check document"},
       {"percentage beyond 64-bit products", with([](TrailOrder& o) { o.percentage = std::numeric_limits<std::int64_t>::max() / 10; }),
@@ -527,6 +537,80 @@ TEST_F(AdvancedPlacingTest, TimeSliceQuantitiesAreWholeLots) {
   ASSERT_EQ(outcome(slice(s, odd)), "guid g-1");
   EXPECT_EQ(write_json(sent_request()["pso"]["Description"]),
             R"({"endTime":"130000","interval":30,"method":"46","singleQuantity":1500,"startTime":"090000","totalQuantity":2500})");
+}
+
+// The interval and the quantities of a split count: below 1 they are
+// refused on every method and market, whether or not the quantities travel
+// in lots, and nothing is sent.
+TEST_F(AdvancedPlacingTest, TimeSliceNumbersBelowOneOnEveryMethodAndMarket) {
+  using Method = TimeSliceOrderType;
+  using Market = ConditionMarketType;
+  using Edit = std::function<void(SplitDescription&)>;
+  struct Case {
+    Method method;
+    Market market;
+    Edit edit;
+    const char* outcome;
+  };
+  const auto single = [](std::int64_t q) -> Edit {
+    return [q](SplitDescription& s) { s.singleQuantity = q; };
+  };
+  const auto total = [](std::int64_t q) -> Edit {
+    return [q](SplitDescription& s) { s.totalQuantity = q; };
+  };
+  const auto interval = [](std::int64_t i) -> Edit {
+    return [i](SplitDescription& s) { s.interval = i; };
+  };
+  const char* const kInterval = "Parameter interval error, please check document";
+  const Case cases[] = {
+      {Method::Type5, Market::Common, single(-1000), "Quantity must >= 1, input is -1000"},
+      {Method::Type7, Market::Fixing, single(0), "Quantity must >= 1, input is 0"},
+      {Method::Type5, Market::Common, total(0), "Quantity must >= 1, input is 0"},
+      {Method::Type7, Market::Common, total(-1000), "Quantity must >= 1, input is -1000"},
+      {Method::Type2, Market::Odd, single(-1000), "Quantity must >= 1, input is -1000"},
+      {Method::Type1, Market::IntradayOdd, single(0), "Quantity must >= 1, input is 0"},
+      {Method::Type3, Market::Odd, total(0), "Quantity must >= 1, input is 0"},
+      {Method::Type6, Market::IntradayOdd, single(-1), "Quantity must >= 1, input is -1"},
+      {Method::Type2, Market::Common, interval(0), kInterval},
+      {Method::Type2, Market::Common, interval(-30), kInterval},
+      {Method::Type5, Market::Common, interval(0), kInterval},
+      {Method::Type2, Market::Odd, interval(-30), kInterval},
+      {Method::Type7, Market::IntradayOdd, interval(0), kInterval},
+      // The interval first, then the single quantity, then the total; all
+      // after the members the method needs, before the start time's text.
+      {Method::Type2, Market::Odd, [](SplitDescription& s) {
+         s.interval = 0; s.singleQuantity = 0; s.totalQuantity = 0; }, kInterval},
+      {Method::Type2, Market::Odd, [](SplitDescription& s) {
+         s.singleQuantity = -5; s.totalQuantity = 0; }, "Quantity must >= 1, input is -5"},
+      {Method::Type1, Market::Odd, [](SplitDescription& s) {
+         s.interval = 0; s.endTime = "130000"; },
+       "Parameter end_time error, please check document"},
+      {Method::Type2, Market::Odd, [](SplitDescription& s) {
+         s.interval = -30; s.startTime = "09,00"; }, kInterval},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << variant_name(c.method) << " on "
+                                      << variant_name(c.market) << ": " << c.outcome);
+    SplitDescription s = split(c.method);
+    if (c.method == Method::Type1) s.endTime.reset();
+    if (c.method == Method::Type4 || c.method == Method::Type6) s.totalQuantity.reset();
+    ConditionOrder order = stock_order(c.market);
+    if (c.market == Market::Odd || c.market == Market::IntradayOdd) order.quantity = 500;
+    c.edit(s);
+    EXPECT_EQ(outcome(slice(s, order)), c.outcome);
+  }
+  EXPECT_TRUE(sent().empty());
+
+  // One of each, one second apart, goes out as given.
+  SplitDescription least = split(TimeSliceOrderType::Type2);
+  least.interval = 1;
+  least.singleQuantity = 1;
+  least.totalQuantity = 1;
+  ConditionOrder odd = stock_order(ConditionMarketType::IntradayOdd);
+  odd.quantity = 1;
+  ASSERT_EQ(outcome(slice(least, odd)), "guid g-1");
+  EXPECT_EQ(write_json(sent_request()["pso"]["Description"]),
+            R"({"endTime":"130000","interval":1,"method":"46","singleQuantity":1,"startTime":"090000","totalQuantity":1})");
 }
 
 // --------------------------------------------------------------- TP/SL stop

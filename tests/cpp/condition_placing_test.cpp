@@ -1,6 +1,7 @@
 // Placing single and multi-condition orders, both forms, against a fake
 // gateway: the checks in their order (nothing sent before all pass), the
-// account guard of the session, and the frames of the two web APIs.
+// account guard of the session, the frames of the two web APIs, and the
+// condition symbol that every placing taking conditions requires.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +12,9 @@
 
 #include "base/dates.h"
 #include "support/condition_fixture.h"
+#include "zelan/zelan_sdk/condition/day_trade.h"
 #include "zelan/zelan_sdk/condition/placing.h"
+#include "zelan/zelan_sdk/condition/stop.h"
 
 namespace zelan {
 namespace {
@@ -209,6 +212,104 @@ TEST_F(PlacingTest, FutOptPlacing) {
     EXPECT_EQ(result.error().display(), c.message) << c.name;
   }
   EXPECT_TRUE(sent().empty());
+}
+
+// A condition without a symbol would travel as "T,,MP,58000,1": every
+// placing that takes conditions refuses it, in any of its lists and
+// whatever the condition's trading type, before anything is sent; the same
+// placings go out with the symbol.
+TEST_F(PlacingTest, EmptyConditionSymbolRefusedOnEveryPlacing) {
+  const Condition fine = price_condition("2330");
+  const Condition none = price_condition("");
+  const Condition timed{TradingType::Scheduled, "", TriggerContent::Time, "100000",
+                        Operator::GreaterThanOrEqual};
+  const Account stock = condition_stock_account();
+  const Account futures = condition_futopt_account();
+  const std::string start = utc_date(0);
+  const std::string end = utc_date(30);
+  ConditionOrder day_order = stock_order();
+  day_order.order_type = ConditionOrderType::DayTrade;
+  const ConditionDayTrade close{"131500", false, "590", ConditionPriceType::Limit};
+  FutOptConditionOrder day_futures = night_order();
+  day_futures.market_type = FutOptConditionMarketType::Future;
+  using Conditions = std::vector<Condition>;
+  using Place = std::function<Result<ConditionOrderResult>(const Condition&)>;
+  struct Case {
+    const char* name;
+    Place call;
+  };
+  const Case cases[] = {
+      {"singleCondition",
+       [&](const Condition& c) {
+         return condition::single_condition(client_, stock, start, end, StopSign::Full, c,
+                                            stock_order(), std::nullopt);
+       }},
+      {"multiCondition, the second condition",
+       [&](const Condition& c) {
+         return condition::multi_condition(client_, stock, start, end, StopSign::Full,
+                                           Conditions{fine, c}, stock_order(), std::nullopt);
+       }},
+      {"singleConditionStop, the entry",
+       [&](const Condition& c) {
+         return condition::single_condition_stop(client_, stock, start, end, StopSign::Full, c,
+                                                 stock_order(), {fine}, std::nullopt,
+                                                 std::nullopt);
+       }},
+      {"multiConditionStop, the second list",
+       [&](const Condition& c) {
+         return condition::multi_condition_stop(client_, stock, start, end, StopSign::Full,
+                                                {fine}, stock_order(), Conditions{c},
+                                                std::nullopt, std::nullopt);
+       }},
+      {"multiConditionStop, the third list",
+       [&](const Condition& c) {
+         return condition::multi_condition_stop(client_, stock, start, end, StopSign::Full,
+                                                {fine}, stock_order(), {fine}, Conditions{c},
+                                                std::nullopt);
+       }},
+      {"singleConditionDayTrade",
+       [&](const Condition& c) {
+         return condition::single_condition_day_trade(client_, stock, StopSign::Full, "130000",
+                                                      c, day_order, close, std::nullopt, false);
+       }},
+      {"multiConditionDayTrade, the second condition",
+       [&](const Condition& c) {
+         return condition::multi_condition_day_trade(client_, stock, StopSign::Full, "130000",
+                                                     Conditions{fine, c}, day_order, close,
+                                                     std::nullopt, true);
+       }},
+      {"FutOpt singleCondition",
+       [&](const Condition& c) {
+         Condition on_futures = c;
+         if (!c.symbol.empty()) on_futures.symbol = "TXFA6";
+         return condition::futopt_single_condition(client_, futures, start, end, StopSign::Full,
+                                                   on_futures, day_futures, std::nullopt);
+       }},
+      {"FutOpt multiCondition",
+       [&](const Condition& c) {
+         Condition on_futures = c;
+         if (!c.symbol.empty()) on_futures.symbol = "TXFA6";
+         return condition::futopt_multi_condition(client_, futures, start, end, StopSign::Full,
+                                                  Conditions{on_futures}, day_futures,
+                                                  std::nullopt);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Condition* condition : {&none, &timed}) {
+      auto refused = c.call(*condition);
+      ASSERT_FALSE(refused.ok());
+      EXPECT_EQ(refused.error().display(),
+                "Symbol should not be null and empty. Please recheck the symbol input.");
+      EXPECT_TRUE(refused.error() ==
+                  Error(OrderCheckError{OrderCheckError::Kind::FieldEmptyError, "symbol", 0}))
+          << refused.error().debug();
+    }
+    EXPECT_TRUE(sent().empty());
+    auto placed = c.call(fine);
+    ASSERT_TRUE(placed.ok()) << placed.error().display();
+    only_frame();
+  }
 }
 
 }  // namespace

@@ -337,6 +337,58 @@ TEST_F(FutOptConditionsTest, RefusalsInCheckOrderSendNothing) {
   EXPECT_TRUE(sent().empty());
 }
 
+// A split counts lots and seconds: an interval, a single quantity or a
+// total below 1 is refused on every method and market, nothing sent.
+TEST_F(FutOptConditionsTest, TimeSliceNumbersBelowOne) {
+  using Method = TimeSliceOrderType;
+  using Market = FutOptConditionMarketType;
+  struct Case {
+    Market market;
+    SplitDescription split;
+    const char* message;
+  };
+  const auto with = [](SplitDescription s, auto change) {
+    change(s);
+    return s;
+  };
+  const SplitDescription type1 = split(Method::Type1, 10, std::nullopt);
+  const SplitDescription type5 = split(Method::Type5, 10, "130000");
+  const SplitDescription type6 = split(Method::Type6, std::nullopt, "130000");
+  const char* const kInterval = "Parameter interval error, please check document";
+  const Case cases[] = {
+      {Market::Future, with(type1, [](auto& s) { s.singleQuantity = -1000; }),
+       "Quantity must >= 1, input is -1000"},
+      {Market::Option, with(type5, [](auto& s) { s.singleQuantity = 0; }),
+       "Quantity must >= 1, input is 0"},
+      {Market::FutureNight, with(type6, [](auto& s) { s.singleQuantity = -1; }),
+       "Quantity must >= 1, input is -1"},
+      {Market::OptionNight, with(type1, [](auto& s) { s.totalQuantity = 0; }),
+       "Quantity must >= 1, input is 0"},
+      {Market::Future, with(type5, [](auto& s) { s.totalQuantity = -1000; }),
+       "Quantity must >= 1, input is -1000"},
+      {Market::Future, with(type1, [](auto& s) { s.interval = 0; }), kInterval},
+      {Market::Option, with(type5, [](auto& s) { s.interval = -30; }), kInterval},
+      {Market::FutureNight, with(type6, [](auto& s) { s.interval = 0; }), kInterval},
+      // The interval before the quantities, after the members the method
+      // needs, before the start time's text.
+      {Market::Future, with(type1, [](auto& s) { s.interval = -30; s.singleQuantity = 0; }),
+       kInterval},
+      {Market::Future, with(type1, [](auto& s) { s.singleQuantity = 0; s.totalQuantity = 0; }),
+       "Quantity must >= 1, input is 0"},
+      {Market::Future, with(type1, [](auto& s) { s.interval = 0; s.endTime = "130000"; }),
+       "Parameter end_time error, please check document"},
+      {Market::Future, with(type1, [](auto& s) { s.interval = 0; s.startTime = "09;00"; }),
+       kInterval},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto refused = slice(c.split, slice_order(c.market));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().display(), c.message);
+  }
+  EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(FutOptConditionsTest, AnswersOfTheGateway) {
   struct Case {
     Json response;

@@ -43,6 +43,7 @@ const TRAIL = {
   symbol: SYMBOL, price: '17500.5', direction: 'Down', tickNum: 10, buySell: 'Sell', lot: 2,
   priceType: 'Reference', diff: -3, timeInForce: 'IOC', orderType: 'Close',
 };
+const EMPTY_SYMBOL = 'Symbol should not be null and empty. Please recheck the symbol input.';
 const SPLIT = { method: 'Type2', interval: 30, singleQuantity: 1, totalQuantity: 10, startTime: '093000',
   endTime: '130000' };
 
@@ -209,6 +210,7 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
     { ...SPLIT, ...c.split }, { ...ORDER, ...c.order });
   const single = (c) => futopt.singleCondition(c.account ?? FUTOPT, START, c.end ?? END, 'Full',
     { ...CONDITION, ...c.condition }, { ...ORDER, ...c.order });
+  const multi = (c) => futopt.multiCondition(FUTOPT, START, END, 'Full', c.conditions, { ...ORDER, ...c.order });
   const cases = [
     [trail, { account: STOCK }, '帳號類別錯誤'],
     [trail, { order: { price: '17,500' } }, 'Price should be numbers with up to 2 decimal places, input is 17,500'],
@@ -238,6 +240,19 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
     [single, { condition: { triggerValue: '1;N,TIME,TT,0,1' } }, 'Parameter triggerValue error, please check document'],
     [single, { order: { marketType: 'FutureNight' }, condition: { marketType: 'Scheduled', trigger: 'Time' } },
       'Time Condition Not Support FutureNight or OptionNight'],
+    // Every condition names its symbol.
+    [single, { condition: { symbol: '' } }, EMPTY_SYMBOL],
+    [multi, { conditions: [CONDITION, { ...CONDITION, symbol: '' }] }, EMPTY_SYMBOL],
+    [multi, { conditions: [{ ...CONDITION, symbol: '' }], order: { marketType: 'OptionNight' } }, EMPTY_SYMBOL],
+    // A split counts lots and seconds, on every method.
+    [slice, { split: { singleQuantity: -1000 } }, 'Quantity must >= 1, input is -1000'],
+    [slice, { split: { method: 'Type5', singleQuantity: 0 } }, 'Quantity must >= 1, input is 0'],
+    [slice, { split: { totalQuantity: 0 } }, 'Quantity must >= 1, input is 0'],
+    [slice, { split: { method: 'Type7', totalQuantity: -1000 }, order: { marketType: 'FutureNight', symbol: 'TXFL6' } },
+      'Quantity must >= 1, input is -1000'],
+    [slice, { split: { interval: 0 } }, 'Parameter interval error, please check document'],
+    [slice, { split: { method: 'Type6', totalQuantity: undefined, interval: -30 } },
+      'Parameter interval error, please check document'],
   ];
   for (const [method, c, message] of cases) {
     assert.deepStrictEqual(method(c), { isSuccess: false, message }, message);

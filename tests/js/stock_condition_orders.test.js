@@ -292,6 +292,39 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
       ([singleQuantity, totalQuantity, input]) => [
         () => stock.timeSliceOrder(ACCOUNT, START, END, 'Full', { ...SPLIT, singleQuantity, totalQuantity }, ORDER),
         input >= 1 ? `Quantity must be multiply of 1000, input is ${input}` : `Quantity must >= 1, input is ${input}`]),
+    // A split counts shares and seconds on every method and market, in lots
+    // or not.
+    ...[
+      ['Type5', 'Common', { singleQuantity: -1000 }, 'Quantity must >= 1, input is -1000'],
+      ['Type7', 'Common', { singleQuantity: 0 }, 'Quantity must >= 1, input is 0'],
+      ['Type5', 'Fixing', { totalQuantity: 0 }, 'Quantity must >= 1, input is 0'],
+      ['Type2', 'Odd', { singleQuantity: -1000 }, 'Quantity must >= 1, input is -1000'],
+      ['Type2', 'IntradayOdd', { singleQuantity: 0 }, 'Quantity must >= 1, input is 0'],
+      ['Type3', 'Odd', { totalQuantity: -1000 }, 'Quantity must >= 1, input is -1000'],
+      ['Type2', 'Common', { interval: 0 }, 'Parameter interval error, please check document'],
+      ['Type2', 'Common', { interval: -30 }, 'Parameter interval error, please check document'],
+      ['Type7', 'Common', { interval: 0 }, 'Parameter interval error, please check document'],
+      ['Type2', 'IntradayOdd', { interval: -30 }, 'Parameter interval error, please check document'],
+    ].map(([method, marketType, numbers, message]) => [
+      () => stock.timeSliceOrder(ACCOUNT, START, END, 'Full', { ...SPLIT, method, ...numbers },
+        { ...ORDER, marketType, quantity: marketType.endsWith('Odd') ? 500 : ORDER.quantity }),
+      message]),
+    // A trailing percentage counts, as a futures tick count does.
+    ...[0, -500].map((percentage) => [() => stock.trailProfit(ACCOUNT, START, END, 'Full', { ...TRAIL, percentage }),
+      'Parameter percentage error, please check document']),
+    // Every condition names its symbol: the entry, the exit and the third
+    // lists of the stops, the day trades' conditions.
+    ...[
+      () => stock.singleConditionStop(ACCOUNT, START, END, 'Full', { ...CONDITION, symbol: '' }, ORDER, [CONDITION]),
+      () => stock.singleConditionStop(ACCOUNT, START, END, 'Full', CONDITION, ORDER, [{ ...CONDITION, symbol: '' }]),
+      () => stock.multiConditionStop(ACCOUNT, START, END, 'Full', [CONDITION, { ...CONDITION, symbol: '' }], ORDER,
+        [CONDITION]),
+      () => stock.multiConditionStop(ACCOUNT, START, END, 'Full', [CONDITION], ORDER, [CONDITION],
+        [{ ...CONDITION, symbol: '' }], TPSL),
+      () => stock.singleConditionDayTrade(ACCOUNT, 'Full', '130000', { ...CONDITION, symbol: '' }, ORDER, DAY_TRADE),
+      () => stock.multiConditionDayTrade(ACCOUNT, 'Full', '130000', [CONDITION, { ...CONDITION, symbol: '' }], ORDER,
+        DAY_TRADE, TPSL, true),
+    ].map((call) => [call, 'Symbol should not be null and empty. Please recheck the symbol input.']),
   ];
   for (const [call, message] of cases) assert.deepStrictEqual(call(), { isSuccess: false, message }, message);
   assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);

@@ -23,6 +23,7 @@ function utcDate(days = 0) {
 }
 const START = utcDate();
 const END = utcDate(30);
+const EMPTY_SYMBOL = 'Symbol should not be null and empty. Please recheck the symbol input.';
 
 const CONDITION = {
   marketType: 'Reference', symbol: '2330', trigger: 'MatchedPrice', triggerValue: '580.5',
@@ -158,11 +159,20 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
       'Parameter triggerValue error, please check document'],
     [{ conditions: [{ ...CONDITION, symbol: '2330,2317' }] },
       'Parameter symbol error, please check document'],
+    // A condition always names its symbol, whichever condition of the list
+    // and whatever its trading type.
+    ...[[{ ...CONDITION, symbol: '' }], [CONDITION, { ...CONDITION, symbol: '' }],
+      [{ ...CONDITION, symbol: '', marketType: 'Scheduled', trigger: 'Time', triggerValue: '100000' }],
+    ].map((conditions) => [{ conditions }, EMPTY_SYMBOL]),
   ];
   for (const [c, message] of cases) {
     const result = stock.multiCondition(c.account ?? ACCOUNT, c.start ?? START, c.end ?? END, 'Full',
       c.conditions ?? [CONDITION], c.order ?? ORDER, c.tpsl);
     assert.deepStrictEqual(result, { isSuccess: false, message }, message);
+  }
+  for (const tpsl of [undefined, TPSL]) {
+    assert.deepStrictEqual(stock.singleCondition(ACCOUNT, START, END, 'Full', { ...CONDITION, symbol: '' }, ORDER, tpsl),
+      { isSuccess: false, message: EMPTY_SYMBOL });
   }
   assert.strictEqual(stock.singleCondition(ACCOUNT, START, utcDate(90), 'Full', CONDITION, ORDER).isSuccess, true);
   assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 1);

@@ -49,7 +49,7 @@ Status check_condition_price(std::string_view price) {
 
 Status check_condition_order(const ConditionOrder& order) {
   if (order.symbol.empty()) return fail(Kind::FieldEmptyError, "stock_no");
-  if (order.quantity < 1) return fail_value(Kind::QuantityLessThan1Error, order.quantity);
+  ZELAN_RETURN_IF_ERROR(check_at_least_one(order.quantity));
   ZELAN_RETURN_IF_ERROR(check_quantity(order.market_type, order.quantity));
   ZELAN_RETURN_IF_ERROR(check_price_presence(order.price_type == ConditionPriceType::Limit,
                                              order.price, &check_condition_price));
@@ -61,7 +61,7 @@ Status check_condition_order(const ConditionOrder& order) {
 
 Status check_futopt_condition_order(const FutOptConditionOrder& order) {
   if (order.symbol.empty()) return fail(Kind::FieldEmptyError, "symbol");
-  if (order.lot && *order.lot < 1) return fail_value(Kind::QuantityLessThan1Error, *order.lot);
+  if (order.lot) ZELAN_RETURN_IF_ERROR(check_at_least_one(*order.lot));
   return check_price_presence(order.price_type == FutOptConditionPriceType::Limit, order.price,
                               &check_price_text);
 }
@@ -90,9 +90,24 @@ Result<std::string> check_end_date_window(std::string_view text, int days,
   return check_end_date_window(text, days, name, dates::now());
 }
 
+Status check_at_least_one(std::int64_t quantity) {
+  return quantity < 1 ? fail_value(Kind::QuantityLessThan1Error, quantity) : ok_status();
+}
+
+Status check_param_at_least_one(std::int64_t value, const char* field) {
+  return value < 1 ? fail(Kind::ParamError, field) : ok_status();
+}
+
 Status check_whole_lots(std::int64_t quantity) {
-  if (quantity < 1) return fail_value(Kind::QuantityLessThan1Error, quantity);
+  ZELAN_RETURN_IF_ERROR(check_at_least_one(quantity));
   if (quantity % 1000 != 0) return fail_value(Kind::QuantityUnitError, quantity);
+  return ok_status();
+}
+
+Status check_split_numbers(const SplitDescription& split) {
+  ZELAN_RETURN_IF_ERROR(check_param_at_least_one(split.interval, "interval"));
+  ZELAN_RETURN_IF_ERROR(check_at_least_one(split.singleQuantity));
+  if (split.totalQuantity) ZELAN_RETURN_IF_ERROR(check_at_least_one(*split.totalQuantity));
   return ok_status();
 }
 

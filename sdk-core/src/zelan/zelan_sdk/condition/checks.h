@@ -18,6 +18,7 @@
 #include "base/dates.h"
 #include "base/result.h"
 #include "zelan/models/condition_inputs.h"
+#include "zelan/models/contract_request.h"
 
 namespace zelan::condition {
 
@@ -33,11 +34,26 @@ inline constexpr std::string_view kTimeSliceWindowName = "Time Slice Order condi
 // the text.
 Status check_condition_price(std::string_view price);
 
+// A quantity of shares or lots: at least 1 (QuantityLessThan1Error
+// "Quantity must >= 1, input is {}" carrying it).
+Status check_at_least_one(std::int64_t quantity);
+
+// A whole-number parameter that counts something (an interval, a
+// percentage, a number of ticks): at least 1, else ParamError naming
+// `field`.
+Status check_param_at_least_one(std::int64_t value, const char* field);
+
 // A quantity of shares that travels in lots of 1000: at least 1
-// (QuantityLessThan1Error "Quantity must >= 1, input is {}") and a multiple
-// of 1000 (QuantityUnitError "Quantity must be multiply of 1000, input is
-// {}"); never cut to fewer lots.
+// (check_at_least_one) and a multiple of 1000 (QuantityUnitError "Quantity
+// must be multiply of 1000, input is {}"); never cut to fewer lots.
 Status check_whole_lots(std::int64_t quantity);
+
+// The numbers of a time-slice split, whatever its method and market, first
+// failing rule wins: an interval of at least 1 (ParamError "interval"), a
+// single quantity and a total (when given) of at least 1
+// (check_at_least_one). Which members the method needs is check_required's
+// (models/split_rules.h).
+Status check_split_numbers(const SplitDescription& split);
 
 // A whole number that travels as a signed 32-bit one; ParamError naming
 // `field` outside that range.

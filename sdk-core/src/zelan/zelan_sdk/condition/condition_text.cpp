@@ -61,13 +61,18 @@ Status check_text_piece(std::string_view field, std::string_view text) {
   return ok_status();
 }
 
+Status check_symbol_piece(std::string_view symbol) {
+  if (symbol.empty()) return OrderCheckError{OrderCheckError::Kind::FieldEmptyError, "symbol", 0};
+  return check_text_piece("symbol", symbol);
+}
+
 Status check_conditions(std::string_view name, const std::vector<Condition>& conditions,
                         bool may_be_empty) {
   if (conditions.empty() && !may_be_empty) {
     return OrderCheckError{OrderCheckError::Kind::ParamError, std::string(name), 0};
   }
   for (const Condition& c : conditions) {
-    ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", c.symbol));
+    ZELAN_RETURN_IF_ERROR(check_symbol_piece(c.symbol));
     if (!parse_decimal(c.trigger_value)) {
       return OrderCheckError{OrderCheckError::Kind::ParamError, "triggerValue", 0};
     }

@@ -21,7 +21,8 @@
 //
 // A symbol or trigger value holding ",", ";", "?" or a control character
 // would change the meaning of the text: it is refused with ParamError
-// naming the field ("symbol", "triggerValue"), before anything is built.
+// naming the field ("symbol", "triggerValue"), before anything is built; so
+// is an empty symbol (FieldEmptyError), which would leave the piece empty.
 // The codes are those of the enum tables (models/enum_table.h).
 //
 // Thread rules: pure functions; any thread.
@@ -40,12 +41,16 @@ namespace zelan::condition {
 // character.
 Status check_text_piece(std::string_view field, std::string_view text);
 
+// A symbol that a text carries: present (FieldEmptyError "symbol"), then
+// check_text_piece (ParamError "symbol").
+Status check_symbol_piece(std::string_view symbol);
+
 // The conditions a caller gives as the argument `name`: at least one
 // (ParamError `name`; an optional list given empty passes with
-// `may_be_empty`), each with a symbol that passes check_text_piece
-// (ParamError "symbol") and a trigger value that is a decimal text: digits
-// with at most one point, at least one digit, no sign or blank (ParamError
-// "triggerValue").
+// `may_be_empty`), each, whatever its trading type, with a symbol that
+// passes check_symbol_piece and a trigger value that is a decimal text:
+// digits with at most one point, at least one digit, no sign or blank
+// (ParamError "triggerValue").
 Status check_conditions(std::string_view name, const std::vector<Condition>& conditions,
                         bool may_be_empty = false);
 

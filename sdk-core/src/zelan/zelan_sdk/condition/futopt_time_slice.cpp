@@ -15,6 +15,7 @@ Status check_futopt_time_slice(const SplitDescription& split, const FutOptCondit
   ZELAN_RETURN_IF_ERROR(check_futopt_condition_order(order));
   ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", order.symbol));
   ZELAN_RETURN_IF_ERROR(check_required(split));
+  ZELAN_RETURN_IF_ERROR(check_split_numbers(split));
   return check_text_piece("startTime", split.startTime);
 }
 

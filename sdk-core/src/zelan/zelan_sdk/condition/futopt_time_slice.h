@@ -7,8 +7,9 @@
 // failure deciding and nothing sent before all have passed:
 //  1. the order (check_futopt_condition_order), its symbol free of ",",
 //     ";", "?" and control characters (ParamError);
-//  2. the split's members for its method (check_required), its start time
-//     free of the same characters (ParamError "startTime");
+//  2. the split's members for its method (check_required), its interval
+//     and its quantities in lots of at least 1 (check_split_numbers), its
+//     start time free of the same characters (ParamError "startTime");
 //  3. the start date's form, the end date's 180-day window (UTC today);
 //  4. the contract (contracts.h): an order without a lot ("need lot
 //     value"), a Limit price with more than two decimals or beyond the

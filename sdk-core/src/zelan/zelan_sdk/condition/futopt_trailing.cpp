@@ -42,7 +42,7 @@ Result<std::string> base_price_hundredths(const std::string& price) {
 // The tick distance times 100: at least one tick, the product within the
 // signed 32-bit range (ParamError "tick_num").
 Result<std::int32_t> tick_hundredfold(std::int32_t tick_num) {
-  if (tick_num < 1) return OrderCheckError{Kind::ParamError, "tick_num", 0};
+  ZELAN_RETURN_IF_ERROR(check_param_at_least_one(tick_num, "tick_num"));
   return within_32_bits(std::int64_t{tick_num} * 100, "tick_num");
 }
 
@@ -71,10 +71,9 @@ Status check_futopt_trail_order(const FutOptTrailOrder& order) {
   if (is_unknown(order.buy_sell) || is_unknown(order.time_in_force)) {
     return OrderCheckError{Kind::UnsupportedUndefinedError, {}, 0};
   }
-  if (order.lot < 1) return OrderCheckError{Kind::QuantityLessThan1Error, {}, order.lot};
+  ZELAN_RETURN_IF_ERROR(check_at_least_one(order.lot));
   ZELAN_RETURN_IF_ERROR(tick_hundredfold(order.tick_num));
-  if (order.symbol.empty()) return OrderCheckError{Kind::FieldEmptyError, "symbol", 0};
-  ZELAN_RETURN_IF_ERROR(check_text_piece("symbol", order.symbol));
+  ZELAN_RETURN_IF_ERROR(check_symbol_piece(order.symbol));
   ZELAN_RETURN_IF_ERROR(futopt::to_gateway_futopt_symbol(order.symbol));
   return ok_status();
 }

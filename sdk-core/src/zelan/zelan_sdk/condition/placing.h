@@ -8,8 +8,9 @@
 //  2. the take-profit/stop-loss wrapper, when given (tpsl.h);
 //  3. the start date's form and the end date's 90-day window;
 //  4. the conditions: at least one (ParamError "conditions"), each with a
-//     symbol free of ",", ";", "?" and control characters and a trigger
-//     value that is a decimal text (ParamError "symbol", "triggerValue");
+//     symbol (FieldEmptyError) free of ",", ";", "?" and control characters
+//     and a trigger value that is a decimal text (ParamError "symbol",
+//     "triggerValue"): check_conditions;
 //  5. the contracts (contracts.h) and their contents (contents.h).
 // Then the main contract alone ("Subscribe"), or {"sO_C": TP/SL contract,
 // "sO_P": main contract} ("Subscribe2"), goes through the tunnel, signed on

@@ -21,6 +21,7 @@ Result<ConditionOrderResult> time_slice_order(SdkClient& client, const Account& 
   auto check = [&]() -> Status {
     ZELAN_RETURN_IF_ERROR(check_condition_order(order));
     ZELAN_RETURN_IF_ERROR(check_required(split));
+    ZELAN_RETURN_IF_ERROR(check_split_numbers(split));
     ZELAN_RETURN_IF_ERROR(check_text_piece("startTime", split.startTime));
     return check_stock_split_quantities(order.market_type, split);
   };

@@ -5,12 +5,13 @@
 // The preamble of every placing (entry.h), then, in this order, the first
 // failure deciding and nothing sent before all have passed: the order
 // (check_condition_order), the split's members for its method
-// (check_required), the start time's text (ParamError "startTime"), the
-// quantities that travel in lots (whole lots, never cut:
-// check_stock_split_quantities), the start date's form and the end date's
-// 180-day window (UTC today), the contract. The request: {"pso":
-// {"Description": the split as it travels, "po": the contract}}; the
-// elapsed-time line is "[condition_single]: ".
+// (check_required), its interval and quantities of at least 1 on every
+// method and market (check_split_numbers), the start time's text
+// (ParamError "startTime"), the quantities that travel in lots (whole
+// lots, never cut: check_stock_split_quantities), the start date's form and
+// the end date's 180-day window (UTC today), the contract. The request:
+// {"pso": {"Description": the split as it travels, "po": the contract}};
+// the elapsed-time line is "[condition_single]: ".
 //
 // Thread rules: JavaScript thread; the runner takes the SdkClient mutex.
 #pragma once

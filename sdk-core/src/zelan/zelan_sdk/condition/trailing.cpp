@@ -21,8 +21,10 @@ bool is_unknown(E value) {
   return value == E::UnSupported || value == E::UnDefined;
 }
 
-// The percentage times 100, refused outside the signed 32-bit range.
+// The percentage times 100: at least one percent, the product within the
+// signed 32-bit range (ParamError "percentage").
 Result<std::int32_t> percentage_hundredfold(std::int64_t percentage) {
+  ZELAN_RETURN_IF_ERROR(check_param_at_least_one(percentage, "percentage"));
   ZELAN_ASSIGN_OR_RETURN(std::int32_t narrow, within_32_bits(percentage, "percentage"));
   return within_32_bits(std::int64_t{narrow} * 100, "percentage");
 }
@@ -71,10 +73,7 @@ Result<ConditionOrderResult> trail_profit_order(SdkClient& client, const Account
     ZELAN_RETURN_IF_ERROR(check_whole_lots(order.quantity));
     ZELAN_RETURN_IF_ERROR(percentage_hundredfold(order.percentage));
     ZELAN_RETURN_IF_ERROR(within_32_bits(order.diff, "diff"));
-    if (order.symbol.empty()) {
-      return OrderCheckError{OrderCheckError::Kind::FieldEmptyError, "symbol", 0};
-    }
-    return check_text_piece("symbol", order.symbol);
+    return check_symbol_piece(order.symbol);
   };
   auto build = [&](const EntryContext& context) -> Result<TunnelRequest> {
     const auto price = hundredths_truncated(order.price);

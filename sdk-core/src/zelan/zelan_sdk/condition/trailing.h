@@ -12,9 +12,9 @@
 //  2. the side and the time in force: no UnSupported or UnDefined;
 //  3. the quantity in whole lots: at least 1 (QuantityLessThan1Error) and a
 //     multiple of 1000 (QuantityUnitError); never cut to fewer lots;
-//  4. the percentage: its hundredfold within the signed 32-bit range
-//     (ParamError "percentage"); the diff within that range (ParamError
-//     "diff");
+//  4. the percentage: at least 1 and its hundredfold within the signed
+//     32-bit range (ParamError "percentage"); the diff within that range
+//     (ParamError "diff");
 //  5. the symbol: present (FieldEmptyError), no ",", ";", "?" or control
 //     character (ParamError);
 //  6. the start date's form, the end date's 90-day window (UTC today).
