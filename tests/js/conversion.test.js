@@ -56,8 +56,6 @@ test('a missing required property fails with "Missing field" and no suffix', WAT
     ['JsFutOptOrder', without(FUTOPT_ORDER, 'orderType'), 'orderType'],
     ['JsFutOptOrder', without(FUTOPT_ORDER, 'lot'), 'lot'],
     ['JsAccount', without(ACCOUNT, 'accountType'), 'accountType'],
-    ['JsAccount', 5, 'name'],
-    ['JsAccount', 'text', 'name'],
   ];
   for (const [record, value, missing] of cases) {
     throwsExactly(() => testing.roundTrip(record, value), 'InvalidArg', `Missing field \`${missing}\``);
@@ -116,13 +114,15 @@ test('an integer property takes whole numbers only, never cut or clamped', WATCH
   ];
   for (const [record, field, value, shown] of refused) {
     const base = record === 'JsOrder' ? ORDER : FUTOPT_ORDER;
-    throwsExactly(() => testing.roundTrip(record, { ...base, [field]: value }), 'InvalidArg',
+    const err = throwsExactly(() => testing.roundTrip(record, { ...base, [field]: value }), 'InvalidArg',
       `expected a whole number for a 64-bit integer, received ${shown} on ${record}.${field}`);
+    assert.ok(err instanceof RangeError, shown);
   }
 });
 
-test('null or undefined as a whole record is a TypeError of the binding, not the host\'s', WATCHDOG, () => {
-  for (const [value, got] of [[null, 'null'], [undefined, 'undefined']]) {
+test('a whole record that is no object is a TypeError of the binding, not the host\'s', WATCHDOG, () => {
+  for (const [value, got] of [[null, 'null'], [undefined, 'undefined'], ['x', 'String("x")'],
+    [5, 'Number(5)'], [true, 'Boolean(true)'], [() => 1, 'Function']]) {
     const err = throwsExactly(() => testing.roundTrip('JsAccount', value), 'ObjectExpected',
       `expected an object, got ${got}`);
     assert.ok(err instanceof TypeError);
@@ -155,8 +155,13 @@ test('result objects: isSuccess then data, or isSuccess then message', WATCHDOG,
 });
 
 test('a list given as an object with a length is not an array', WATCHDOG, () => {
-  throwsExactly(() => testing.jsResult('Account[]', true, { length: 1, 0: ACCOUNT }), 'InvalidArg',
+  const err = throwsExactly(() => testing.jsResult('Account[]', true, { length: 1, 0: ACCOUNT }), 'InvalidArg',
     'Given napi value is not an array');
+  assert.ok(err instanceof TypeError);
+  for (const value of [undefined, null]) {
+    assert.ok(throwsExactly(() => testing.jsResult('Account[]', true, value), 'InvalidArg',
+      `expected an array, got ${value}`) instanceof TypeError);
+  }
   throwsExactly(() => testing.jsResult('Account[]', true, [ACCOUNT, without(ACCOUNT, 'name')]), 'InvalidArg',
     'Missing field `name`');
 });

@@ -293,7 +293,7 @@ test('the change-request builders', WATCHDOG, async () => {
   throwsWith(() => bare.makeModifyLotObj(placed, '1'), 'NumberExpected');
   throwsWith(() => bare.makeModifyLotObj(placed, 1.5), 'InvalidArg');
   throwsWith(() => bare.makeModifyLotObj({ ...placed, seqNo: undefined }, 1), 'InvalidArg',
-    'argument 1 `orderResult`: Missing field `seqNo`');
+    'argument 1 `order`: Missing field `seqNo`');
 });
 
 test('a FutOpt without a client throws from its order methods; a foreign receiver is refused', WATCHDOG, async () => {

@@ -54,6 +54,8 @@ test('order result reading failures carry their exact texts', WATCHDOG, () => {
   }
   throwsExactly(() => testing.roundTrip('OrderResult', { ...MINIMAL, details: {} }), 'InvalidArg',
     'Given napi value is not an array on OrderResult.details');
+  throwsExactly(() => testing.roundTrip('OrderResult', { ...MINIMAL, details: ['x'] }), 'ObjectExpected',
+    'expected an object, got String("x") on OrderResult.details');
   throwsExactly(() => testing.roundTrip('OrderResult', { ...MINIMAL, details: [{}] }), 'InvalidArg',
     'Missing field `modifiedTime` on OrderResult.details');
   throwsExactly(() => testing.roundTrip('OrderResult', { ...MINIMAL, buySell: 'buy' }), 'InvalidArg',

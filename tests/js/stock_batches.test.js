@@ -294,7 +294,7 @@ test('arguments that cannot be read throw before anything is sent', WATCHDOG, as
   const { batchSeqNo, ...noSeq } = batch;
   const cases = [
     [() => stock.batchPlaceOrder(ACCOUNT, ORDER), 'argument 2 `orders`: Given napi value is not an array'],
-    [() => stock.batchCancelOrder(ACCOUNT, undefined), 'argument 2 `orders`: Given napi value is not an array'],
+    [() => stock.batchCancelOrder(ACCOUNT, undefined), 'argument 2 `orders`: expected an array, got undefined'],
     [() => stock.batchOrderDetail(ACCOUNT, noSeq), 'argument 2 `batch`: Missing field `batchSeqNo`'],
     [() => stock.batchModifyPrice(ACCOUNT, [{}]), 'argument 2 `changes`: Missing field `txse`'],
     [() => stock.batchPlaceOrder(ACCOUNT, [ORDER, null]), 'argument 2 `orders`: expected an object, got null'],

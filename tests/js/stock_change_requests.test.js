@@ -93,16 +93,16 @@ test('a Stock without a client throws from its order methods after reading the a
       'argument 1 `account`: Missing field `name`'],
     [() => stock.placeOrder(ACCOUNT, ORDER, 'yes'), 'BooleanExpected', null],
     [() => stock.modifyPrice(ACCOUNT, { asty: '1' }), 'InvalidArg',
-      'argument 2 `modifyPrice`: Missing field `txse`'],
+      'argument 2 `change`: Missing field `txse`'],
     [() => stock.modifyPrice(ACCOUNT, { ...price, priceType: 'Limit ' }), 'InvalidArg',
-      'argument 2 `modifyPrice`: value `"Limit "` does not match any variant of enum `PriceType` on ModifyPrice.priceType'],
+      'argument 2 `change`: value `"Limit "` does not match any variant of enum `PriceType` on ModifyPrice.priceType'],
     [() => stock.modifyPrice(ACCOUNT, { ...price, newPrice: null }), 'StringExpected', null],
     [() => stock.modifyQuantity(ACCOUNT, { ...quantity, newQuantity: '5' }), 'NumberExpected',
       null],
     [() => stock.modifyQuantity(ACCOUNT, { ...quantity, stockNo: undefined }), 'InvalidArg',
-      'argument 2 `modifyQuantity`: Missing field `stockNo`'],
+      'argument 2 `change`: Missing field `stockNo`'],
     [() => stock.cancelOrder(ACCOUNT, { ...PLACED, seqNo: undefined }), 'InvalidArg',
-      'argument 2 `orderResult`: Missing field `seqNo`'],
+      'argument 2 `order`: Missing field `seqNo`'],
   ];
   for (const [call, code, message] of cases) {
     assert.throws(call, (err) => {

@@ -96,10 +96,6 @@ test('refused values return their message and send nothing', WATCHDOG, async () 
     ['reserveStock', ['2330', -1000], '圈券股數必須大於 0，收到 -1000'],
     ['transferStock', ['9A95', '0001234', '2330', 0], '匯撥股數必須大於 0，收到 0'],
     ['transferStock', ['9A95', '0001234', '2330', -1], '匯撥股數必須大於 0，收到 -1'],
-    // A quantity that is not a whole number is refused, never cut to 2 or 0.
-    ['transferStock', ['9A95', '0001234', '2330', 2.9], '匯撥股數必須大於 0，收到 2.9'],
-    ['transferStock', ['9A95', '0001234', '2330', NaN], '匯撥股數必須大於 0，收到 NaN'],
-    ['transferStock', ['9A95', '0001234', '2330', Infinity], '匯撥股數必須大於 0，收到 Infinity'],
     ['querySymbolQuote', ['2330', 'Odd'], '不支援此 MarketType'],
     ['querySymbolQuote', ['2330', 'Emg'], '不支援此 MarketType'],
     ['querySymbolQuote', ['2330', 'EmgOdd'], '不支援此 MarketType'],
@@ -110,6 +106,15 @@ test('refused values return their message and send nothing', WATCHDOG, async () 
     const result = stock[method](ACCOUNT, ...args);
     assert.deepStrictEqual(result, { isSuccess: false, message }, `${method}(${args})`);
     assert.deepStrictEqual(Object.keys(result), ['isSuccess', 'message']);
+  }
+  // A quantity that is not a whole number, or beyond 64 bits, is refused by
+  // the binding as every whole-number argument is (never cut to 2 or 0).
+  for (const [quantity, shown] of [[2.9, '2.9'], [0.5, '0.5'], [NaN, 'NaN'], [Infinity, 'Infinity'],
+    [1e21, '1e+21']]) {
+    assert.throws(() => stock.transferStock(ACCOUNT, '9A95', '0001234', '2330', quantity),
+      (err) => err instanceof RangeError && err.code === 'InvalidArg' && err.message ===
+        `argument 5 \`quantity\`: expected a whole number for a 64-bit integer, received Number(${shown})`,
+      shown);
   }
   // The account is checked before the value.
   const other = { ...ACCOUNT, account: '7654321' };

@@ -32,7 +32,8 @@ constexpr std::array<std::string_view, 23> kStatusNames = {
     "NoExternalBuffersAllowed",
 };
 
-// A value of the wrong JavaScript type: thrown as a TypeError.
+// A value of the wrong JavaScript type: thrown as a TypeError unless the
+// error names its class.
 bool is_type_failure(napi_status status) {
   switch (status) {
     case napi_object_expected:
@@ -55,6 +56,14 @@ bool is_type_failure(napi_status status) {
 
 BindingError make_napi_error(napi_status status, std::string_view message) {
   return BindingError{status, std::string(message)};
+}
+
+BindingError make_type_error(napi_status status, std::string_view message) {
+  return BindingError{status, std::string(message), ErrorClass::Type};
+}
+
+BindingError make_range_error(napi_status status, std::string_view message) {
+  return BindingError{status, std::string(message), ErrorClass::Range};
 }
 
 std::string_view status_name(napi_status status) {
@@ -108,13 +117,22 @@ void throw_binding_error(napi_env env, const BindingError& error) {
   napi_value code = nullptr;
   napi_value message = nullptr;
   napi_value js_error = nullptr;
+  ErrorClass thrown_as = error.thrown_as;
+  if (thrown_as == ErrorClass::ByStatus && is_type_failure(error.status)) {
+    thrown_as = ErrorClass::Type;
+  }
+  // ByStatus from here on: a plain Error.
+  const auto create = thrown_as == ErrorClass::Type    ? napi_create_type_error
+                      : thrown_as == ErrorClass::Range ? napi_create_range_error
+                                                       : napi_create_error;
   if (napi_create_string_utf8(env, name.data(), name.size(), &code) != napi_ok ||
       napi_create_string_utf8(env, error.message.data(), error.message.size(), &message) !=
           napi_ok ||
-      (is_type_failure(error.status) ? napi_create_type_error(env, code, message, &js_error)
-                                     : napi_create_error(env, code, message, &js_error)) !=
-          napi_ok) {
-    napi_throw_error(env, std::string(name).c_str(), error.message.c_str());
+      create(env, code, message, &js_error) != napi_ok) {
+    const auto fallback = thrown_as == ErrorClass::Type    ? napi_throw_type_error
+                          : thrown_as == ErrorClass::Range ? napi_throw_range_error
+                                                           : napi_throw_error;
+    fallback(env, std::string(name).c_str(), error.message.c_str());
     return;
   }
   napi_throw(env, js_error);

@@ -3,8 +3,9 @@
 // Every failure of the binding itself (a conversion between JavaScript values
 // and the SDK's records, a receiver of the wrong class, a failed N-API call)
 // is one. It never becomes an SDK result: the method frame throws it into
-// JavaScript as an `Error` whose `code` is the status name and whose
-// `message` is the text (see `throw_binding_error`).
+// JavaScript as an `Error`, a `TypeError` or a `RangeError` whose `code` is
+// the status name and whose `message` is the text (see
+// `throw_binding_error`).
 //
 // `Conv<T>` is the value-or-binding-error of a conversion step.
 //
@@ -14,6 +15,7 @@
 #include <node_api.h>
 
 #include <cassert>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,13 +23,26 @@
 
 namespace zelan::js {
 
+// The JavaScript class a binding error is thrown as. `ByStatus`: a
+// `TypeError` for the statuses of a value of the wrong JavaScript type
+// (ObjectExpected, StringExpected, ...), an `Error` for the others. `Type`
+// and `Range` choose the class whatever the status, as Node's own APIs do
+// for a value of the wrong kind (a list that is not an array) and for a
+// number out of the range a parameter takes (a fraction where a whole
+// number is needed, NaN, a value beyond 64 bits).
+enum class ErrorClass : std::uint8_t { ByStatus, Type, Range };
+
 struct BindingError {
   napi_status status = napi_generic_failure;
   std::string message;
+  ErrorClass thrown_as = ErrorClass::ByStatus;
 };
 
 // Builds a binding error; keeps its own copy of the text.
 BindingError make_napi_error(napi_status status, std::string_view message);
+// The same, thrown as a `TypeError` / a `RangeError` whatever the status.
+BindingError make_type_error(napi_status status, std::string_view message);
+BindingError make_range_error(napi_status status, std::string_view message);
 
 // "Ok", "InvalidArg", ... "NoExternalBuffersAllowed"; "Unknown" above 22.
 std::string_view status_name(napi_status status);
@@ -60,17 +75,15 @@ using Unit = std::monostate;
 Conv<Unit> check(napi_status status, std::string_view message);
 
 // Appends " on {record}.{property}" to the message of a failure, keeping its
-// status.
+// status and its class.
 BindingError with_field_suffix(BindingError error, std::string_view record,
                                std::string_view property);
 
 // Turns a binding error into a thrown JavaScript error:
 // 1. status PendingException: nothing new is thrown;
 // 2. an exception already pending is taken out and thrown again instead;
-// 3. else a new `Error` with `code` = status name and `message` = the text;
-//    a `TypeError` for the statuses of a value of the wrong type
-//    (ObjectExpected, StringExpected, NumberExpected, BooleanExpected,
-//    FunctionExpected, ArrayExpected, ...).
+// 3. else a new error of the error's class (`ErrorClass`) with `code` = the
+//    status name and `message` = the text.
 void throw_binding_error(napi_env env, const BindingError& error);
 
 // Clears a pending JavaScript exception, if there is one, and drops it: for a

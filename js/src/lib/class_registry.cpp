@@ -145,6 +145,19 @@ std::vector<std::string> registered_class_names() {
   return names;
 }
 
+std::vector<ClassArguments> registered_arguments() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::vector<ClassArguments> out;
+  for (const auto& entry : r.classes) {
+    ClassArguments& cls = out.emplace_back(ClassArguments{entry.js_name, {}});
+    for (const auto& p : entry.properties) {
+      if (p.kind != PropertyKind::Getter) cls.methods.push_back(MethodInfo{p.name, p.arguments});
+    }
+  }
+  return out;
+}
+
 napi_value publish_module(napi_env env, napi_value exports) {
   auto state = std::make_unique<ModuleState>();
   ModuleState* raw_state = state.get();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/binding_error.h"
@@ -52,8 +53,10 @@ inline PropertySpec method(const char* name, napi_callback callback,
 inline PropertySpec getter(const char* name, napi_callback callback) {
   return {name, PropertyKind::Getter, callback};
 }
-inline PropertySpec constructor(napi_callback callback) {
-  return {"constructor", PropertyKind::Constructor, callback};
+// `arguments`: the names the constructor's argument errors use (the
+// constructor names them itself; listed here for `registered_arguments`).
+inline PropertySpec constructor(napi_callback callback, std::vector<std::string> arguments = {}) {
+  return {"constructor", PropertyKind::Constructor, callback, std::move(arguments)};
 }
 
 // "argument {n} `{name}`: " for the argument at `index` (from 0) of the
@@ -80,6 +83,15 @@ napi_ref stored_constructor(napi_env env, std::string_view js_name);
 // Names of the registered classes, in first-registration order (for tests and
 // diagnostics).
 std::vector<std::string> registered_class_names();
+
+// The argument names of each registered class's constructor and methods
+// (getters left out), in prototype order: the names its argument errors
+// give. Classes in first-registration order.
+struct ClassArguments {
+  std::string js_name;
+  std::vector<MethodInfo> methods;
+};
+std::vector<ClassArguments> registered_arguments();
 
 // The JavaScript string of a property name that lives as long as the
 // process (a record description's names): made once per environment and

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/logger.h"
 #include "lib/binding_error.h"
@@ -53,9 +54,17 @@ T constructor_arg(Conv<T>&& read, std::size_t index, std::string_view name) {
   return std::move(read).value();
 }
 
+// The constructor's argument names, as its errors give them.
+const std::vector<std::string>& constructor_arguments() {
+  static const std::vector<std::string> names = {"clientText", "pingInterval", "missedPongLimit",
+                                                 "gatewayUrl"};
+  return names;
+}
+
 CoreSdkSettings read_settings(napi_env env, const CallArgs& call) {
+  const std::vector<std::string>& names = constructor_arguments();
   CoreSdkSettings settings;
-  settings.client_text = constructor_arg(read_string(env, call.at(0)), 0, "clientText");
+  settings.client_text = constructor_arg(read_string(env, call.at(0)), 0, names[0]);
   // The heartbeat settings are whole numbers: a fraction is refused, not
   // cut (0.5 would become 0, which means "never give up").
   const auto setting = [&](std::size_t index) -> Conv<std::optional<std::int64_t>> {
@@ -64,10 +73,10 @@ CoreSdkSettings read_settings(napi_env env, const CallArgs& call) {
     if (!read.ok()) return std::move(read).error();
     return std::optional<std::int64_t>(read.value());
   };
-  const auto ping = constructor_arg(setting(1), 1, "pingInterval");
-  const auto missed = constructor_arg(setting(2), 2, "missedPongLimit");
+  const auto ping = constructor_arg(setting(1), 1, names[1]);
+  const auto missed = constructor_arg(setting(2), 2, names[2]);
   const auto gateway =
-      constructor_arg(optional_from_js<std::string>(env, call.at(3)), 3, "gatewayUrl");
+      constructor_arg(optional_from_js<std::string>(env, call.at(3)), 3, names[3]);
   settings.ping_interval = (ping && *ping >= 0) ? *ping : 30;
   settings.missed_pong_limit = missed.value_or(2);
   settings.gateway_url = gateway ? *gateway : endpoints::zelan_ws_url();
@@ -234,7 +243,7 @@ const bool registered = define_class(
                {"personalId", "apiKey"}),
         method("apikeyLogin", bound<C, &session::apikey_login, Returns::Result, after_login>,
                {"personalId", "apiKey", "certPath", "certPass"}),
-        constructor(construct),
+        constructor(construct, constructor_arguments()),
         method("dmaLogin", bound<C, &session::dma_login, Returns::Result, after_login>,
                {"personalId", "password"}),
         method("exchangeRealtimeToken",

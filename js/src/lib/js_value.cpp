@@ -38,6 +38,13 @@ std::string object_keys(napi_env env, napi_value value) {
   return keys;
 }
 
+// "undefined" or "null" as JavaScript writes them; empty for any other type.
+std::string_view nullish_text(napi_valuetype type) {
+  if (type == napi_undefined) return "undefined";
+  if (type == napi_null) return "null";
+  return {};
+}
+
 std::string type_error_text(napi_env env, napi_value value, std::string_view expected) {
   return fmt::format("expected {}, received {}", expected, describe_value(env, value));
 }
@@ -144,9 +151,9 @@ Conv<T> read_whole(napi_env env, napi_value value, std::string_view target) {
   constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
   constexpr double beyond = -lowest;  // 2^31 or 2^63, exactly representable
   if (!(x >= lowest && x < beyond) || std::trunc(x) != x) {
-    return make_napi_error(napi_invalid_arg,
-                           fmt::format("expected a whole number for {}, received {}", target,
-                                       describe_value(env, value)));
+    return make_range_error(napi_invalid_arg,
+                            fmt::format("expected a whole number for {}, received {}", target,
+                                        describe_value(env, value)));
   }
   return static_cast<T>(x);
 }
@@ -300,7 +307,14 @@ Conv<std::uint32_t> array_length(napi_env env, napi_value value) {
   bool is_array = false;
   napi_status status = napi_is_array(env, value, &is_array);
   if (status != napi_ok) return make_napi_error(status, "Failed to check given napi value is array");
-  if (!is_array) return make_napi_error(napi_invalid_arg, "Given napi value is not an array");
+  if (!is_array) {
+    napi_valuetype type = napi_object;
+    napi_typeof(env, value, &type);
+    if (const std::string_view nullish = nullish_text(type); !nullish.empty()) {
+      return make_type_error(napi_invalid_arg, fmt::format("expected an array, got {}", nullish));
+    }
+    return make_type_error(napi_invalid_arg, "Given napi value is not an array");
+  }
   uint32_t length = 0;
   status = napi_get_array_length(env, value, &length);
   if (status != napi_ok) return make_napi_error(status, "Failed to get Array length");
@@ -334,10 +348,10 @@ CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count) {
 Conv<Unit> expect_object(napi_env env, napi_value value) {
   auto type = type_of(env, value);
   if (!type.ok()) return std::move(type).error();
-  if (type.value() != napi_undefined && type.value() != napi_null) return Unit{};
-  return make_napi_error(napi_object_expected,
-                         fmt::format("expected an object, got {}",
-                                     type.value() == napi_null ? "null" : "undefined"));
+  if (type.value() == napi_object) return Unit{};
+  const std::string_view nullish = nullish_text(type.value());
+  const std::string got = nullish.empty() ? describe_value(env, value) : std::string(nullish);
+  return make_napi_error(napi_object_expected, fmt::format("expected an object, got {}", got));
 }
 
 bool is_nullish(napi_env env, napi_value value) {

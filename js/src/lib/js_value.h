@@ -35,7 +35,8 @@ Conv<std::int32_t> read_i32(napi_env env, napi_value value);
 // 32-bit integers: the host's 32-bit conversion (fractions cut, wrapped to
 // 32 bits). 64-bit integers: whole numbers only (quantities and lots must
 // not change on their way): a fraction, NaN, an infinity or a value beyond
-// the 64-bit range is refused with InvalidArg.
+// the 64-bit range is refused with InvalidArg, thrown as a RangeError
+// ("expected a whole number for a 64-bit integer, received Number(1e+21)").
 Conv<std::int64_t> read_i64(napi_env env, napi_value value);
 Conv<double> read_f64(napi_env env, napi_value value);
 Conv<bool> read_bool(napi_env env, napi_value value);
@@ -75,8 +76,10 @@ Conv<Unit> set_property(napi_env env, napi_value object, napi_value key, std::st
 Conv<Unit> set_element(napi_env env, napi_value array, std::uint32_t index, napi_value value);
 
 // Checks that a value is an array and gives its length:
-// "Failed to check given napi value is array", InvalidArg "Given napi value is
-// not an array", "Failed to get Array length".
+// "Failed to check given napi value is array"; InvalidArg thrown as a
+// TypeError: "expected an array, got undefined" ("... got null") for
+// undefined and null, "Given napi value is not an array" for any other value
+// that is not an array; "Failed to get Array length".
 Conv<std::uint32_t> array_length(napi_env env, napi_value value);
 // "Failed to get element with index `{}`".
 Conv<napi_value> get_element(napi_env env, napi_value array, std::uint32_t index);
@@ -90,10 +93,10 @@ struct CallArgs {
 };
 CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count);
 
-// Checks that a value can have its properties read: undefined and null
-// cannot, and fail with ObjectExpected "expected an object, got undefined"
-// ("... got null"); any other value passes (a scalar then simply has none of
-// the properties asked for).
+// Checks that a value is an object (an array is one; a function is not):
+// anything else fails with ObjectExpected (a TypeError) "expected an object,
+// got undefined" ("... got null"), or with the value described
+// ("... got String(\"x\")", "... got Number(5)").
 Conv<Unit> expect_object(napi_env env, napi_value value);
 
 // True when the value is undefined or null (absent optional argument).

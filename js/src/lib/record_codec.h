@@ -20,13 +20,18 @@
 //  - every other failure of a field keeps its status and gets
 //    " on {Record}.{property}" appended (a nested record's own failure is thus
 //    extended once by the nested record and once by the outer field);
-//  - undefined or null as the record fails with ObjectExpected "expected an
-//    object, got undefined" ("... got null") before any property is read, so
-//    that the failure names its argument (and, nested, its field) rather
-//    than being the engine's own; any other value is not tested for being an
-//    object (a scalar has none of the properties); properties the
-//    description does not name are ignored; fields outside the JavaScript
-//    form keep their initial value.
+//  - a record that is not an object (undefined, null, a string, a number,
+//    a function, ...) fails with ObjectExpected, a TypeError, "expected an
+//    object, got undefined" ("... got null", "... got String(\"x\")")
+//    before any property is read, so that the failure names its argument
+//    (and, nested, its field) and the true reason rather than a missing
+//    field or the engine's own words; properties the description does not
+//    name are ignored; fields outside the JavaScript form keep their
+//    initial value;
+//  - a list that is not an array fails with InvalidArg, a TypeError
+//    ("expected an array, got undefined" for undefined and null); a whole
+//    number (64-bit) that is not one fails with InvalidArg, a RangeError
+//    (js_value.h).
 // Writing: an object with the properties in property order; an absent
 // optional field is left out (written as null where the field says
 // `js_null_when_absent()`); the first failing N-API call ends the writing.

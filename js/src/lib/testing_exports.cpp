@@ -320,6 +320,24 @@ napi_value take_stage_times(napi_env env, napi_callback_info info) {
   });
 }
 
+// methodArguments(): {className: {method: [argument names]}} of every
+// registered class, the constructor among the methods: the names its
+// argument errors give.
+napi_value method_arguments(napi_env env, napi_callback_info info) {
+  return method_frame(env, [&] {
+    call_args(env, info, 0);
+    const napi_value classes = take(make_object(env));
+    for (const ClassArguments& cls : registered_arguments()) {
+      const napi_value methods = take(make_object(env));
+      for (const MethodInfo& method : cls.methods) {
+        take(set_property(env, methods, method.name.c_str(), take(to_js(env, method.arguments))));
+      }
+      take(set_property(env, classes, cls.js_name.c_str(), methods));
+    }
+    return classes;
+  });
+}
+
 }  // namespace
 
 void attach_testing_exports(napi_env env, napi_value exports) {
@@ -346,6 +364,8 @@ void attach_testing_exports(napi_env env, napi_value exports) {
        napi_default, nullptr},
       {"stageTimes", nullptr, stage_times, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"recordMakers", nullptr, record_makers, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"methodArguments", nullptr, method_arguments, nullptr, nullptr, nullptr, napi_default,
+       nullptr},
       {"takeStageTimes", nullptr, take_stage_times, nullptr, nullptr, nullptr, napi_default,
        nullptr},
   };

@@ -1,6 +1,9 @@
 // JavaScript class `Stock`: its properties in prototype order (byte order
 // of their names), each bound to its stock operation. Methods whose
 // operations are not part of this build throw "not implemented yet".
+#include <cstdint>
+#include <string>
+
 #include "lib/class_registry.h"
 #include "lib/js_account.h"
 #include "lib/js_orders.h"
@@ -27,6 +30,19 @@ namespace {
 using S = JsStock;
 constexpr auto pending = not_implemented<S>;
 
+// transferStock: the shares are a whole-number argument, read as every
+// 64-bit one is (a fraction, NaN, an infinity or a value beyond 64 bits is
+// refused before the call, with the RangeError of the binding); the
+// transfer's own check then refuses 0 and below with its text. The read
+// number is whole and below 2^63, so it is a double exactly.
+Result<TransferRecord> transfer_whole_shares(SdkClient& client, const Account& account,
+                                             const std::string& target_branch_no,
+                                             const std::string& target_account,
+                                             const std::string& stock_no, std::int64_t quantity) {
+  return stock::transfer_stock(client, account, target_branch_no, target_account, stock_no,
+                               static_cast<double>(quantity));
+}
+
 const bool registered = define_class(
     S::kNativeType, S::kClassName,
     {
@@ -42,7 +58,7 @@ const bool registered = define_class(
         method("batchPlaceOrder", bound<S, &stock::batch_place_order>, {"account", "orders"}),
         method("cancelConditionOrders", bound<S, &condition::stock_cancel_condition_order>,
                {"account", "guid"}),
-        method("cancelOrder", bound<S, &stock::cancel_order>, {"account", "orderResult", "unblock"}),
+        method("cancelOrder", bound<S, &stock::cancel_order>, {"account", "order", "unblock"}),
         constructor(construct_service_object<S>),
         method("daytradeAndStockInfo", bound<S, &stock::daytrade_and_stock_info>,
                {"account", "symbol"}),
@@ -63,14 +79,14 @@ const bool registered = define_class(
                {"account", "startDate", "endDate"}),
         method("getTrailOrder", bound<S, &condition::stock_trail_orders>, {"account"}),
         method("makeModifyPriceObj", bound<S, &stock::make_modify_price, Returns::ValueOrThrow>,
-               {"orderResult", "price", "priceType"}),
+               {"order", "price", "priceType"}),
         method("makeModifyQuantityObj",
                bound<S, &stock::make_modify_quantity, Returns::ValueOrThrow>,
-               {"orderResult", "quantity"}),
+               {"order", "quantity"}),
         method("marginQuota", bound<S, &stock::margin_quota>, {"account", "symbol"}),
-        method("modifyPrice", bound<S, &stock::modify_price>, {"account", "modifyPrice", "unblock"}),
+        method("modifyPrice", bound<S, &stock::modify_price>, {"account", "change", "unblock"}),
         method("modifyQuantity", bound<S, &stock::modify_quantity>,
-               {"account", "modifyQuantity", "unblock"}),
+               {"account", "change", "unblock"}),
         method("multiCondition", bound<S, &condition::multi_condition>,
                {"account", "startDate", "endDate", "stopSign", "conditions", "order", "tpsl"}),
         method("multiConditionDayTrade", bound<S, &condition::multi_condition_day_trade>,
@@ -107,7 +123,7 @@ const bool registered = define_class(
                {"account", "startDate", "endDate", "stopSign", "split", "order"}),
         method("trailProfit", bound<S, &condition::trail_profit_order>,
                {"account", "startDate", "endDate", "stopSign", "order"}),
-        method("transferStock", bound<S, &stock::transfer_stock>,
+        method("transferStock", bound<S, &transfer_whole_shares>,
                {"account", "targetBranchNo", "targetAccount", "stockNo", "quantity"}),
     });
 
