@@ -101,6 +101,26 @@ TEST_F(AccountingQueriesTest, RefusedByTheGatewayAfterTheElapsedTimeLine) {
   }
 }
 
+// A cause of any length comes back from every query bounded; one of 4,096
+// bytes comes back whole.
+TEST_F(AccountingQueriesTest, ALongCauseIsBoundedInEveryQuerysMessage) {
+  const std::string at_limit = "[E99]" + std::string(4091, 'x');
+  const std::string over = at_limit + std::string((1u << 20) - 4096, 'y');
+  const std::pair<std::string, std::string> cases[] = {
+      {at_limit, at_limit},
+      {over, at_limit + "… (1044480 bytes left out)"},
+  };
+  for (const auto& [cause, message] : cases) {
+    const std::string refusal = write_json(Json{{"TAStatus",
+        {{"date", "20261213"}, {"time", "093000"}, {"code", 1}, {"count", 0}, {"erro", "1"}, {"cause", cause}}}});
+    for (const char* oprn : {"WktXBFTXAcc", "RepXBBASLDR", "MTMXPXFIAST", "RepXBBOPLDR"}) answer(oprn, refusal);
+    for (const Query& q : kQueries) {
+      EXPECT_EQ(q.run(client_, stock_account()), message) << q.name;
+      sent();
+    }
+  }
+}
+
 TEST_F(AccountingQueriesTest, AnAbsentAnswerAsEachQueryDescribesIt) {
   // A reply that passes its status check and carries nothing else: the
   // lists are empty, the single answers EmptyTargetResponseError.

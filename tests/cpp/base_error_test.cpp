@@ -209,6 +209,38 @@ TEST(ErrorDebug, QuoteOfALongTextIsCutWithAMarker) {
   for (const auto& [in, out] : cases) EXPECT_EQ(debug_quote(in), out) << in.size();
 }
 
+TEST(ErrorText, AMessageTextOverTheLimitIsCutAtACharacterWithTheBytesLeftOut) {
+  std::string han;  // 1,366 three-byte characters: the limit falls inside the 1,366th
+  for (int i = 0; i < 1366; ++i) han += "臺";
+  const std::string kept_4096(4096, 'a');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {kept_4096, kept_4096},
+      {han.substr(0, 4095), han.substr(0, 4095)},
+      // Kept byte for byte at the limit, even when it is not valid UTF-8.
+      {std::string(4095, 'a') + "\xe8", std::string(4095, 'a') + "\xe8"},
+      {kept_4096 + "b", kept_4096 + "… (1 bytes left out)"},
+      {std::string(1 << 20, 'c'), std::string(4096, 'c') + "… (1044480 bytes left out)"},
+      {han, han.substr(0, 4095) + "… (3 bytes left out)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(bounded_message_text(in), out) << in.size();
+}
+
+// The text makers bound what they keep, so that every message built from a
+// gateway's text is bounded once, where the error is made; a login error
+// that carries such a message is not cut a second time.
+TEST(ErrorText, TextMakersBoundTheirTextOnce) {
+  const std::string cause = "[E99]" + std::string(1 << 20, 'x');
+  const std::string bounded = cause.substr(0, 4096) + "… (1044485 bytes left out)";
+  EXPECT_EQ(SdkError::with_text(SK::ResponseError, cause).display(), bounded);
+  EXPECT_EQ(SdkError::with_text(SK::OtherError, cause).display(), bounded);
+  EXPECT_EQ(SdkError::response_parse(cause).err, bounded);
+  EXPECT_EQ(login_error2_from(SdkError::with_text(SK::ResponseError, cause)).display(),
+            "Login Error, " + bounded);
+  EXPECT_EQ(login_error2_from(Error::message(cause)).display(), "Login Error, " + bounded);
+  EXPECT_EQ(SdkError::with_text(SK::ResponseError, "餘額不足").display(), "餘額不足");
+}
+
 TEST(ErrorConversion, FromErrorKeepsSdkErrorsAndTextsTheRest) {
   EXPECT_EQ(SdkError::from_error(SdkError::of(SK::LoginError)), SdkError::of(SK::LoginError));
   const SdkError parse = SdkError::response_parse("x", "42");

@@ -205,6 +205,28 @@ TEST_F(TunnelTest, FailuresOfTheCallItself) {
   EXPECT_TRUE(sent().empty());
 }
 
+// A gateway text of any length becomes a bounded message: a 1 MiB cause of
+// the call, or a 1 MiB advisory of the web API, gives its first 4,094 bytes
+// (the limit falls inside a character) and the count of the rest.
+TEST_F(TunnelTest, ALongCauseOrAdvisoryIsBounded) {
+  std::string text = "[E99]";
+  while (text.size() < (1u << 20)) text += "忙";
+  const std::string bounded = text.substr(0, 4094) + "… (1044483 bytes left out)";
+  const Json answers[] = {
+      Json{{"TAStatus",
+            {{"date", ""}, {"time", ""}, {"code", 9001}, {"count", 0}, {"erro", "1"}, {"cause", text}}}},
+      Json{{"RESPONSE",
+            {{"SmartOrderResponse", Json::object()}, {"reply", {{"replyCode", "E12"}, {"advisory", text}}}}}},
+  };
+  for (const Json& answer : answers) {
+    answer_with(answer);
+    auto placed = place_empty(client_);
+    sent();
+    ASSERT_FALSE(placed.ok());
+    EXPECT_EQ(placed.error().display(), bounded);
+  }
+}
+
 TEST_F(TunnelTest, ElapsedTimeIsLoggedUnderItsTag) {
   if (!testing::test_log().installed) GTEST_SKIP() << "no logger";
   ASSERT_TRUE(place_empty(client_).ok());

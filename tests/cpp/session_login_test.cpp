@@ -6,11 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include "base/base64.h"
+#include "cert/cert_file.h"
 #include "cert/signing_certificate.h"
 #include "support/sandbox_process.h"
 #include "support/silent_peer.h"
@@ -214,6 +216,47 @@ TEST_F(SessionTest, DmaLoginNeedsItsSettingsFileAndReleasesTheCertificate) {
   const auto sent = requests();
   EXPECT_EQ(write_json(sent.back().second),
             R"({"_clid":"Tovik_Js_API,abc","_json":1,"auin":"pw","auno":0,"clerk":"32801","ptid":"A123456789"})");
+}
+
+// The settings file is read with the certificate file's cap: a file over it
+// is the DMA read error at once, sparse or not, and nothing is sent; a file
+// of exactly the cap is read.
+TEST_F(SessionTest, DmaSettingsFileOverTheCapIsAReadErrorAtOnce) {
+  const auto cwd = std::filesystem::current_path();
+  const auto dir = std::filesystem::temp_directory_path() / "zelan_dma_cap_test";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  const auto file = dir / "dma_setting.json";
+  // A JSON value padded with blanks to `size` octets.
+  const auto padded = [&](std::size_t size) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[]" << std::string(size - 2, ' ');
+  };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } over[] = {
+      {"one octet over", [&] { padded(kMaxCertFileSize + 1); }},
+      {"1 GiB, sparse",
+       [&] {
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << "[]";
+         std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+       }},
+  };
+  for (const auto& c : over) {
+    c.make();
+    auto result = dma_login(*client_, kPersonalId, "pw");
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.error().display(), "Cert file read error") << c.name;
+  }
+  EXPECT_TRUE(requests().empty());
+
+  padded(kMaxCertFileSize);
+  script("AthPWDAUTHN",
+         login_reply(Json::array({account_entry("6460", "1234567", 1)}), {{"lmor", "tcp://1.2.3.4"}}));
+  auto at_cap = dma_login(*client_, kPersonalId, "pw");
+  std::filesystem::remove(file);
+  std::filesystem::current_path(cwd);
+  ASSERT_TRUE(at_cap.ok()) << at_cap.error().display();
 }
 
 TEST_F(SessionTest, ApiKeyLoginsSetThePermissionSet) {

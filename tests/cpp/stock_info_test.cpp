@@ -386,6 +386,21 @@ TEST_F(StockInfoServicesTest, EachSendsItsOwnBodyUnsigned) {
   }
 }
 
+// A cause of any length comes back from every service bounded: its first
+// 4,094 bytes (the limit falls inside a character) and the count of the rest.
+TEST_F(StockInfoServicesTest, ALongCauseIsBoundedInEveryServicesMessage) {
+  std::string cause = "[E99]";
+  while (cause.size() < (1u << 20)) cause += "忙";
+  const std::string refusal = write_json(Json{{"TAStatus",
+      {{"date", "20261213"}, {"time", "093000"}, {"code", 1}, {"count", 0}, {"erro", "1"}, {"cause", cause}}}});
+  for (const char* oprn : {"RepXBIFSINS", "GetNFSLists", "JetXPJDXJOB", "VetXBFTXORD", "LetXBFTXORD"})
+    answer(oprn, refusal);
+  for (const Service& s : kServices) {
+    EXPECT_EQ(s.run(client_, stock_account()), cause.substr(0, 4094) + "… (1044483 bytes left out)") << s.name;
+    sent();
+  }
+}
+
 TEST_F(StockInfoServicesTest, ElapsedLinesAndTheGatewaysRefusal) {
   for (const char* oprn : {"RepXBIFSINS", "GetNFSLists", "JetXPJDXJOB", "VetXBFTXORD", "LetXBFTXORD"})
     answer(oprn, kRefusal);

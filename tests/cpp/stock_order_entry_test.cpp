@@ -473,6 +473,31 @@ TEST_F(StockOrderEntryTest, OrderOperationWaitsWithoutTheClientLock) {
   EXPECT_EQ((*result)->seq_no, "00009");
 }
 
+// A refusal's cause of any length comes back from each order entry bounded:
+// its first 4,094 bytes (the limit falls inside a character) and the count
+// of the rest.
+TEST_F(StockOrderEntryTest, ALongCauseIsBoundedInEveryEntrysMessage) {
+  std::string cause = "[E01]";
+  while (cause.size() < (1u << 20)) cause += "餘";
+  const Json refusal = {{"TAStatus", {{"date", "20261213"}, {"time", "093000"}, {"code", 1}, {"count", 0},
+                                      {"erro", "1"}, {"cause", cause}}}};
+  gateway_.set_responder([refusal](const Json& header, const Json&) -> std::optional<std::string> {
+    return FakeGateway::reply_text(header["_requestID"].get<std::string>(), refusal);
+  });
+  ModifyPrice change;
+  change.new_price_type = PriceType::Reference;
+  const Result<OrderResult> results[] = {
+      stock::place_order(client_, stock_account(), limit_order(), false),
+      stock::modify_price(client_, stock_account(), change, false),
+      stock::modify_quantity(client_, stock_account(), ModifyQuantity{}, false),
+      stock::cancel_order(client_, stock_account(), working_order(), false),
+  };
+  for (const auto& result : results) {
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().display(), cause.substr(0, 4094) + "… (1044483 bytes left out)");
+  }
+}
+
 TEST_F(StockOrderEntryTest, EntryLogLines) {
   ASSERT_TRUE(testing::test_log().installed);
   const Json answer = parse(R"({"XBFTXORD":{"domn":1,"date":"20261213","lino":0,

@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "support/silent_peer.h"
 #include "transport/https_post.h"
@@ -168,14 +170,108 @@ TEST(Deadlines, ASilentResolverFailsEveryOpeningWithinItsLimit) {
     EXPECT_GE(took, kShort) << c.what;
     EXPECT_LT(took, kWithin) << c.what;
   }
-  EXPECT_EQ(asked->load(), 3);
+  // The three openings name the same host and port: the later two wait for
+  // the lookup the first one started.
+  EXPECT_EQ(asked->load(), 1);
   // An address literal is read without asking the resolver.
   SilentPeer peer;
   auto literal = transport::connect_tcp("127.0.0.1", peer.port(), kShort);
   EXPECT_TRUE(literal.ok()) << literal.error().display();
-  EXPECT_EQ(asked->load(), 3);
+  EXPECT_EQ(asked->load(), 1);
   transport::replace_resolver(std::move(previous));
   release->set_value();
+}
+
+// A resolver for the lookup tests: counts its calls, holds a socket while
+// it works (as the system's resolver holds one towards its name server) and
+// answers only when the test lets it, with the address of `port` on the
+// loopback interface.
+struct HeldResolver {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> asked{0};
+  std::uint16_t port = 1;
+
+  transport::Resolver resolver() {
+    return [this](const std::string&, const std::string&) {
+      ++asked;
+      const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
+      released.wait();
+      if (held >= 0) ::close(held);
+      return Result<std::vector<transport::ResolvedAddress>>(
+          *transport::numeric_address("127.0.0.1", std::to_string(port)));
+    };
+  }
+};
+
+// The entries of a folder of /proc/self: the process's threads or its open
+// descriptors.
+std::size_t proc_entries(const char* folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+// Reconnecting again and again against a resolver that never answers: the
+// one lookup in flight is waited for each time, and no attempt leaves a
+// thread or a descriptor of its own behind.
+TEST(NameLookups, ASilentResolverHoldsOneThreadHoweverOftenAConnectionIsTried) {
+  if (!std::filesystem::exists("/proc/self/task")) GTEST_SKIP() << "no /proc on this system";
+  auto held = std::make_shared<HeldResolver>();
+  auto previous = transport::replace_resolver(held->resolver());
+  const auto attempt = [] {
+    auto [tx, rx] = make_channel<transport::TransportMessage>();
+    return as_status(transport::transport_connect("wss://silent.example.invalid/TASP/XCPXWS", std::nullopt,
+                                                  std::move(tx), 30, 2, {},
+                                                  transport::ConnectTimeouts::all(20ms)));
+  };
+  const std::string timed_out =
+      "Unable to connect to silent.example.invalid:443: name resolution timed out after 20 ms";
+  Status first = attempt();
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error().display(), timed_out);
+  const std::size_t threads = proc_entries("/proc/self/task");
+  const std::size_t descriptors = proc_entries("/proc/self/fd");
+  for (int i = 0; i < 50; ++i) {
+    Status again = attempt();
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().display(), timed_out);
+  }
+  EXPECT_EQ(held->asked.load(), 1);
+  EXPECT_LE(proc_entries("/proc/self/task"), threads);
+  EXPECT_LE(proc_entries("/proc/self/fd"), descriptors);
+  transport::replace_resolver(std::move(previous));
+  held->release.set_value();
+}
+
+// A connection tried again while the lookup of an earlier, abandoned try is
+// still running waits for that lookup within its own deadline and connects
+// with its answer; a later try asks the resolver afresh.
+TEST(NameLookups, ALaterTryWaitsForTheLookupStillRunning) {
+  SilentPeer peer;
+  auto held = std::make_shared<HeldResolver>();
+  held->port = static_cast<std::uint16_t>(peer.port());
+  auto previous = transport::replace_resolver(held->resolver());
+  auto abandoned = transport::connect_tcp("joined.example.invalid", held->port, 20ms);
+  ASSERT_FALSE(abandoned.ok());
+  EXPECT_NE(abandoned.error().display().find("name resolution timed out after 20 ms"), std::string::npos);
+  // The answer comes while the second try waits (it has long joined by then).
+  std::thread answer([held] {
+    std::this_thread::sleep_for(kShort);
+    held->release.set_value();
+  });
+  auto joined = transport::connect_tcp("joined.example.invalid", held->port, kWithin);
+  answer.join();
+  EXPECT_TRUE(joined.ok()) << joined.error().display();
+  EXPECT_EQ(held->asked.load(), 1);
+  // The lookup leaves the table once answered; a new try starts another.
+  const auto until = Clock::now() + kWithin;
+  while (held->asked.load() < 2 && Clock::now() < until) {
+    auto fresh = transport::connect_tcp("joined.example.invalid", held->port, kWithin);
+    EXPECT_TRUE(fresh.ok()) << fresh.error().display();
+  }
+  EXPECT_EQ(held->asked.load(), 2);
+  transport::replace_resolver(std::move(previous));
 }
 
 SessionOptions options_for(const std::string& url) {

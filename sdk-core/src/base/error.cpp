@@ -269,14 +269,31 @@ SdkError wrapped(SdkError::Kind kind, Inner inner) {
 
 }  // namespace
 
+namespace {
+
+// The length of `text` cut to at most `limit` bytes without splitting a
+// character: the cut backs off over continuation bytes.
+std::size_t character_cut(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
+  return cut;
+}
+
+}  // namespace
+
+std::string bounded_message_text(std::string text) {
+  const std::size_t cut = character_cut(text, kMessageTextLimit);
+  if (cut == text.size()) return text;
+  const std::size_t left_out = text.size() - cut;
+  text.resize(cut);
+  text += fmt::format("… ({} bytes left out)", left_out);
+  text.shrink_to_fit();
+  return text;
+}
+
 std::string debug_quote(std::string_view whole) {
-  std::string_view text = whole;
-  if (text.size() > kQuotedTextLimit) {
-    std::size_t cut = kQuotedTextLimit;
-    // Back off over continuation bytes: no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) --cut;
-    text = text.substr(0, cut);
-  }
+  const std::string_view text = whole.substr(0, character_cut(whole, kQuotedTextLimit));
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
@@ -329,7 +346,7 @@ SdkError SdkError::of(Kind kind) {
 
 SdkError SdkError::with_text(Kind kind, std::string err) {
   SdkError e = of(kind);
-  e.err = std::move(err);
+  e.err = bounded_message_text(std::move(err));
   return e;
 }
 
@@ -393,6 +410,14 @@ std::string Error::display() const { return render(payload_, false); }
 std::string Error::debug() const { return render(payload_, true); }
 
 Error login_error2_from(const Error& cause) {
+  // The display of an SdkError that wraps no inner error is its bounded
+  // text: bounding it again would count the first marker as text left out.
+  const SdkError* sdk = cause.get<SdkError>();
+  if (sdk != nullptr && std::holds_alternative<std::monostate>(sdk->inner)) {
+    SdkError e = SdkError::of(SdkError::Kind::LoginError2);
+    e.err = cause.display();
+    return e;
+  }
   return SdkError::with_text(SdkError::Kind::LoginError2, cause.display());
 }
 

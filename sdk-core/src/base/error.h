@@ -196,7 +196,10 @@ struct SdkError {
   Scope required = Scope::StockTrading;
   Inner inner;
 
-  // Makers. `of(kind)` for the variants without fields.
+  // Makers. `of(kind)` for the variants without fields. The text makers
+  // bound `err` (bounded_message_text): a text from outside (a gateway's
+  // cause or advisory, a value read back) never makes a message of its own
+  // size.
   static SdkError of(Kind kind);
   static SdkError with_text(Kind kind, std::string err);
   static SdkError response_parse(std::string err, std::optional<std::string> call_id = std::nullopt);
@@ -289,6 +292,13 @@ Error response_parse_error_from(const JsonError& cause);  // ResponseParseError{
 Error invalid_date_error(std::int64_t year, std::int64_t month);  // "Invalid date: {}-{}-1"
 Error cert_open_error(std::string io_error_text);     // CertError::CertFileOpenFail
 Error cert_read_error();                              // CertError::CertFileReadError
+
+// The text of a message as it is kept: `text` itself, byte for byte, when it
+// holds at most kMessageTextLimit bytes; otherwise its first bytes up to that
+// limit, cut at a character boundary, followed by "… ({n} bytes left out)",
+// where n counts the bytes cut off.
+inline constexpr std::size_t kMessageTextLimit = 4096;
+std::string bounded_message_text(std::string text);
 
 // Debug form of a text: double-quoted with escapes. A text longer than
 // kQuotedTextLimit bytes is quoted up to that many bytes (cut at a character

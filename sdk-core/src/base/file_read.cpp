@@ -1,6 +1,7 @@
 #include "base/file_read.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -51,6 +52,7 @@ FileRead read_file(const std::string& path, std::size_t limit) {
   if (_fstat64(_fileno(file.get()), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
     return failed(ReadFailure::Kind::NotRegular);
   }
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return failed(ReadFailure::Kind::TooLarge);
   FileRead out;
   unsigned char chunk[16384];
   for (;;) {
@@ -91,6 +93,9 @@ FileRead read_file(const std::string& path, std::size_t limit) {
   // Asked of the open file itself, so the answer is about what is read.
   struct stat info;
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return failed(ReadFailure::Kind::NotRegular);
+  // A file that says it is too large is refused without reading it; one that
+  // grows while it is read is still stopped at the limit below.
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return failed(ReadFailure::Kind::TooLarge);
   FileRead out;
   unsigned char chunk[16384];
   for (;;) {

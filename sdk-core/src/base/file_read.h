@@ -32,7 +32,8 @@ struct FileRead {
 };
 
 // The octets of the file at `path` (UTF-8; relative to the working
-// directory), at most `limit` of them.
+// directory), at most `limit` of them: a file whose size is over `limit` is
+// TooLarge at once, before any of it is read.
 FileRead read_regular_file(const std::string& path, std::size_t limit);
 
 }  // namespace zelan::files

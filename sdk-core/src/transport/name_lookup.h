@@ -2,14 +2,20 @@
 //
 // The system's resolver (getaddrinfo) may take as long as it likes and
 // cannot be cancelled, so a lookup that has a deadline runs it on a helper
-// thread of its own and waits for it no longer than the deadline: a
-// resolver that does not answer in time fails the lookup with a text that
-// names the host and the limit, and its late answer is dropped when it
-// comes. An address literal ("127.0.0.1", "::1") is read at once, without
-// a thread and without the resolver.
+// thread and waits for it no longer than the deadline: a resolver that does
+// not answer in time fails the lookup with a text that names the host and
+// the limit. At most one lookup of a host and service is in flight: a caller
+// that finds one still running (one whose earlier caller gave up on it)
+// waits for its answer within its own deadline instead of starting another,
+// so a resolver that never answers holds one thread (and whatever the
+// resolver holds) per host, however often a connection is tried. The answer
+// goes to every caller still waiting; the next lookup after it asks afresh.
+// An address literal ("127.0.0.1", "::1") is read at once, without a thread
+// and without the resolver.
 //
 // Thread rules: any thread. `replace_resolver` is for tests; it must not run
-// while lookups are being started.
+// while lookups are being started, and a lookup in flight keeps the
+// resolver it started with.
 #pragma once
 
 #include <chrono>
@@ -32,10 +38,11 @@ using Resolver = std::function<Result<std::vector<ResolvedAddress>>(const std::s
 // system's); returns the previous one.
 Resolver replace_resolver(Resolver resolver);
 
-// The addresses of `host`:`service`. With a deadline the resolver answers
-// by then or the lookup fails with "Unable to connect to {host}:{service}:
-// name resolution timed out after {limit}" (`limit` as the text shows it);
-// without one the resolver is asked on the caller's thread.
+// The addresses of `host`:`service`. With a deadline the resolver (the
+// lookup in flight for the pair, or a new one) answers by then or the lookup
+// fails with "Unable to connect to {host}:{service}: name resolution timed
+// out after {limit}" (`limit` as the text shows it); without one the
+// resolver is asked on the caller's thread.
 Result<std::vector<ResolvedAddress>> resolve_within(
     const std::string& host, const std::string& service,
     std::optional<std::chrono::steady_clock::time_point> deadline, std::chrono::milliseconds limit);

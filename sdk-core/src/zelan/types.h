@@ -107,7 +107,8 @@ Result<TAStatus> read_ta_status(const Json& value);
 // The reply status check, applied to every method reply before its records
 // are read. Hands the reply back unchanged unless its "/TAStatus" block
 // reports a failure (code not 0, or "erro" present and not exactly "0"):
-// then `ResponseError` with the block's "cause" (empty when absent). An
+// then `ResponseError` with the block's "cause" (empty when absent; a long
+// one cut as every message text is, bounded_message_text in base/error.h). An
 // unreadable block is `ResponseParseError` with the reader's text. A batch
 // detail reply ("/TASystem/oprn" is "BatXBFTXOrd" and "/XBFTXORDS" exists)
 // is handed back unchecked.

@@ -7,6 +7,7 @@
 #include "base/dates.h"
 #include "base/file_read.h"
 #include "base/logger.h"
+#include "cert/cert_file.h"
 #include "cert/signing_certificate.h"
 #include "transport/utf8_text.h"
 #include "zelan/models/request_login.h"
@@ -35,11 +36,13 @@ AuthenticatePhase1 first_phase(const std::string& personal_id, const std::string
   return request;
 }
 
-// The DMA settings file must exist, be UTF-8 and hold exactly one JSON value.
+// The DMA settings file must exist, be UTF-8, hold exactly one JSON value
+// and be no larger than a certificate file may be.
 Status check_dma_settings_file() {
   // Opened without waiting: a FIFO or a device there is a read error at
-  // once, never a login held up for ever.
-  files::FileRead read = files::read_regular_file(kDmaSettingPath, SIZE_MAX);
+  // once, never a login held up for ever; a file over the cap is a read
+  // error before any of it is read.
+  files::FileRead read = files::read_regular_file(kDmaSettingPath, kMaxCertFileSize);
   if (read.failure && read.failure->kind == files::ReadFailure::Kind::OpenFailed)
     return SdkError::wrap(DmaError{DmaError::Kind::FileOpenFail, kDmaSettingPath});
   const std::string text(read.bytes.begin(), read.bytes.end());
