@@ -497,7 +497,11 @@ function createGateway(options = {}) {
   // `also`: a second connection that gets each fill at the same moment (the
   // two writes in turn, each going first every other fill), with its own
   // times (`alsoSentNs`, `alsoWrittenNs`).
-  function pacedFills(ws, count, intervalUs, also = null) {
+  // `sleeping`: between two fills the process sleeps on a timer of
+  // `intervalUs` (at least a millisecond: the timers' grain) from the end of
+  // one write to the next, instead of polling the clock, as a gateway with
+  // nothing to send does; the pace is then a little slower than asked.
+  function pacedFills(ws, count, intervalUs, also = null, sleeping = false) {
     const { chunks, frameBytes, perChunk } = fillFrames(count, 2 * 1024 * 1024);
     const socket = ws._socket;
     if (typeof socket.setNoDelay === 'function') socket.setNoDelay(true);
@@ -515,9 +519,17 @@ function createGateway(options = {}) {
     let sent = 0;
     return new Promise((resolve) => {
       let next = process.hrtime.bigint();
+      let due = true;  // sleeping: the timer for the next fill has run
       const spin = () => {
         while (sent < count && ws.readyState === ws.OPEN && !socket.destroyed) {
-          if (process.hrtime.bigint() < next) {
+          if (sleeping && !due) {
+            setTimeout(() => {
+              due = true;
+              spin();
+            }, Math.max(1, Math.round(intervalUs / 1000)));
+            return;
+          }
+          if (!sleeping && process.hrtime.bigint() < next) {
             // Let the event loop turn while waiting: the writes' completions
             // run there.
             setImmediate(spin);
@@ -541,6 +553,7 @@ function createGateway(options = {}) {
           }
           sent += 1;
           next += step;
+          due = false;
         }
         const texts = (array) => Array.from(array.subarray(0, sent), String);
         const answer = { sent, sentNs: texts(times), writtenNs: texts(written) };
@@ -578,14 +591,15 @@ function createGateway(options = {}) {
     //            send time of each in ns of the monotonic clock, as text],
     //            writtenNs: [when each write returned, the same way]};
     //            with "alsoConn", the same fills to that connection too, at
-    //            the same moments (+ alsoSentNs, alsoWrittenNs)
+    //            the same moments (+ alsoSentNs, alsoWrittenNs); with
+    //            "sleeping": true, a timer between fills (pacedFills)
     gateway_fills: (cmd, client) => {
       const ws = client(cmd);
       const count = cmd.count ?? 1;
       if (cmd.mode === 'push') return pushFills(ws, count, cmd.chunkBytes ?? 2 * 1024 * 1024);
       if (cmd.mode === 'paced') {
         const also = cmd.alsoConn === undefined ? null : client({ conn: cmd.alsoConn });
-        return pacedFills(ws, count, cmd.intervalUs ?? 500, also);
+        return pacedFills(ws, count, cmd.intervalUs ?? 500, also, cmd.sleeping === true);
       }
       if (cmd.mode !== undefined) throw new Error(`unknown gateway_fills mode ${cmd.mode}`);
       return burstFills(ws, count);
