@@ -212,13 +212,11 @@ async function main() {
       }
       await assert.rejects(sandbox.command({ cmd: 'gateway_fills', mode: 'other', count: 1 }), /unknown/);
     });
-    await check('sleeping paced fills come a timer apart, in order', async () => {
+    await check('sleeping paced fills keep the pace, in order', async () => {
       const answer = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 5, intervalUs: 1000, sleeping: true });
       assert.strictEqual(answer.sent, 5);
       const sent = answer.sentNs.map(BigInt);
-      // A timer of about a millisecond between each two (the timers' clock
-      // is read once per turn of the loop: a little less is possible).
-      assert.ok(sent[4] - sent[0] >= 3500000n, `four timers took ${sent[4] - sent[0]} ns`);
+      for (let i = 1; i < 5; i++) assert.ok(sent[i] - sent[i - 1] >= 900000n, `fill ${i + 1}: about a millisecond after fill ${i}`);
       for (let i = 1; i <= 5; i++) {
         assert.strictEqual((await c.topic('XBFTXFIL')).body.fxse, `B${String(i).padStart(8, '0')}`);
       }

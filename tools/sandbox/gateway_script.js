@@ -497,10 +497,10 @@ function createGateway(options = {}) {
   // `also`: a second connection that gets each fill at the same moment (the
   // two writes in turn, each going first every other fill), with its own
   // times (`alsoSentNs`, `alsoWrittenNs`).
-  // `sleeping`: between two fills the process sleeps on a timer of
-  // `intervalUs` (at least a millisecond: the timers' grain) from the end of
-  // one write to the next, instead of polling the clock, as a gateway with
-  // nothing to send does; the pace is then a little slower than asked.
+  // `sleeping`: until each fill's moment the process sleeps (a wait on a
+  // futex for the time left, finer than the timers' millisecond) instead of
+  // polling the clock, as a gateway with nothing to send does, and lets its
+  // event loop turn once after each write.
   function pacedFills(ws, count, intervalUs, also = null, sleeping = false) {
     const { chunks, frameBytes, perChunk } = fillFrames(count, 2 * 1024 * 1024);
     const socket = ws._socket;
@@ -519,17 +519,13 @@ function createGateway(options = {}) {
     let sent = 0;
     return new Promise((resolve) => {
       let next = process.hrtime.bigint();
-      let due = true;  // sleeping: the timer for the next fill has run
+      const pause = sleeping ? new Int32Array(new SharedArrayBuffer(4)) : null;
       const spin = () => {
         while (sent < count && ws.readyState === ws.OPEN && !socket.destroyed) {
-          if (sleeping && !due) {
-            setTimeout(() => {
-              due = true;
-              spin();
-            }, Math.max(1, Math.round(intervalUs / 1000)));
-            return;
-          }
-          if (!sleeping && process.hrtime.bigint() < next) {
+          if (pause) {
+            const leftMs = Number(next - process.hrtime.bigint()) / 1e6;
+            if (leftMs > 0) Atomics.wait(pause, 0, 0, leftMs);
+          } else if (process.hrtime.bigint() < next) {
             // Let the event loop turn while waiting: the writes' completions
             // run there.
             setImmediate(spin);
@@ -553,7 +549,10 @@ function createGateway(options = {}) {
           }
           sent += 1;
           next += step;
-          due = false;
+          if (pause && sent < count) {
+            setImmediate(spin);
+            return;
+          }
         }
         const texts = (array) => Array.from(array.subarray(0, sent), String);
         const answer = { sent, sentNs: texts(times), writtenNs: texts(written) };
@@ -592,7 +591,7 @@ function createGateway(options = {}) {
     //            writtenNs: [when each write returned, the same way]};
     //            with "alsoConn", the same fills to that connection too, at
     //            the same moments (+ alsoSentNs, alsoWrittenNs); with
-    //            "sleeping": true, a timer between fills (pacedFills)
+    //            "sleeping": true, asleep between fills (pacedFills)
     gateway_fills: (cmd, client) => {
       const ws = client(cmd);
       const count = cmd.count ?? 1;
