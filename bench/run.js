@@ -517,7 +517,7 @@ function pacedTable(p) {
   const rows = [];
   const names = { cpp: 'C++ client', js: 'JS ws client', sdk: 'placeOrder' };
   for (const pass of p.passes) {
-    const where = pass.cpuList ? `every process on cores ${pass.cpuList}` : 'all cores';
+    const where = pass.cpuList ? `every process on cores ${pass.cpuList}` : 'every process where the system puts it';
     rows.push([`(6)  unsigned orders, ${pass.label}`, `${where}; the bench gateway asleep between requests, wss;`
       + ` ${pass.rounds} interleaved rounds per shape`]);
     for (const shape of Object.values(pass.shapes)) {
@@ -558,7 +558,7 @@ function print(r) {
   const extra = r.benchGateway ? `extra: ${r.benchGateway.awakeMicroseconds > 0 ? 'awake gateway' : 'sleeping gateway'}, `
     + `${r.callerCore && !r.callerCore.skipped ? 'pinned callers' : 'callers unpinned'}` : 'extra';
   for (const [transport, o] of Object.entries(r.orders || {})) {
-    for (const [kind, label] of [['unsigned', `(1a) ${extra}: placeOrder, dmaLogin (unsigned)`], ['signed', '(1b) placeOrder, login (signed)']]) {
+    for (const [kind, label] of [['unsigned', `(1a) ${extra}, unsigned`], ['signed', '(1b) placeOrder, login (signed)']]) {
       const x = o[kind];
       if (!x) continue;
       rows.push([`${label}, ${transport}`, rt(x.sdk)]);

@@ -201,8 +201,8 @@ async function main() {
     // `alsoWrittenNs`.
     // `gc`: the collector's pauses meanwhile, [start, end] in ns of the same
     // clock, so that a late fill can be told from a collection.
-    // `sleeping`: the sandbox sleeps on a timer between fills instead of
-    // polling its clock (bench/paced.js's stream, where the gateway is not to
+    // `sleeping`: the sandbox sleeps between fills instead of polling its
+    // clock (bench/paced.js's stream, where the gateway is not to
     // hold a core of its own); `cpuUs` and `wallUs`: this process's CPU time
     // (all its threads) and the wall time from the measured fills' start to
     // the sandbox's answer after the last.
