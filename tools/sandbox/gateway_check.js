@@ -216,7 +216,10 @@ async function main() {
       const answer = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 5, intervalUs: 1000, sleeping: true });
       assert.strictEqual(answer.sent, 5);
       const sent = answer.sentNs.map(BigInt);
-      for (let i = 1; i < 5; i++) assert.ok(sent[i] - sent[i - 1] >= 900000n, `fill ${i + 1}: about a millisecond after fill ${i}`);
+      // None before its moment (a late one is followed by the next at once).
+      for (let i = 1; i < 5; i++) {
+        assert.ok(sent[i] - sent[0] >= BigInt(i) * 1000000n - 50000n, `fill ${i + 1}: ${sent[i] - sent[0]} ns after the first`);
+      }
       for (let i = 1; i <= 5; i++) {
         assert.strictEqual((await c.topic('XBFTXFIL')).body.fxse, `B${String(i).padStart(8, '0')}`);
       }
