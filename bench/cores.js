@@ -31,10 +31,8 @@ function parseList(text) {
   return out;
 }
 
-// {caller, others: "list"} from the cores this process may use (the last
-// one for the callers), or {skipped: why}. `status`: the text of
-// /proc/self/status (read when not given).
-function plan(status = null) {
+// The cores this process may use (Linux), or {skipped: why}.
+function usable(status = null) {
   if (status === null) {
     if (process.platform !== 'linux') return { skipped: 'not Linux' };
     try {
@@ -45,7 +43,44 @@ function plan(status = null) {
   }
   const m = /^Cpus_allowed_list:\s*(\S+)/m.exec(status);
   const cores = m ? parseList(m[1]) : null;
-  if (!cores) return { skipped: 'the usable cores are unknown' };
+  return cores ? { cores } : { skipped: 'the usable cores are unknown' };
+}
+
+// The verdict rows' small machine: {list: "0,1,2", all: "..."}, the first
+// `count` usable cores, on which every process of that pass runs; or
+// {skipped: why} where the machine has fewer than `count` + 1 usable cores
+// (the pass would be the same as the one on all cores) or is not Linux.
+function narrowPlan(count = 3, status = null) {
+  const u = usable(status);
+  if (u.skipped) return { skipped: u.skipped };
+  if (u.cores.length <= count) return { skipped: `${u.cores.length} usable cores (fewer than ${count + 1})` };
+  return { list: u.cores.slice(0, count).join(','), all: u.cores.join(',') };
+}
+
+// Every thread of the running process `pid` onto the cores `list`; the
+// threads and processes it starts later inherit them. Throws where taskset
+// fails.
+function pinProcess(pid, list) {
+  execFileSync('taskset', ['-a', '-p', '-c', list, String(pid)], { stdio: 'ignore' });
+}
+
+// The cores process `pid` may run on ("0-2"), or null when unknown.
+function allowedList(pid) {
+  try {
+    const m = /^Cpus_allowed_list:\s*(\S+)/m.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return m ? m[1] : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+// {caller, others: "list"} from the cores this process may use (the last
+// one for the callers), or {skipped: why}. `status`: the text of
+// /proc/self/status (read when not given).
+function plan(status = null) {
+  const u = usable(status);
+  if (u.skipped) return { skipped: u.skipped };
+  const { cores } = u;
   if (cores.length < 4) return { skipped: `${cores.length} usable cores (fewer than 4)` };
   const caller = cores[cores.length - 1];
   return { caller, others: cores.filter((c) => c !== caller).join(','), all: cores.join(','), pinned: [] };
@@ -110,4 +145,4 @@ function pinCaller(p, pid) {
   });
 }
 
-module.exports = { plan, parseList, keepAway, pinCaller, releaseAll };
+module.exports = { plan, parseList, keepAway, pinCaller, releaseAll, narrowPlan, pinProcess, allowedList };

@@ -69,7 +69,7 @@ function loginTexts(kind, { user, key, dmaLoginText }) {
 
 // Starts the floor client, logged in (`logins`: [{id, text}]) and ready to
 // send `orderText` (an order request as the SDK sent it):
-// {rounds(count) -> Promise<samples in µs>, fills(count) -> Promise<Map>, stop()}.
+// {rounds(count) -> Promise<samples in µs>, paced(...), fills(count) -> Promise<Map>, stop()}.
 async function startFloor({ url, caFile, logins, orderText, signKey, signText }) {
   const binary = buildFloor();
   const u = new URL(url);
@@ -134,6 +134,18 @@ async function startFloor({ url, caFile, logins, orderText, signKey, signText })
       const line = await nextLine();
       if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
       return line.slice(8).split(' ').map(Number);
+    },
+    // `lead` orders not counted, then `count` orders, each followed by a
+    // sleep of `gapUs` (0: back to back): {samples, cpuUs, wallUs}, the CPU
+    // time of the client's process and the wall time over the counted
+    // orders and their sleeps.
+    async paced(count, { gapUs = 0, lead = 0 } = {}) {
+      child.stdin.write(`paced ${count} ${Math.round(gapUs)} ${lead}\n`);
+      const line = await nextLine();
+      if (!line.startsWith('samples ')) throw new Error(`floor client: ${line}`);
+      const cpu = /^cpu (\d+) (\d+)$/.exec(await nextLine());
+      if (!cpu) throw new Error('floor client: no CPU time after its samples');
+      return { samples: line.slice(8).split(' ').map(Number), cpuUs: Number(cpu[1]), wallUs: Number(cpu[2]) };
     },
     // `count` orders with the time of each step: [{start, written, read,
     // parsed}] in µs from each order's start.

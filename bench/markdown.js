@@ -19,15 +19,53 @@ const verdict = (prefix) => {
   return v ? (v.pass ? 'PASS' : '**FAIL**') : pending;
 };
 
+// The verdicts whose ids start with `prefix`, as one cell: PASS when all
+// pass, else the failed ones named by the end of their ids.
+const verdictsOf = (prefix) => {
+  const found = (r.verdicts || []).filter((x) => x.id && x.id.startsWith(prefix));
+  if (found.length === 0) return pending;
+  const failed = found.filter((x) => !x.pass).map((x) => x.id.slice(x.id.lastIndexOf('/') + 1));
+  return failed.length === 0 ? 'PASS' : `**FAIL** (${failed.join(', ')})`;
+};
+const ratioText = (v) => (typeof v === 'number' ? v.toFixed(2) : '-');
+
+// The verdict rows (6) and (7) of each pass: per shape, each client's p50,
+// p99 and CPU time per order, and placeOrder's ratios (each the median of
+// the rounds' ratios).
+const pacedLines = () => {
+  const p = r.paced;
+  if (!p) return [];
+  const lines = ['| shape | C++ client | JS `ws` client | `placeOrder` | `placeOrder` p50 / C++, / JS; CPU / JS | goal | verdict |',
+    '|---|---|---|---|---|---|---|'];
+  const client = (c) => `${us(c.medianP50)} (p99 ${us(c.p99)}); CPU ${us(c.cpuPerOrderUs)}`;
+  for (const pass of p.passes) {
+    for (const [key, shape] of Object.entries(pass.shapes)) {
+      const { clients, ratios } = shape.figures;
+      const paced = shape.gapUs > 0;
+      const goal = paced ? '≤ 1.3 × C++, ≤ 0.9 × JS; CPU ≤ 1.2 × JS' : '≤ 2 × C++, ≤ 0.9 × JS';
+      lines.push(`| (6) ${shape.label}, ${pass.label} | ${client(clients.cpp)} | ${client(clients.js)} | ${client(clients.sdk)} | `
+        + `${ratioText(ratios.toCpp)}, ${ratioText(ratios.toJs)}; ${paced ? ratioText(ratios.cpuToJs) : `(${ratioText(ratios.cpuToJs)})`} | `
+        + `${goal} | ${verdictsOf(`${pass.key}/${key}/`)} |`);
+    }
+    const s = pass.stream;
+    if (s) {
+      lines.push(`| (7) fill stream, 1 per ms, ${pass.label} | | | session CPU ${s.percentOfCore.toFixed(1)} % of a core `
+        + `(${us(s.cpuPerFillUs)} per fill); fill written to callback p50 ${s.latency ? us(s.latency.p50) : '-'}, `
+        + `p99 ${s.latency ? us(s.latency.p99) : '-'} | | ≤ 10 % of a core; p50 ≤ 50 µs, p99 ≤ 1 ms | ${verdictsOf(`${pass.key}/stream/`)} |`);
+    }
+  }
+  if (p.narrow && p.narrow.skipped) lines.push(`| (6), (7) on 3 cores | skipped: ${p.narrow.skipped} | | | | | |`);
+  return lines;
+};
+
 // The order rows of one transport ("wss" or "ws") against the bench gateway.
 const orderRows = (transport, o) => {
   const rows = [];
   const u = o.unsigned;
-  const goal = transport === 'wss' ? '≤ 1.3' : '≤ 1.6';
   rows.push(u
-    ? [`(1a) \`placeOrder\`, \`dmaLogin\` (unsigned), ${transport}, p50`, `${us(u.medianP50.sdk)} (p99 ${us(u.sdk.p99)})`,
-      us(u.medianP50.floor), (u.ratio ?? u.medianP50.sdk / u.medianP50.floor).toFixed(2), goal, verdict(`(1a) ${transport}`)]
-    : [`(1a) ${transport}`, pending, pending, '', goal, verdict(`(1a) ${transport}`)]);
+    ? [`(1a) extra: \`placeOrder\`, \`dmaLogin\` (unsigned), ${transport}, p50`, `${us(u.medianP50.sdk)} (p99 ${us(u.sdk.p99)})`,
+      us(u.medianP50.floor), (u.ratio ?? u.medianP50.sdk / u.medianP50.floor).toFixed(2), '', '']
+    : [`(1a) extra: ${transport}`, pending, pending, '', '', '']);
   const g = o.signed;
   if (g && g.signingFloor) {
     rows.push([`(1b) \`placeOrder\`, \`login\` (signed), ${transport}, p50`, `${us(g.medianP50.sdk)} (p99 ${us(g.sdk.p99)})`,
@@ -47,9 +85,9 @@ const ft = r.fillThroughput;
 const rows = [
   ...Object.entries(r.orders || {}).flatMap(([transport, o]) => orderRows(transport, o)),
   // Results from before the write's end was recorded count from its call.
-  [`(3a) ${fl && fl.fromWriteCall ? 'fill written' : 'fill'} to JS callback, 1 every 500 µs, p50 / p99`,
+  [`(3a) extra: ${fl && fl.fromWriteCall ? 'fill written' : 'fill'} to JS callback, 1 every 500 µs, p50 / p99`,
     fl && fl.latency ? `${us(fl.latency.p50)} / ${us(fl.latency.p99)}` : pending,
-    fl && fl.floor ? `${us(fl.floor.p50)} / ${us(fl.floor.p99)}` : '', '', 'p50 ≤ 30 µs, p99 ≤ 1 ms or ≤ 1.2 × floor', verdict('(3a)')],
+    fl && fl.floor ? `${us(fl.floor.p50)} / ${us(fl.floor.p99)}` : '', '', '', ''],
   ...(fl && fl.fromWriteCall ? [[`(3a) for reference: from the sandbox's call to write (the write itself p50 ${us(fl.sandboxWrite.p50)})`,
     `${us(fl.fromWriteCall.p50)} / ${us(fl.fromWriteCall.p99)}`,
     fl.floorFromWriteCall ? `${us(fl.floorFromWriteCall.p50)} / ${us(fl.floorFromWriteCall.p99)}` : '', '', '', '']] : []),
@@ -74,14 +112,21 @@ const gateway = awake === undefined ? ''
 const pinned = !r.callerCore ? ''
   : r.callerCore.skipped ? ` The order rows' callers were not pinned (${r.callerCore.skipped}).`
     : ` The order rows' callers shared core ${r.callerCore.caller}.`;
-const lines = [
-  `Measured ${r.date.slice(0, 10)} on ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}`
-    + ` (a shared machine: load average ${m.loadAverage.join(', ')} at the start). RSA SHA-1 signature p50 ${us(r.signature.p50)}.`
-    + gateway + pinned,
+const extraLines = r.orders || r.fillThroughput || r.idle ? [
+  `Rows (1) to (5); (1a) and (3a) are extra rows, without a verdict.${gateway}${pinned}`,
   '',
   '| figure | zelan_js | floor | ratio | goal | verdict |',
   '|---|---|---|---|---|---|',
   ...rows.map((row) => `| ${row.join(' | ')} |`),
+] : [];
+const lines = [
+  `Measured ${r.date.slice(0, 10)} on ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}`
+    + ` (a shared machine: load average ${m.loadAverage.join(', ')} at the start).`
+    + (r.signature ? ` RSA SHA-1 signature p50 ${us(r.signature.p50)}.` : ''),
+  '',
+  ...(r.paced ? ['Rows (6) and (7): p50 (p99); CPU time of the process per order. Ratios are the medians of the rounds\' ratios.',
+    '', ...pacedLines(), ''] : []),
+  ...extraLines,
 ];
 // The stages pass, when the run made one.
 const s = r.stages;

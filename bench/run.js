@@ -4,7 +4,17 @@
 // their floors, with the local sandbox gateway, prints a table with verdicts,
 // and writes the same figures to bench-results.json at the top of the
 // repository.
-//   (1a) Stock.placeOrder after dmaLogin (unsigned) against the floor, a
+//   (6)  the verdict rows of the order road (bench/paced.js): unsigned
+//        Stock.placeOrder after dmaLogin beside a minimal C++ client and a
+//        plain JavaScript client on `ws`, back to back, 1 per 1 ms and 1 per
+//        10 ms (a timer between orders), against the bench gateway asleep
+//        between requests, with each one's p50, p99 and CPU time per order
+//   (7)  a fill stream of 1 per ms to a session doing nothing else: its
+//        share of a core and the fills' latency
+//        (6) and (7) run twice: on all cores, and with every process on 3
+//        cores (taskset -c 0-2; skipped with fewer than 4 cores).
+//        `npm run bench -- --paced-only` runs them alone.
+//   (1a) extra, no verdict: Stock.placeOrder after dmaLogin (unsigned) against the floor, a
 //        minimal C++ WebSocket client (bench/floor/floor_client.cpp) logged in
 //        by the same DMA login and sending the SDK's own order request;
 //        interleaved rounds; judged on the median over the rounds of each
@@ -22,7 +32,7 @@
 //        own requests would; for reference, the floor sending the SDK's signed
 //        request as it is, plus one signature timed on its own
 //   (2)  the RSA SHA-1 signature per order, measured in-process with the same key
-//   (3a) fill latency: one fill every 500 µs, from the end of the sandbox's
+//   (3a) extra, no verdict: fill latency: one fill every 500 µs, from the end of the sandbox's
 //        write of it (the fill is then in the client's socket) to the
 //        setOnFilled callback (the same monotonic clock in both processes);
 //        beside it, the same from the sandbox's call to write, and that
@@ -38,7 +48,8 @@
 // a fill and prints the median of each step. BENCH_PERF=1 adds a `perf`
 // profile of an order and fill run.
 // Environment knobs (for quick runs): BENCH_ROUNDS, BENCH_ROUND_ORDERS,
-// BENCH_FILLS, BENCH_PACED_FILLS, BENCH_IDLE_MS, BENCH_MEMORY_ORDERS.
+// BENCH_FILLS, BENCH_PACED_FILLS, BENCH_IDLE_MS, BENCH_MEMORY_ORDERS; for
+// (6) and (7) BENCH_PACED_ROUNDS, BENCH_PACED_ORDERS, BENCH_STREAM_FILLS.
 const { fork, spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -50,6 +61,7 @@ const { signedText } = require('../tools/sandbox/gateway_script');
 const { startFloor, loginTexts } = require('./floor');
 const { startBenchGateway } = require('./gateway');
 const stagesPass = require('./stages');
+const pacedRows = require('./paced');
 const cores = require('./cores');
 const profile = require('./perf');
 const wire = require('./wire');
@@ -74,6 +86,8 @@ const IDLE_MS = Number(process.env.BENCH_IDLE_MS || 10000);
 const MEMORY_ORDERS = Number(process.env.BENCH_MEMORY_ORDERS || 20000);
 const STAGES = process.argv.includes('--stages') || process.env.BENCH_STAGES === '1';
 const PERF = process.env.BENCH_PERF === '1';
+// `--paced-only`: the verdict rows (6) and (7) alone.
+const PACED_ONLY = process.argv.includes('--paced-only');
 // How long the bench gateway's connection keeps polling after the last bytes
 // it read: longer than the gap between two orders of a round, signed ones
 // included (the signature takes some 300 µs).
@@ -83,13 +97,10 @@ const GATEWAY_AWAKE_US = process.argv.includes('--sleeping-gateway') ? 0 : 2000;
 const PIN_CALLERS = !process.argv.includes('--unpinned');
 const ORDER = { buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000 };
 
-// The goals. The unsigned ratio is to the floor's raw round trip on each
-// transport; the signed one to the floor that signs each order itself. A
-// fill p99 also passes within `fillP99FloorRatio` of the floor client's p99
-// over the same fills (the machine's own outliers).
+// The goals of the rows here (those of (6) and (7): bench/figures.js). The
+// signed ratio is to the floor that signs each order itself.
 const GOAL = {
-  unsignedRatio: { wss: 1.3, ws: 1.6 }, signedRatio: 1.1, fillP50Us: 30, fillP99Us: 1000, fillP99FloorRatio: 1.2,
-  fillsPerSecond: 300000, fillSpanMs: 1000, idlePercent: 0.5, memoryBytes: 5e6,
+  signedRatio: 1.1, fillsPerSecond: 300000, fillSpanMs: 1000, idlePercent: 0.5, memoryBytes: 5e6,
 };
 const TRANSPORTS = ['wss', 'ws'];
 
@@ -471,14 +482,8 @@ const judgedRatio = (ratio, sdk, floor) =>
 
 function verdicts(r) {
   const out = [];
+  for (const pass of (r.paced && r.paced.passes) || []) out.push(...pass.verdicts);
   for (const [transport, o] of Object.entries(r.orders || {})) {
-    if (o.unsigned) {
-      const m = o.unsigned.medianP50;
-      const ratio = o.unsigned.ratio;
-      const goal = GOAL.unsignedRatio[transport];
-      out.push({ target: `(1a) ${transport}: unsigned placeOrder p50 ≤ ${goal} × floor p50`,
-        value: judgedRatio(ratio, m.sdk, m.floor), pass: ratio <= goal });
-    }
     if (o.signed && o.signed.signingFloor) {
       const sdk = o.signed.medianP50.sdk;
       const g = o.signed.signingFloor.medianP50;
@@ -486,18 +491,6 @@ function verdicts(r) {
       out.push({ target: `(1b) ${transport}: signed placeOrder p50 ≤ ${GOAL.signedRatio} × the floor signing each order`,
         value: judgedRatio(ratio, sdk, g), pass: ratio <= GOAL.signedRatio });
     }
-  }
-  const fl = r.fillLatency;
-  if (fl) {
-    const l = fl.latency;
-    const complete = fl.delivered === fl.sent && fl.sent === PACED_FILLS
-      && (!fl.warmup || fl.warmup.delivered === fl.warmup.sent);
-    const p99Bound = Math.max(GOAL.fillP99Us, fl.floor ? GOAL.fillP99FloorRatio * fl.floor.p99 : 0);
-    out.push({ target: `(3a) fill latency (from the fill written) p50 ≤ ${GOAL.fillP50Us} µs and p99 ≤ ${GOAL.fillP99Us} µs`
-      + ` (or ≤ ${GOAL.fillP99FloorRatio} × the floor client's p99), all delivered`,
-      value: l ? `p50 ${us(l.p50)}, p99 ${us(l.p99)}${fl.floor ? ` (floor ${us(fl.floor.p99)})` : ''},`
-        + ` ${count(fl.delivered)} of ${count(fl.sent)}` : 'none delivered',
-      pass: !!l && complete && l.p50 <= GOAL.fillP50Us && l.p99 <= p99Bound });
   }
   const ft = r.fillThroughput;
   if (ft) {
@@ -519,6 +512,38 @@ function verdicts(r) {
   return out;
 }
 
+// The rows of (6) and (7), one pass after the other.
+function pacedTable(p) {
+  const rows = [];
+  const names = { cpp: 'C++ client', js: 'JS ws client', sdk: 'placeOrder' };
+  for (const pass of p.passes) {
+    const where = pass.cpuList ? `every process on cores ${pass.cpuList}` : 'every process where the system puts it';
+    rows.push([`(6)  unsigned orders, ${pass.label}`, `${where}; the bench gateway asleep between requests, wss;`
+      + ` ${pass.rounds} interleaved rounds per shape`]);
+    for (const shape of Object.values(pass.shapes)) {
+      const f = shape.figures;
+      rows.push([`     ${shape.label}`, `${count(shape.orders)} orders per client and round`]);
+      for (const [name, c] of Object.entries(f.clients)) {
+        rows.push([`       ${names[name]}`, `p50 ${us(c.medianP50)}   p99 ${us(c.p99)}   CPU ${us(c.cpuPerOrderUs)} per order`
+          + `   (rounds' p50s ${c.roundP50.map((v) => v.toFixed(0)).join(' ')}; one order per ${us(c.periodUs)})`]);
+      }
+      const x = f.ratios;
+      rows.push(['       placeOrder, median of the rounds\' ratios', `p50 ${x.toCpp.toFixed(2)} × C++   ${x.toJs.toFixed(2)} × JS`
+        + `   CPU per order ${x.cpuToJs.toFixed(2)} × JS`]);
+    }
+    const s = pass.stream;
+    if (s) {
+      rows.push([`(7)  fill stream, 1 per ms, ${pass.label}`, `session CPU ${s.percentOfCore.toFixed(1)} % of a core`
+        + ` (${us(s.cpuPerFillUs)} per fill, ${count(s.fillsPerSecond)} fills/s)`]);
+      rows.push(['     fill written to callback', s.latency ? `p50 ${us(s.latency.p50)}   p99 ${us(s.latency.p99)}   max ${us(s.latency.max)}`
+        + `   (${count(s.delivered)} of ${count(s.sent)} after ${count(s.warmup)} warm-up fills)` : `none of ${count(s.sent)} delivered`]);
+    }
+    rows.push(['     cores of each process', Object.entries(pass.affinity).map(([k, v]) => `${k} ${v}`).join(', ')]);
+  }
+  if (p.narrow.skipped) rows.push(['(6), (7) on 3 cores', `skipped: ${p.narrow.skipped}`]);
+  return rows;
+}
+
 function table(rows) {
   const width = Math.max(...rows.map((row) => row[0].length));
   return rows.map((row) => `  ${row[0].padEnd(width)}  ${row[1]}`).join('\n');
@@ -529,8 +554,11 @@ function print(r) {
   const lines = [`zelan_js bench, ${r.date}`, `machine: ${m.cpu}, ${m.cores} cores, ${m.memory}, ${m.os}, Node ${m.node}, load ${m.loadAverage.join(' ')}`, ''];
   const rows = [];
   const rt = (s) => `p50 ${us(s.p50)}   p99 ${us(s.p99)}   mean ${us(s.mean)}   (n ${count(s.n)})`;
+  if (r.paced) rows.push(...pacedTable(r.paced));
+  const extra = r.benchGateway ? `extra: ${r.benchGateway.awakeMicroseconds > 0 ? 'awake gateway' : 'sleeping gateway'}, `
+    + `${r.callerCore && !r.callerCore.skipped ? 'pinned callers' : 'callers unpinned'}` : 'extra';
   for (const [transport, o] of Object.entries(r.orders || {})) {
-    for (const [kind, label] of [['unsigned', '(1a) placeOrder, dmaLogin (unsigned)'], ['signed', '(1b) placeOrder, login (signed)']]) {
+    for (const [kind, label] of [['unsigned', `(1a) ${extra}, unsigned`], ['signed', '(1b) placeOrder, login (signed)']]) {
       const x = o[kind];
       if (!x) continue;
       rows.push([`${label}, ${transport}`, rt(x.sdk)]);
@@ -538,7 +566,7 @@ function print(r) {
       rows.push(['     p50 of each round, placeOrder/floor', `${x.rounds.map((y) => `${y.sdk.toFixed(0)}/${y.floor.toFixed(0)}`).join(' ')} µs`]);
       rows.push(['     medians of the rounds\' p50', `placeOrder ${us(x.medianP50.sdk)}   floor ${us(x.medianP50.floor)}`
         + `   ratio ${(x.medianP50.sdk / x.medianP50.floor).toFixed(2)}   ours ${us(x.medianP50.sdk - x.medianP50.floor)}`]);
-      if (kind === 'unsigned') rows.push(['     median of the rounds\' ratios', `${x.ratio.toFixed(2)} (judged)`]);
+      if (kind === 'unsigned') rows.push(['     median of the rounds\' ratios', `${x.ratio.toFixed(2)} (no verdict)`]);
       if (kind === 'signed' && x.signingFloor) {
         const g = x.signingFloor;
         rows.push(['     the floor signing each order', `p50 ${us(g.p50)}   p99 ${us(g.p99)}   median of the rounds' p50 ${us(g.medianP50)}`
@@ -560,11 +588,13 @@ function print(r) {
     rows.push(['     callers\' core', c.skipped ? `none: ${c.skipped}`
       : `${c.caller}, for the SDK's JavaScript thread and the floor client of each row in turn; all else on ${c.others}`]);
   }
-  rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
+  if (r.signature) {
+    rows.push(['(2)  RSA SHA-1 signature per order', `p50 ${us(r.signature.p50)}   mean ${us(r.signature.mean)}   (in-process, node's OpenSSL)`]);
+  }
   if (r.fillLatency) {
     const f = r.fillLatency;
     const spread = (x) => `p50 ${us(x.p50)}   p99 ${us(x.p99)}   max ${us(x.max)}`;
-    rows.push([`(3a) fill latency, 1 every ${f.intervalUs} µs`, f.latency
+    rows.push([`(3a) extra: fill latency, 1 every ${f.intervalUs} µs`, f.latency
       ? `${spread(f.latency)}   (${count(f.delivered)} of ${count(f.sent)} delivered${f.warmup ? `, after ${count(f.warmup.delivered)} of ${count(f.warmup.sent)} warm-up fills` : ''})`
       : `none of ${count(f.sent)} delivered`]);
     if (f.latency && f.fromWriteCall) {
@@ -636,13 +666,17 @@ async function main() {
       ZELAN_CERT_PASS: user.certPass,
     };
 
-    process.stdout.write('measuring the signature...\n');
-    r.signature = measureSigning(key);
     process.stdout.write('building the floor client...\n');
     require('./floor').buildFloor();
-
-    await step(r, 'main pass', () => mainPass(r, sandbox, baseEnv, url, user, key));
-    if (PERF) {
+    const startPacedWorker = (opts) => startWorker(sandbox, baseEnv, opts);
+    r.paced = await pacedRows.run({ sandbox, startWorker: startPacedWorker, log: (text) => process.stdout.write(text),
+      step: (name, fn) => step(r, name, fn) });
+    if (!PACED_ONLY) {
+      process.stdout.write('measuring the signature...\n');
+      r.signature = measureSigning(key);
+      await step(r, 'main pass', () => mainPass(r, sandbox, baseEnv, url, user, key));
+    }
+    if (PERF && !PACED_ONLY) {
       process.stdout.write('the perf profile...\n');
       await step(r, 'perf', async () => {
         const fast = await startBenchGateway(sandbox, { awakeMicroseconds: GATEWAY_AWAKE_US });

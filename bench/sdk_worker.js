@@ -11,7 +11,8 @@
 // through the parent. After logging in the worker sends {type: "ready",
 // conn, stages}; then it runs the parent's jobs one at a time:
 //   {type: "run", id, what, args} -> {type: "done", id, ok, result | error}
-// with `what` one of idle, paced-fills, pushed-fills, orders, memory, end.
+// with `what` one of idle, paced-fills, pushed-fills, orders, paced-orders,
+// memory, end.
 const fs = require('fs');
 const path = require('path');
 const v8 = require('v8');
@@ -200,7 +201,12 @@ async function main() {
     // `alsoWrittenNs`.
     // `gc`: the collector's pauses meanwhile, [start, end] in ns of the same
     // clock, so that a late fill can be told from a collection.
-    async 'paced-fills'({ count, intervalUs, warmup = 0, alsoConn }) {
+    // `sleeping`: the sandbox sleeps between fills instead of polling its
+    // clock (bench/paced.js's stream, where the gateway is not to
+    // hold a core of its own); `cpuUs` and `wallUs`: this process's CPU time
+    // (all its threads) and the wall time from the measured fills' start to
+    // the sandbox's answer after the last.
+    async 'paced-fills'({ count, intervalUs, warmup = 0, alsoConn, sleeping = false }) {
       const total = warmup + count;
       const arrived = new Array(total + 1);
       const stages = hooks ? new Array(total + 1) : null;
@@ -236,10 +242,29 @@ async function main() {
         }
       });
       observer.observe({ entryTypes: ['gc'] });
+      // The CPU time over the measured fills: from the first of them (or
+      // from the command, without warm-up fills) to the answer.
+      let cpu0 = null;
+      let wall0 = 0n;
+      const startCpu = () => {
+        cpu0 = process.cpuUsage();
+        wall0 = process.hrtime.bigint();
+      };
+      const counting = onFill;
+      if (warmup > 0) {
+        onFill = (err, fill, now) => {
+          counting(err, fill, now);
+          if (cpu0 === null && fillNumber(fill) === warmup) startCpu();
+        };
+      }
       try {
         const command = { cmd: 'gateway_fills', mode: 'paced', count: total, intervalUs, conn };
         if (alsoConn !== undefined) command.alsoConn = alsoConn;
+        if (sleeping) command.sleeping = true;
+        if (warmup === 0) startCpu();
         const answer = await sandbox(command);
+        const cpu = cpu0 ? process.cpuUsage(cpu0) : null;
+        const wallUs = cpu0 ? Number(process.hrtime.bigint() - wall0) / 1e3 : 0;
         await settle(() => delivered === total, () => delivered);
         observer.disconnect();
         const measuredUs = [];
@@ -267,7 +292,8 @@ async function main() {
         return { sent: Math.max(0, answer.sent - warmup), delivered: latencyUs.length,
           warmup: { sent: Math.min(answer.sent, warmup), delivered: warmupUs.length, latencyUs: warmupUs },
           errors, strays, latencyUs, fromCallUs, writeUs, stages: stages ? stageRows : undefined,
-          fills: measuredUs, alsoSentNs: answer.alsoSentNs, alsoWrittenNs: answer.alsoWrittenNs, gc };
+          fills: measuredUs, alsoSentNs: answer.alsoSentNs, alsoWrittenNs: answer.alsoWrittenNs, gc,
+          cpuUs: cpu ? cpu.user + cpu.system : null, wallUs };
       } finally {
         observer.disconnect();
         onFill = null;
@@ -346,6 +372,35 @@ async function main() {
         if (hooks) hooks.stageTimes(false);
       }
       return { samples: Array.from(samples), placed: placedSoFar, stages: stageRows || undefined };
+    },
+
+    // `lead` orders not counted, then `count`, each followed by a timer of
+    // `gapUs` (0: back to back, the event loop turning every 500 orders as
+    // in `orders`): {samples (µs), cpuUs, wallUs}, this process's CPU time
+    // (all its threads) and the wall time over the counted orders and their
+    // timers.
+    async 'paced-orders'({ count, gapUs = 0, lead = 0 }) {
+      const gapMs = gapUs / 1000;
+      const samples = new Float64Array(count);
+      let cpu0 = null;
+      let wall0 = 0n;
+      for (let i = -lead; i < count; i++) {
+        if (i === 0) {
+          cpu0 = process.cpuUsage();
+          wall0 = process.hrtime.bigint();
+        }
+        const started = process.hrtime.bigint();
+        const placed = sdk.stock.placeOrder(account, order);
+        const ended = process.hrtime.bigint();
+        if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
+        placedSoFar += 1;
+        if (i >= 0) samples[i] = Number(ended - started) / 1e3;
+        if (gapMs > 0) await sleep(gapMs);
+        else if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
+      }
+      const cpu = process.cpuUsage(cpu0);
+      return { samples: Array.from(samples), cpuUs: cpu.user + cpu.system,
+        wallUs: Number(process.hrtime.bigint() - wall0) / 1e3 };
     },
 
     // The memory after 1,000 and 10,000 orders and now, with the orders

@@ -24,6 +24,12 @@
 //                of the config's "signText" with its "signKey" (PEM), as a
 //                raw client that signs its own requests would (the signature
 //                is the body's own: PKCS#1 v1.5 is deterministic)
+//   paced <n> <gap µs> <lead>  <lead> orders not counted, then n counted, each
+//                followed by a sleep of <gap µs> (0: back to back), as a
+//                trader's program sends them; answers "samples <µs> ..." and
+//                then "cpu <µs> <wall µs>": this process's user and system
+//                CPU time (getrusage) and the wall time over the counted
+//                orders and the sleeps after them
 //   fills <n>    read n pushed fills of the sandbox's series; answers
 //                "fills <number>:<ns> ..." with the monotonic time (ns) at
 //                which each was read whole (the floor of the fill latency)
@@ -37,6 +43,7 @@
 #include <openssl/rsa.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -51,6 +58,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../native_handles.h"
@@ -297,6 +305,14 @@ std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> read_key(const std::string& 
   return key;
 }
 
+// This process's user and system CPU time so far, in µs.
+double cpu_micros() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  const auto micros = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+  return micros(u.ru_utime) + micros(u.ru_stime);
+}
+
 // When an order's frame was written and its reply read whole.
 struct Marks {
   std::chrono::steady_clock::time_point written;
@@ -373,7 +389,12 @@ int run(const Json& config) {
     }
     const bool signing = verb == "runsigned";
     const bool staged = verb == "runstaged";
-    if ((verb != "run" && !signing && !staged) || count <= 0 || body.empty() || (signing && !sign_key)) {
+    const bool paced = verb == "paced";
+    long gap_us = 0;
+    long lead = 0;
+    if (paced) command >> gap_us >> lead;
+    if ((verb != "run" && !signing && !staged && !paced) || count <= 0 || body.empty() || (signing && !sign_key) ||
+        gap_us < 0 || lead < 0) {
       throw Failure("unexpected command: " + line);
     }
     std::vector<double> samples;
@@ -381,7 +402,13 @@ int run(const Json& config) {
     std::vector<std::pair<double, double>> stages;
     if (staged) stages.reserve(static_cast<size_t>(count));
     Marks marks;
-    for (long i = 0; i < count; ++i) {
+    double cpu_at_start = 0;
+    std::chrono::steady_clock::time_point wall_at_start;
+    for (long i = -lead; i < count; ++i) {
+      if (i == 0) {
+        cpu_at_start = cpu_micros();
+        wall_at_start = std::chrono::steady_clock::now();
+      }
       const auto started = std::chrono::steady_clock::now();
       if (signing) (void)sign_once(sign_key.get(), sign_text);
       std::string id = "F";
@@ -396,6 +423,8 @@ int run(const Json& config) {
         throw Failure("order: " + (failed.empty() ? std::string("no order record") : failed));
       }
       const auto elapsed = std::chrono::steady_clock::now() - started;
+      if (gap_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(gap_us));
+      if (i < 0) continue;
       samples.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
       if (staged) {
         stages.emplace_back(std::chrono::duration<double, std::micro>(marks.written - started).count(),
@@ -409,6 +438,11 @@ int run(const Json& config) {
       out += number;
     }
     std::cout << out << std::endl;
+    if (paced) {
+      const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wall_at_start).count();
+      std::snprintf(number, sizeof number, "cpu %.0f", cpu_micros() - cpu_at_start);
+      std::cout << number << " " << static_cast<long long>(wall) << std::endl;
+    }
     if (staged) {
       out = "stages";
       for (const auto& [written, read] : stages) {

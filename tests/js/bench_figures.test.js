@@ -5,7 +5,7 @@
 // work after the wrong cause. And the core the order rows' two callers share.
 const test = require('node:test');
 const assert = require('node:assert');
-const { fillOutliers, pairedRatio } = require('../../bench/figures');
+const { fillOutliers, pairedRatio, cpuPerOrder, shapeFigures, streamFigures, pacedVerdicts, PACED_GOAL } = require('../../bench/figures');
 const { road, slowest } = require('../../bench/stages');
 const cores = require('../../bench/cores');
 
@@ -66,42 +66,47 @@ test('the slowest share of samples is taken by their own span, at least one', ()
   assert.deepStrictEqual(slowest(rows, 'a', 'b', 0.01), [{ a: 10, b: 40 }]);
 });
 
-test("the README's tables give each transport its own verdict", () => {
-  // Verdicts that differ between wss and ws: "(1a) ws" must not take the
-  // verdict of "(1a) wss: ...", which comes first.
+// Runs bench/markdown.js on `results`; its output.
+function markdown(results) {
   const { execFileSync } = require('node:child_process');
   const fs = require('node:fs');
   const os = require('node:os');
   const path = require('node:path');
-  const verdicts = [
-    ['(1a) wss: unsigned placeOrder p50 ≤ 1.3 × floor p50', false],
-    ['(1b) wss: signed placeOrder p50 ≤ 1.1 × the floor signing each order', false],
-    ['(1a) ws: unsigned placeOrder p50 ≤ 1.6 × floor p50', true],
-    ['(1b) ws: signed placeOrder p50 ≤ 1.1 × the floor signing each order', true],
-    ['(3a) fill latency p50 ≤ 30 µs', false],
-    ['(3b) ≥ 300,000 fills/s', true],
-  ].map(([target, pass]) => ({ target, value: '', pass }));
-  const results = {
-    date: '2026-12-15T00:00:00Z',
-    machine: { cpu: 'cpu', cores: 2, memory: '1 MiB', os: 'os', node: 'v20', loadAverage: [0, 0, 0] },
-    signature: { p50: 260 },
-    orders: { wss: {}, ws: {} },
-    verdicts,
-  };
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-md-'));
   const file = path.join(dir, 'results.json');
   fs.writeFileSync(file, JSON.stringify(results));
-  const out = execFileSync(process.execPath, [path.join(__dirname, '..', '..', 'bench', 'markdown.js'), file], { encoding: 'utf8' });
-  fs.rmSync(dir, { recursive: true, force: true });
-  const verdictOf = (start) => {
-    const row = out.split('\n').find((line) => line.startsWith(`| ${start} |`));
-    assert.ok(row, `a row "${start}" in:\n${out}`);
-    return row.split(' | ').pop().replace(/ \|$/, '');
-  };
-  assert.strictEqual(verdictOf('(1a) wss'), '**FAIL**');
-  assert.strictEqual(verdictOf('(1b) wss'), '**FAIL**');
-  assert.strictEqual(verdictOf('(1a) ws'), 'PASS');
-  assert.strictEqual(verdictOf('(1b) ws'), 'PASS');
+  try {
+    return execFileSync(process.execPath, [path.join(__dirname, '..', '..', 'bench', 'markdown.js'), file], { encoding: 'utf8' });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The last cell of the table row that starts with `start`.
+function verdictCell(out, start) {
+  const row = out.split('\n').find((line) => line.startsWith(`| ${start} |`));
+  assert.ok(row, `a row "${start}" in:\n${out}`);
+  return row.split(' | ').pop().replace(/ \|$/, '');
+}
+
+const machine = { cpu: 'cpu', cores: 2, memory: '1 MiB', os: 'os', node: 'v20', loadAverage: [0, 0, 0] };
+
+test("the README's tables give each transport its own verdict", () => {
+  // Verdicts that differ between wss and ws: "(1b) ws" must not take the
+  // verdict of "(1b) wss: ...", which comes first. The unsigned rows of the
+  // awake gateway are extra rows: no verdict, whatever the results hold.
+  const verdicts = [
+    ['(1a) wss: unsigned placeOrder p50 ≤ 1.3 × floor p50', false],
+    ['(1b) wss: signed placeOrder p50 ≤ 1.1 × the floor signing each order', false],
+    ['(1b) ws: signed placeOrder p50 ≤ 1.1 × the floor signing each order', true],
+    ['(3b) ≥ 300,000 fills/s', true],
+  ].map(([target, pass]) => ({ target, value: '', pass }));
+  const signed = { medianP50: { sdk: 500, floor: 200 }, sdk: { p99: 900 }, signingFloor: { medianP50: 480, ratio: 1.04 } };
+  const orders = { wss: { signed }, ws: { signed } };
+  const out = markdown({ date: '2026-12-15T00:00:00Z', machine, signature: { p50: 260 }, orders, verdicts });
+  assert.strictEqual(verdictCell(out, '(1b) `placeOrder`, `login` (signed), wss, p50'), '**FAIL**');
+  assert.strictEqual(verdictCell(out, '(1b) `placeOrder`, `login` (signed), ws, p50'), 'PASS');
+  assert.strictEqual(verdictCell(out, '(1a) extra: wss'), '');
 });
 
 test("the order rows' callers get the last usable core, the rest the others, or no pinning and why", () => {
@@ -127,4 +132,110 @@ test("an order row is judged on its rounds' own ratios, so that a slow stretch o
   // Only paired rounds count; no round gives no ratio.
   assert.strictEqual(pairedRatio([200, 100, 999], [100, 100]), 1.5);
   assert.strictEqual(pairedRatio([], []), null);
+});
+
+// One client's run of a round: `p50` µs per order (as all its samples),
+// `cpuUs` over `n` orders.
+const runOf = (p50, cpuUs, n = 4) => ({ samples: Array(n).fill(p50), cpuUs, wallUs: n * 1000 });
+
+test("a shape's ratios are the medians of the rounds' own ratios, its CPU per order the process's time over its orders", () => {
+  // Three rounds; the third a slow stretch for all three clients. The SDK
+  // is 1.5 × the C++ client and 0.75 × the JS client in each round, and
+  // takes 2, 2 and 4 × the JS client's CPU time per order.
+  const rounds = [
+    { cpp: runOf(100, 400), js: runOf(200, 800), sdk: runOf(150, 1600) },
+    { cpp: runOf(110, 400), js: runOf(220, 800), sdk: runOf(165, 1600) },
+    { cpp: runOf(300, 400), js: runOf(600, 400), sdk: runOf(450, 1600) },
+  ];
+  const f = shapeFigures(rounds);
+  assert.strictEqual(f.ratios.toCpp, 1.5);
+  assert.strictEqual(Math.round(f.ratios.toJs * 100) / 100, 0.75);
+  assert.strictEqual(f.ratios.cpuToJs, 2);
+  // CPU per order over all rounds: 4,800 µs over 12 orders, against
+  // 2,000 over 12; per round 400 / 200 / 100 µs for the JS client.
+  assert.strictEqual(f.clients.sdk.cpuPerOrderUs, 400);
+  assert.strictEqual(Math.round(f.clients.js.cpuPerOrderUs * 100) / 100, 166.67);
+  assert.deepStrictEqual(f.clients.js.roundCpuPerOrderUs, [200, 200, 100]);
+  assert.deepStrictEqual(f.clients.cpp.roundP50, [100, 110, 300]);
+  assert.strictEqual(f.clients.cpp.medianP50, 110);
+  assert.strictEqual(f.clients.sdk.periodUs, 1000);
+  assert.strictEqual(f.clients.sdk.n, 12);
+
+  assert.strictEqual(cpuPerOrder(1000, 4), 250);
+  assert.strictEqual(cpuPerOrder(1000, 0), null);
+  assert.strictEqual(cpuPerOrder(undefined, 4), null);
+});
+
+test("a fill stream's CPU is the session's share of a core over the stream's wall time", () => {
+  const s = streamFigures({ cpuUs: 150000, wallUs: 2000000, latencyUs: [10, 20, 30, 40], sent: 2000, delivered: 2000 });
+  assert.strictEqual(s.percentOfCore, 7.5);
+  assert.strictEqual(s.cpuPerFillUs, 75);
+  assert.strictEqual(s.fillsPerSecond, 1000);
+  assert.strictEqual(s.latency.p50, 30);
+  const none = streamFigures({ cpuUs: 0, wallUs: 0, latencyUs: [], sent: 5, delivered: 0 });
+  assert.deepStrictEqual([none.percentOfCore, none.cpuPerFillUs, none.latency], [null, null, null]);
+});
+
+test('the verdict rows pass at their bounds and fail above them or without a figure', () => {
+  const figures = (toCpp, toJs, cpuToJs) => ({
+    clients: Object.fromEntries(['cpp', 'js', 'sdk'].map((k) => [k, { medianP50: 100, cpuPerOrderUs: 50 }])),
+    ratios: { toCpp, toJs, cpuToJs },
+  });
+  const stream = (percentOfCore, p50, p99, delivered = 100) => ({ sent: 100, delivered, percentOfCore, cpuPerFillUs: 1,
+    latency: p50 === null ? null : { p50, p99 } });
+  const judge = (shapes, s) => Object.fromEntries(pacedVerdicts({ key: 'all', label: 'all cores', shapes, stream: s })
+    .map((v) => [v.id, v.pass]));
+  const g = PACED_GOAL;
+  // At the bounds: all pass. Back to back has no CPU verdict.
+  assert.deepStrictEqual(judge({
+    backToBack: { label: 'back to back', gapUs: 0, figures: figures(g.backToBack.toCpp, g.backToBack.toJs, 9) },
+    every1ms: { label: '1 per 1 ms', gapUs: 1000, figures: figures(g.paced.toCpp, g.paced.toJs, g.paced.cpuToJs) },
+  }, stream(g.stream.percentOfCore, g.stream.p50Us, g.stream.p99Us)), {
+    'all/backToBack/toCpp': true, 'all/backToBack/toJs': true,
+    'all/every1ms/toCpp': true, 'all/every1ms/toJs': true, 'all/every1ms/cpuToJs': true,
+    'all/stream/cpu': true, 'all/stream/latency': true,
+  });
+  // A paced shape judged by the paced goals, not the back-to-back ones:
+  // 1.5 × the C++ client passes back to back only.
+  assert.deepStrictEqual(judge({
+    backToBack: { label: 'back to back', gapUs: 0, figures: figures(1.5, 0.91, 1) },
+    every10ms: { label: '1 per 10 ms', gapUs: 10000, figures: figures(1.5, 0.5, 1.21) },
+  }, stream(10.1, 50, 1000)), {
+    'all/backToBack/toCpp': true, 'all/backToBack/toJs': false,
+    'all/every10ms/toCpp': false, 'all/every10ms/toJs': true, 'all/every10ms/cpuToJs': false,
+    'all/stream/cpu': false, 'all/stream/latency': true,
+  });
+  // A missing figure or a lost fill is no pass.
+  assert.deepStrictEqual(judge({ every1ms: { label: '1 per 1 ms', gapUs: 1000, figures: figures(null, NaN, undefined) } },
+    stream(null, 10, 100, 99)), {
+    'all/every1ms/toCpp': false, 'all/every1ms/toJs': false, 'all/every1ms/cpuToJs': false,
+    'all/stream/cpu': false, 'all/stream/latency': false,
+  });
+  assert.strictEqual(judge({}, stream(1, null, null))['all/stream/latency'], false);
+});
+
+test('the verdict rows\' small pass takes the first three usable cores, or is skipped below four', () => {
+  const status = (list) => `Name:\tnode\nCpus_allowed_list:\t${list}\n`;
+  assert.deepStrictEqual(cores.narrowPlan(3, status('0-7')), { list: '0,1,2', all: '0,1,2,3,4,5,6,7' });
+  assert.deepStrictEqual(cores.narrowPlan(3, status('2,4-6')), { list: '2,4,5', all: '2,4,5,6' });
+  assert.match(cores.narrowPlan(3, status('0-2')).skipped, /3 usable cores \(fewer than 4\)/);
+  assert.match(cores.narrowPlan(3, 'Name:\tnode\n').skipped, /unknown/);
+});
+
+test("the README's verdict rows show each client's CPU per order and one verdict cell per shape and pass", () => {
+  const client = (p50, cpu) => ({ medianP50: p50, p99: 3 * p50, cpuPerOrderUs: cpu });
+  const shape = (label, gapUs) => ({ label, gapUs, orders: 10,
+    figures: { clients: { cpp: client(150, 40), js: client(250, 300), sdk: client(500, 2000) },
+      ratios: { toCpp: 3.33, toJs: 2, cpuToJs: 6.67 } } });
+  const pass = { key: 'all', label: 'all cores', shapes: { backToBack: shape('back to back', 0), every1ms: shape('1 per 1 ms', 1000) },
+    stream: { sent: 10, delivered: 10, percentOfCore: 190, cpuPerFillUs: 1900, latency: { p50: 40, p99: 900 } } };
+  const verdicts = pacedVerdicts(pass);
+  verdicts.find((v) => v.id === 'all/stream/latency').pass = true;
+  const out = markdown({ date: '2026-12-15T00:00:00Z', machine, paced: { passes: [pass], narrow: { skipped: '2 usable cores' } },
+    verdicts });
+  assert.strictEqual(verdictCell(out, '(6) 1 per 1 ms, all cores'), '**FAIL** (toCpp, toJs, cpuToJs)');
+  assert.strictEqual(verdictCell(out, '(7) fill stream, 1 per ms, all cores'), '**FAIL** (cpu)');
+  const row = out.split('\n').find((line) => line.startsWith('| (6) 1 per 1 ms, all cores |'));
+  assert.match(row, /\| 500 µs \(p99 1500 µs\); CPU 2000 µs \|/);
+  assert.match(out, /\| \(6\), \(7\) on 3 cores \| skipped: 2 usable cores \|/);
 });

@@ -39,6 +39,7 @@ async function startSandbox(options = {}) {
   const info = await ready;
   return {
     ...info,
+    pid: child.pid,
     // Sends one command; resolves with its answer, rejects with its error.
     command(cmd) {
       const id = nextId++;

@@ -212,6 +212,18 @@ async function main() {
       }
       await assert.rejects(sandbox.command({ cmd: 'gateway_fills', mode: 'other', count: 1 }), /unknown/);
     });
+    await check('sleeping paced fills keep the pace, in order', async () => {
+      const answer = await sandbox.command({ cmd: 'gateway_fills', mode: 'paced', count: 5, intervalUs: 1000, sleeping: true });
+      assert.strictEqual(answer.sent, 5);
+      const sent = answer.sentNs.map(BigInt);
+      // None before its moment (a late one is followed by the next at once).
+      for (let i = 1; i < 5; i++) {
+        assert.ok(sent[i] - sent[0] >= BigInt(i) * 1000000n - 50000n, `fill ${i + 1}: ${sent[i] - sent[0]} ns after the first`);
+      }
+      for (let i = 1; i <= 5; i++) {
+        assert.strictEqual((await c.topic('XBFTXFIL')).body.fxse, `B${String(i).padStart(8, '0')}`);
+      }
+    });
     await check('paced fills with a second connection reach both, each fill at the same moment', async () => {
       const d = await open(url, sandbox.caFile);
       const dConn = (await sandbox.command({ cmd: 'connections' })).latest;

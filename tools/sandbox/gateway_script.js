@@ -497,7 +497,11 @@ function createGateway(options = {}) {
   // `also`: a second connection that gets each fill at the same moment (the
   // two writes in turn, each going first every other fill), with its own
   // times (`alsoSentNs`, `alsoWrittenNs`).
-  function pacedFills(ws, count, intervalUs, also = null) {
+  // `sleeping`: until each fill's moment the process sleeps (a wait on a
+  // futex for the time left, finer than the timers' millisecond) instead of
+  // polling the clock, as a gateway with nothing to send does, and lets its
+  // event loop turn once after each write.
+  function pacedFills(ws, count, intervalUs, also = null, sleeping = false) {
     const { chunks, frameBytes, perChunk } = fillFrames(count, 2 * 1024 * 1024);
     const socket = ws._socket;
     if (typeof socket.setNoDelay === 'function') socket.setNoDelay(true);
@@ -515,9 +519,13 @@ function createGateway(options = {}) {
     let sent = 0;
     return new Promise((resolve) => {
       let next = process.hrtime.bigint();
+      const pause = sleeping ? new Int32Array(new SharedArrayBuffer(4)) : null;
       const spin = () => {
         while (sent < count && ws.readyState === ws.OPEN && !socket.destroyed) {
-          if (process.hrtime.bigint() < next) {
+          if (pause) {
+            const leftMs = Number(next - process.hrtime.bigint()) / 1e6;
+            if (leftMs > 0) Atomics.wait(pause, 0, 0, leftMs);
+          } else if (process.hrtime.bigint() < next) {
             // Let the event loop turn while waiting: the writes' completions
             // run there.
             setImmediate(spin);
@@ -541,6 +549,10 @@ function createGateway(options = {}) {
           }
           sent += 1;
           next += step;
+          if (pause && sent < count) {
+            setImmediate(spin);
+            return;
+          }
         }
         const texts = (array) => Array.from(array.subarray(0, sent), String);
         const answer = { sent, sentNs: texts(times), writtenNs: texts(written) };
@@ -578,14 +590,15 @@ function createGateway(options = {}) {
     //            send time of each in ns of the monotonic clock, as text],
     //            writtenNs: [when each write returned, the same way]};
     //            with "alsoConn", the same fills to that connection too, at
-    //            the same moments (+ alsoSentNs, alsoWrittenNs)
+    //            the same moments (+ alsoSentNs, alsoWrittenNs); with
+    //            "sleeping": true, asleep between fills (pacedFills)
     gateway_fills: (cmd, client) => {
       const ws = client(cmd);
       const count = cmd.count ?? 1;
       if (cmd.mode === 'push') return pushFills(ws, count, cmd.chunkBytes ?? 2 * 1024 * 1024);
       if (cmd.mode === 'paced') {
         const also = cmd.alsoConn === undefined ? null : client({ conn: cmd.alsoConn });
-        return pacedFills(ws, count, cmd.intervalUs ?? 500, also);
+        return pacedFills(ws, count, cmd.intervalUs ?? 500, also, cmd.sleeping === true);
       }
       if (cmd.mode !== undefined) throw new Error(`unknown gateway_fills mode ${cmd.mode}`);
       return burstFills(ws, count);
