@@ -80,6 +80,7 @@ TEST(CallerReading, TheCallerHandsOnItsReplyAndThePushesAroundItInOrder) {
   HandedOn handed;
   Opened opened(pair.ours, nullptr, 5s, handed.handler());
   ASSERT_NE(opened.connection, nullptr);
+  std::this_thread::sleep_for(50ms);  // the dispatch thread's first turn is over
   ASSERT_TRUE(send_message(*opened.connection, "request").ok());
   std::thread peer([&] {
     std::this_thread::sleep_for(20ms);  // the caller is reading by then
@@ -176,6 +177,46 @@ TEST(CallerReading, ASecondCallerLeavesTheReadingToTheFirst) {
   ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "second") + server_frame(0x1, "first")));
   first.join();
   EXPECT_EQ(handed.texts(), (std::vector<std::string>{"second", "first"}));
+  ::close(pair.theirs);
+}
+
+// A frame too large for the socket is queued while a caller reads, and the
+// caller goes back with part of it still queued and nothing more to read:
+// the dispatch thread, which the caller wakes, writes the rest.
+TEST(CallerReading, FramesStillQueuedWhenTheCallerGoesBackAreWritten) {
+  const Pair pair = socket_pair();
+  HandedOn handed;
+  Opened opened(pair.ours, nullptr, 10s, handed.handler());
+  ASSERT_NE(opened.connection, nullptr);
+  std::atomic<std::size_t> large_received{0};
+  std::atomic<bool> stop{false};
+  // Answers small frames; takes large ones without a word.
+  std::thread peer([&] {
+    std::string bytes;
+    char buffer[65536];
+    while (!stop) {
+      pollfd p{pair.theirs, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const auto n = ::recv(pair.theirs, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      for (auto& frame : take_client_frames(bytes)) {
+        if (frame.payload.size() < 1024) (void)write_fully(pair.theirs, server_frame(0x1, frame.payload));
+        else large_received = frame.payload.size();
+      }
+    }
+  });
+  Joined joined{peer};
+  std::this_thread::sleep_for(50ms);
+  const std::string large(8u << 20, 'x');
+  ASSERT_TRUE(send_message(*opened.connection, "reply").ok());
+  ASSERT_TRUE(send_message(*opened.connection, large).ok());
+  EXPECT_NE(read_while_waiting(*opened.connection, [&] { return handed.has("reply"); }, Clock::now() + 5s),
+            ReadOutcome::TimedOut);
+  for (int i = 0; i < 500 && large_received == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(large_received, large.size());
+  stop = true;
+  peer.join();
   ::close(pair.theirs);
 }
 

@@ -47,6 +47,9 @@ constexpr std::size_t kReadBurst = 1u << 20;
 // How long a caller that finds the reading role in a dispatch turn waits for
 // the turn to end before it leaves the reading to that thread.
 constexpr std::chrono::milliseconds kRoleWait{1};
+// How long the dispatch thread, woken by data that a caller reads, looks for
+// the caller to take it (see caller_takes_it).
+constexpr std::chrono::microseconds kLookWhileCallerReads{50};
 // The buffer of one read.
 constexpr std::size_t kReadBuffer = 64 * 1024;
 // Random bytes drawn at a time for the masks of our frames (4 per frame).
@@ -628,6 +631,26 @@ std::optional<std::chrono::milliseconds> wait_limit(std::optional<SteadyClock::t
   return std::chrono::ceil<std::chrono::milliseconds>(left);
 }
 
+// While a caller holds the reading role, it reads what woke the dispatch
+// thread (a caller reads at once, within microseconds). The dispatch thread
+// looks at the socket until the caller has taken what is there, yielding in
+// between, rather than queue up on the role: a thread queued there would
+// cost the caller a wake-up call as it lets go, in the middle of its call.
+// True once the socket has nothing more for it; false when the caller has
+// let go, or has not taken it within kLookWhileCallerReads (the thread then
+// queues up on the role after all).
+bool caller_takes_it(ConnectionState& s) {
+  const auto until = SteadyClock::now() + kLookWhileCallerReads;
+  while (s.caller_reading.load(std::memory_order_relaxed)) {
+    if (wait_socket(s.stream.socket(), WaitFor::Read, nullptr, std::chrono::milliseconds(0)) ==
+        WaitOutcome::TimedOut)
+      return true;
+    if (SteadyClock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
 // The dispatch thread: reads every frame and forwards texts while no caller
 // reads them, until the connection ends; then sends Shutdown. It sleeps in
 // the poll whenever there is nothing to read; woken while a caller holds the
@@ -635,12 +658,19 @@ std::optional<std::chrono::milliseconds> wait_limit(std::optional<SteadyClock::t
 void dispatch_loop(std::shared_ptr<ConnectionState> state) {
   ConnectionState& s = *state;
   ZELAN_TRACE(kTarget, "Starting msg dispatching loop");
+  TurnResult turn;
   for (;;) {
-    TurnResult turn;
     {
-      std::lock_guard role(s.reading_mutex);
-      if (s.loop_ended) break;
-      turn = run_turn_locked(s, false);
+      std::unique_lock role(s.reading_mutex, std::try_to_lock);
+      // What woke this thread may be a caller's to read: it then sleeps
+      // again on what its own last turn saw (the caller wakes it when it
+      // leaves more).
+      const bool left_to_caller = !role.owns_lock() && turn.wait && caller_takes_it(s);
+      if (!left_to_caller) {
+        if (!role.owns_lock()) role.lock();
+        if (s.loop_ended) break;
+        turn = run_turn_locked(s, false);
+      }
     }
     if (turn.ended) break;
     if (!turn.wait) continue;
@@ -722,9 +752,13 @@ ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arr
   s.caller_reading.store(false, std::memory_order_relaxed);
   // The dispatch thread sleeps on what its own last turn saw: it must look
   // again when this one left something for it (the end, more to read, frames
-  // to write, a deadline, a failed wait). A plain wait for data it sees by
-  // itself.
-  const bool plain = !turn.ended && turn.wait == WaitFor::Read && !turn.deadline;
+  // to write, a deadline, a failed wait; frames queued since the last turn).
+  // A plain wait for data it sees by itself.
+  bool plain = !turn.ended && turn.wait == WaitFor::Read && !turn.deadline;
+  if (plain) {
+    std::lock_guard lock(s.socket_mutex);
+    plain = !s.finished && s.outbox.empty() && !s.close_deadline && !s.head_deadline;
+  }
   role.unlock();
   if (!plain) s.wake.notify();
   return outcome;

@@ -144,17 +144,19 @@ class RouterStop {
   std::optional<transport::IncomingSender> wake_;
 };
 
-// Routing of texts on the connection's reading (dispatch) thread, which
-// spares each reply one thread hand-off. The incoming-message thread keeps
-// everything else (stop, PongMissed, Shutdown, the closing steps).
+// Routing of texts on the thread that reads the connection (the dispatch
+// thread, or a caller reading its own reply), which spares each reply one
+// thread hand-off. The incoming-message thread keeps everything else (stop,
+// PongMissed, Shutdown, the closing steps).
 //
 // Order: texts are routed in frame order whichever thread routes them. The
 // reading thread routes a text itself only once the incoming-message thread
 // has started and has routed every text queued before; until then (and
 // after a stop request) texts go on the incoming channel as before.
-// Thread rules: `route` on the reading thread only; `start`,
-// `routed_queued_texts` on the incoming-message thread only; `last_text` any.
-// Routing takes no SdkClient or connector lock.
+// Thread rules: `route` by the holder of the connection's reading role only
+// (one thread at a time); `start`, `routed_queued_texts` on the
+// incoming-message thread only; `last_text` any. Routing takes no SdkClient
+// or connector lock.
 class InlineRouting {
  public:
   InlineRouting(std::shared_ptr<WaitingCallRegistry> registry, EventSender events,
@@ -178,7 +180,7 @@ class InlineRouting {
   std::shared_ptr<RouterStop> stop_;
   std::atomic<bool> started_{false};
   std::atomic<std::uint64_t> routed_from_queue_{0};
-  std::uint64_t queued_ = 0;  // reading thread only
+  std::uint64_t queued_ = 0;  // the reading role's holder only
   std::atomic<std::int64_t> last_text_ns_{-1};
 };
 
