@@ -72,34 +72,41 @@ class HandedOn {
   std::vector<std::thread::id> threads_;
 };
 
+// A connection over a socket pair whose texts all go to `handed`.
+struct Reading {
+  explicit Reading(std::chrono::milliseconds write_limit = 5s)
+      : opened(pair.ours, nullptr, write_limit, handed.handler()) {}
+  Pair pair = socket_pair();
+  HandedOn handed;
+  Opened opened;
+};
+
 // The reply comes with pushes before and after it in one write: the caller
 // hands on all of them, in frame order, its reply on its own thread, and
 // comes back as soon as its reply is there.
 TEST(CallerReading, TheCallerHandsOnItsReplyAndThePushesAroundItInOrder) {
-  const Pair pair = socket_pair();
-  HandedOn handed;
-  Opened opened(pair.ours, nullptr, 5s, handed.handler());
-  ASSERT_NE(opened.connection, nullptr);
+  Reading r;
+  ASSERT_NE(r.opened.connection, nullptr);
   std::this_thread::sleep_for(50ms);  // the dispatch thread's first turn is over
-  ASSERT_TRUE(send_message(*opened.connection, "request").ok());
+  ASSERT_TRUE(send_message(*r.opened.connection, "request").ok());
   std::thread peer([&] {
     std::this_thread::sleep_for(20ms);  // the caller is reading by then
     std::string bytes;
     for (const char* text : {"push 1", "push 2", "reply", "push 3"}) bytes += server_frame(0x1, text);
-    ASSERT_TRUE(write_fully(pair.theirs, bytes));
+    ASSERT_TRUE(write_fully(r.pair.theirs, bytes));
   });
   Joined joined{peer};
   const ReadOutcome outcome = read_while_waiting(
-      *opened.connection, [&] { return handed.has("reply"); }, Clock::now() + 5s);
+      *r.opened.connection, [&] { return r.handed.has("reply"); }, Clock::now() + 5s);
   EXPECT_EQ(outcome, ReadOutcome::Arrived);
-  EXPECT_EQ(handed.thread_of("reply"), std::this_thread::get_id());
-  ASSERT_TRUE(handed.wait_count(4));
-  EXPECT_EQ(handed.texts(), (std::vector<std::string>{"push 1", "push 2", "reply", "push 3"}));
+  EXPECT_EQ(r.handed.thread_of("reply"), std::this_thread::get_id());
+  ASSERT_TRUE(r.handed.wait_count(4));
+  EXPECT_EQ(r.handed.texts(), (std::vector<std::string>{"push 1", "push 2", "reply", "push 3"}));
   // What comes after the caller has gone back is read by the dispatch thread.
-  ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "push 4")));
-  ASSERT_TRUE(handed.wait_count(5));
-  EXPECT_NE(handed.thread_of("push 4"), std::this_thread::get_id());
-  ::close(pair.theirs);
+  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "push 4")));
+  ASSERT_TRUE(r.handed.wait_count(5));
+  EXPECT_NE(r.handed.thread_of("push 4"), std::this_thread::get_id());
+  ::close(r.pair.theirs);
 }
 
 // The outcomes other than the reply: the deadline, a connection that ends
@@ -107,45 +114,39 @@ TEST(CallerReading, TheCallerHandsOnItsReplyAndThePushesAroundItInOrder) {
 // and a reply that the dispatch thread had already handed on.
 TEST(CallerReading, DeadlineEndAndAReplyAlreadyThere) {
   {
-    const Pair pair = socket_pair();
-    HandedOn handed;
-    Opened opened(pair.ours, nullptr, 5s, handed.handler());
-    ASSERT_NE(opened.connection, nullptr);
+    Reading r;
+    ASSERT_NE(r.opened.connection, nullptr);
     const auto started = Clock::now();
-    EXPECT_EQ(read_while_waiting(*opened.connection, [] { return false; }, started + 50ms), ReadOutcome::TimedOut);
+    EXPECT_EQ(read_while_waiting(*r.opened.connection, [] { return false; }, started + 50ms), ReadOutcome::TimedOut);
     EXPECT_GE(Clock::now() - started, 50ms);
     // The dispatch thread reads again afterwards.
-    ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "later")));
-    EXPECT_TRUE(handed.wait_count(1));
-    ::close(pair.theirs);
+    ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "later")));
+    EXPECT_TRUE(r.handed.wait_count(1));
+    ::close(r.pair.theirs);
   }
   {
-    const Pair pair = socket_pair();
-    HandedOn handed;
-    Opened opened(pair.ours, nullptr, 5s, handed.handler());
-    ASSERT_NE(opened.connection, nullptr);
+    Reading r;
+    ASSERT_NE(r.opened.connection, nullptr);
     std::thread peer([&] {
       std::this_thread::sleep_for(20ms);
-      ::shutdown(pair.theirs, SHUT_RDWR);
+      ::shutdown(r.pair.theirs, SHUT_RDWR);
     });
     Joined joined{peer};
-    EXPECT_EQ(read_while_waiting(*opened.connection, [] { return false; }, Clock::now() + 5s),
+    EXPECT_EQ(read_while_waiting(*r.opened.connection, [] { return false; }, Clock::now() + 5s),
               ReadOutcome::HandedBack);
-    auto last = opened.next();
+    auto last = r.opened.next();
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->kind, TransportMessage::Kind::Shutdown);
-    ::close(pair.theirs);
+    ::close(r.pair.theirs);
   }
   {
-    const Pair pair = socket_pair();
-    HandedOn handed;
-    Opened opened(pair.ours, nullptr, 5s, handed.handler());
-    ASSERT_NE(opened.connection, nullptr);
-    ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "reply")));
-    ASSERT_TRUE(handed.wait_count(1));
-    EXPECT_EQ(read_while_waiting(*opened.connection, [&] { return handed.has("reply"); }, Clock::now() + 5s),
+    Reading r;
+    ASSERT_NE(r.opened.connection, nullptr);
+    ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "reply")));
+    ASSERT_TRUE(r.handed.wait_count(1));
+    EXPECT_EQ(read_while_waiting(*r.opened.connection, [&] { return r.handed.has("reply"); }, Clock::now() + 5s),
               ReadOutcome::Arrived);
-    ::close(pair.theirs);
+    ::close(r.pair.theirs);
   }
 }
 
@@ -153,17 +154,15 @@ TEST(CallerReading, DeadlineEndAndAReplyAlreadyThere) {
 // first hands on the second one's reply too) instead of waiting for a role
 // that may be held until the first reply comes.
 TEST(CallerReading, ASecondCallerLeavesTheReadingToTheFirst) {
-  const Pair pair = socket_pair();
-  HandedOn handed;
-  Opened opened(pair.ours, nullptr, 5s, handed.handler());
-  ASSERT_NE(opened.connection, nullptr);
+  Reading r;
+  ASSERT_NE(r.opened.connection, nullptr);
   std::atomic<bool> first_reading{false};
   std::thread first([&] {
     (void)read_while_waiting(
-        *opened.connection,
+        *r.opened.connection,
         [&] {
           first_reading = true;
-          return handed.has("first");
+          return r.handed.has("first");
         },
         Clock::now() + 5s);
   });
@@ -171,23 +170,21 @@ TEST(CallerReading, ASecondCallerLeavesTheReadingToTheFirst) {
   while (!first_reading) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(5ms);
   const auto started = Clock::now();
-  EXPECT_EQ(read_while_waiting(*opened.connection, [&] { return handed.has("second"); }, Clock::now() + 5s),
+  EXPECT_EQ(read_while_waiting(*r.opened.connection, [&] { return r.handed.has("second"); }, Clock::now() + 5s),
             ReadOutcome::HandedBack);
   EXPECT_LT(Clock::now() - started, 1s);
-  ASSERT_TRUE(write_fully(pair.theirs, server_frame(0x1, "second") + server_frame(0x1, "first")));
+  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "second") + server_frame(0x1, "first")));
   first.join();
-  EXPECT_EQ(handed.texts(), (std::vector<std::string>{"second", "first"}));
-  ::close(pair.theirs);
+  EXPECT_EQ(r.handed.texts(), (std::vector<std::string>{"second", "first"}));
+  ::close(r.pair.theirs);
 }
 
 // A frame too large for the socket is queued while a caller reads, and the
 // caller goes back with part of it still queued and nothing more to read:
 // the dispatch thread, which the caller wakes, writes the rest.
 TEST(CallerReading, FramesStillQueuedWhenTheCallerGoesBackAreWritten) {
-  const Pair pair = socket_pair();
-  HandedOn handed;
-  Opened opened(pair.ours, nullptr, 10s, handed.handler());
-  ASSERT_NE(opened.connection, nullptr);
+  Reading r(10s);
+  ASSERT_NE(r.opened.connection, nullptr);
   std::atomic<std::size_t> large_received{0};
   std::atomic<bool> stop{false};
   // Answers small frames; takes large ones without a word.
@@ -195,13 +192,13 @@ TEST(CallerReading, FramesStillQueuedWhenTheCallerGoesBackAreWritten) {
     std::string bytes;
     char buffer[65536];
     while (!stop) {
-      pollfd p{pair.theirs, POLLIN, 0};
+      pollfd p{r.pair.theirs, POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
-      const auto n = ::recv(pair.theirs, buffer, sizeof buffer, 0);
+      const auto n = ::recv(r.pair.theirs, buffer, sizeof buffer, 0);
       if (n <= 0) return;
       bytes.append(buffer, static_cast<std::size_t>(n));
       for (auto& frame : take_client_frames(bytes)) {
-        if (frame.payload.size() < 1024) (void)write_fully(pair.theirs, server_frame(0x1, frame.payload));
+        if (frame.payload.size() < 1024) (void)write_fully(r.pair.theirs, server_frame(0x1, frame.payload));
         else large_received = frame.payload.size();
       }
     }
@@ -209,15 +206,15 @@ TEST(CallerReading, FramesStillQueuedWhenTheCallerGoesBackAreWritten) {
   Joined joined{peer};
   std::this_thread::sleep_for(50ms);
   const std::string large(8u << 20, 'x');
-  ASSERT_TRUE(send_message(*opened.connection, "reply").ok());
-  ASSERT_TRUE(send_message(*opened.connection, large).ok());
-  EXPECT_NE(read_while_waiting(*opened.connection, [&] { return handed.has("reply"); }, Clock::now() + 5s),
+  ASSERT_TRUE(send_message(*r.opened.connection, "reply").ok());
+  ASSERT_TRUE(send_message(*r.opened.connection, large).ok());
+  EXPECT_NE(read_while_waiting(*r.opened.connection, [&] { return r.handed.has("reply"); }, Clock::now() + 5s),
             ReadOutcome::TimedOut);
   for (int i = 0; i < 500 && large_received == 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(large_received, large.size());
   stop = true;
   peer.join();
-  ::close(pair.theirs);
+  ::close(r.pair.theirs);
 }
 
 // The peer pushes numbered texts at its own pace while a caller sends
@@ -228,10 +225,8 @@ TEST(CallerReading, FramesStillQueuedWhenTheCallerGoesBackAreWritten) {
 TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
   constexpr int kCalls = 300;
   constexpr int kPushes = 3000;
-  const Pair pair = socket_pair();
-  HandedOn handed;
-  Opened opened(pair.ours, nullptr, 10s, handed.handler());
-  ASSERT_NE(opened.connection, nullptr);
+  Reading r(10s);
+  ASSERT_NE(r.opened.connection, nullptr);
   std::mutex write_mutex;  // the pusher and the echo share the peer's socket
   std::atomic<bool> stop{false};
   // However the test ends, the peer's threads stop before they are joined.
@@ -243,15 +238,15 @@ TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
     std::string bytes;
     char buffer[65536];
     while (!stop) {
-      pollfd p{pair.theirs, POLLIN, 0};
+      pollfd p{r.pair.theirs, POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
-      const auto n = ::recv(pair.theirs, buffer, sizeof buffer, 0);
+      const auto n = ::recv(r.pair.theirs, buffer, sizeof buffer, 0);
       if (n <= 0) return;
       bytes.append(buffer, static_cast<std::size_t>(n));
       for (auto& frame : take_client_frames(bytes)) {
         if (frame.opcode != 0x1) continue;
         std::lock_guard lock(write_mutex);
-        if (!write_fully(pair.theirs, server_frame(0x1, frame.payload))) return;
+        if (!write_fully(r.pair.theirs, server_frame(0x1, frame.payload))) return;
       }
     }
   });
@@ -260,7 +255,7 @@ TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
     for (int i = 0; i < kPushes && !stop; ++i) {
       {
         std::lock_guard lock(write_mutex);
-        if (!write_fully(pair.theirs, server_frame(0x1, fmt::format("push {}", i)))) return;
+        if (!write_fully(r.pair.theirs, server_frame(0x1, fmt::format("push {}", i)))) return;
       }
       if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 + (i * 37) % 300));
     }
@@ -269,26 +264,26 @@ TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
   Stop stop_first{stop};  // destroyed before the threads are joined
   for (int call = 0; call < kCalls; ++call) {
     const std::string request = fmt::format("reply {}", call);
-    ASSERT_TRUE(send_message(*opened.connection, request).ok());
+    ASSERT_TRUE(send_message(*r.opened.connection, request).ok());
     const ReadOutcome outcome = read_while_waiting(
-        *opened.connection, [&] { return handed.has(request); }, Clock::now() + 10s);
+        *r.opened.connection, [&] { return r.handed.has(request); }, Clock::now() + 10s);
     ASSERT_NE(outcome, ReadOutcome::TimedOut) << request;
     // Left to the dispatch thread (it was in a long turn): it hands the reply on.
-    for (int i = 0; i < 1000 && outcome == ReadOutcome::HandedBack && !handed.has(request); ++i)
+    for (int i = 0; i < 1000 && outcome == ReadOutcome::HandedBack && !r.handed.has(request); ++i)
       std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(handed.has(request)) << request;
+    ASSERT_TRUE(r.handed.has(request)) << request;
   }
   pusher.join();
-  ASSERT_TRUE(handed.wait_count(kCalls + kPushes));
+  ASSERT_TRUE(r.handed.wait_count(kCalls + kPushes));
   stop = true;
   echo.join();
   int by_caller = 0;
   for (int call = 0; call < kCalls; ++call)
-    by_caller += handed.thread_of(fmt::format("reply {}", call)) == std::this_thread::get_id() ? 1 : 0;
+    by_caller += r.handed.thread_of(fmt::format("reply {}", call)) == std::this_thread::get_id() ? 1 : 0;
   EXPECT_GT(by_caller, 0) << "no caller read its own reply";
   int next_push = 0;
   int next_reply = 0;
-  for (const std::string& text : handed.texts()) {
+  for (const std::string& text : r.handed.texts()) {
     if (text.rfind("push ", 0) == 0) {
       ASSERT_EQ(text, fmt::format("push {}", next_push)) << "pushes out of order, lost or repeated";
       ++next_push;
@@ -299,7 +294,7 @@ TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
   }
   EXPECT_EQ(next_push, kPushes);
   EXPECT_EQ(next_reply, kCalls);
-  ::close(pair.theirs);
+  ::close(r.pair.theirs);
 }
 
 }  // namespace
