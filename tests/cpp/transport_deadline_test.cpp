@@ -192,17 +192,20 @@ struct HeldResolver {
   std::atomic<int> asked{0};
   std::uint16_t port = 1;
 
-  transport::Resolver resolver() {
-    return [this](const std::string&, const std::string&) {
-      ++asked;
-      const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
-      released.wait();
-      if (held >= 0) ::close(held);
-      return Result<std::vector<transport::ResolvedAddress>>(
-          *transport::numeric_address("127.0.0.1", std::to_string(port)));
-    };
-  }
 };
+
+// The resolver of `held`: the lookup thread keeps it alive, as it may still
+// wait on it after the test has let go.
+transport::Resolver resolver_of(std::shared_ptr<HeldResolver> held) {
+  return [held](const std::string&, const std::string&) {
+    ++held->asked;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    held->released.wait();
+    if (fd >= 0) ::close(fd);
+    return Result<std::vector<transport::ResolvedAddress>>(
+        *transport::numeric_address("127.0.0.1", std::to_string(held->port)));
+  };
+}
 
 // The entries of a folder of /proc/self: the process's threads or its open
 // descriptors.
@@ -218,7 +221,7 @@ std::size_t proc_entries(const char* folder) {
 TEST(NameLookups, ASilentResolverHoldsOneThreadHoweverOftenAConnectionIsTried) {
   if (!std::filesystem::exists("/proc/self/task")) GTEST_SKIP() << "no /proc on this system";
   auto held = std::make_shared<HeldResolver>();
-  auto previous = transport::replace_resolver(held->resolver());
+  auto previous = transport::replace_resolver(resolver_of(held));
   const auto attempt = [] {
     auto [tx, rx] = make_channel<transport::TransportMessage>();
     return as_status(transport::transport_connect("wss://silent.example.invalid/TASP/XCPXWS", std::nullopt,
@@ -251,7 +254,7 @@ TEST(NameLookups, ALaterTryWaitsForTheLookupStillRunning) {
   SilentPeer peer;
   auto held = std::make_shared<HeldResolver>();
   held->port = static_cast<std::uint16_t>(peer.port());
-  auto previous = transport::replace_resolver(held->resolver());
+  auto previous = transport::replace_resolver(resolver_of(held));
   auto abandoned = transport::connect_tcp("joined.example.invalid", held->port, 20ms);
   ASSERT_FALSE(abandoned.ok());
   EXPECT_NE(abandoned.error().display().find("name resolution timed out after 20 ms"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "base/stage_clock.h"
 #include "base/thread.h"
 #include "transport/socket_platform.h"
+#include "transport/socket_watch.h"
 #include "transport/stream_io.h"
 #include "transport/tls_stream.h"
 #include "transport/url.h"
@@ -176,6 +177,9 @@ struct ConnectionState {
   std::atomic<bool> caller_reading{false};
 
   WakeSignal wake;                       // wakes the dispatch thread
+  // The dispatch thread's wait on the socket and `wake`; a caller reading
+  // its reply withdraws the socket from it meanwhile. Set once, at the start.
+  std::optional<SocketWatch> watch;
   std::atomic<std::int64_t> last_seen{0};
   std::atomic<bool> stop{false};
   std::mutex heartbeat_mutex;            // with heartbeat_cv: the heartbeat's waits
@@ -670,13 +674,15 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state) {
         if (!role.owns_lock()) role.lock();
         if (s.loop_ended) break;
         turn = run_turn_locked(s, false);
+        // What the next wait is for, set while no caller can change it.
+        if (turn.wait) s.watch->watch(turn.wait);
       }
     }
     if (turn.ended) break;
     if (!turn.wait) continue;
     // A deadline that passes is acted on by the next turn.
     s.stream.note_wait(true);
-    const WaitOutcome outcome = wait_socket(s.stream.socket(), *turn.wait, &s.wake, wait_limit(turn.deadline));
+    const WaitOutcome outcome = s.watch->wait(wait_limit(turn.deadline));
     if (outcome == WaitOutcome::Woken) s.wake.drain();
     if (outcome == WaitOutcome::Failed) {
       ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), last_socket_error_text());
@@ -726,6 +732,8 @@ ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arr
   if (arrived()) return ReadOutcome::Arrived;
   if (s.loop_ended) return ReadOutcome::HandedBack;
   s.caller_reading.store(true, std::memory_order_relaxed);
+  // The reply is to wake this thread alone.
+  s.watch->watch(std::nullopt);
   ReadOutcome outcome = ReadOutcome::HandedBack;
   TurnResult turn;
   for (;;) {
@@ -760,6 +768,8 @@ ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arr
     plain = !s.finished && s.outbox.empty() && !s.close_deadline && !s.head_deadline;
   }
   role.unlock();
+  // Data that came meanwhile, and any later, wakes the dispatch thread again.
+  s.watch->watch(WaitFor::Read);
   if (!plain) s.wake.notify();
   return outcome;
 }
@@ -849,6 +859,8 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
   state->last_seen.store(now_seconds());
   state->incoming = incoming;
   state->on_text = std::move(on_text);
+  ZELAN_ASSIGN_OR_RETURN(SocketWatch watch, SocketWatch::create(state->stream.socket(), state->wake));
+  state->watch.emplace(std::move(watch));
 
   state->threads_running.store(2);
   Status dispatch_started =
