@@ -1,6 +1,7 @@
 // The transport's pure pieces: URLs, the handshake texts, frames and UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,7 +180,6 @@ TEST(Frames, RefusesViolationsWithTheirCloseCode) {
     std::string data;
     std::uint16_t code;
   };
-  std::string huge_header = bytes({0x82, 127, 0, 0, 0, 0, 0x01, 0x00, 0x00, 0x01});  // 16 MiB + 1
   const Case cases[] = {
       {"reserved bit", server_frame(0xC1, "x"), kCloseProtocolError},
       {"unknown opcode", server_frame(0x83, "x"), kCloseProtocolError},
@@ -189,7 +189,6 @@ TEST(Frames, RefusesViolationsWithTheirCloseCode) {
       {"lone continuation", server_frame(0x80, "x"), kCloseProtocolError},
       {"new message mid-fragment", server_frame(0x01, "a") + server_frame(0x81, "b"), kCloseProtocolError},
       {"length with top bit", bytes({0x82, 127, 0x80, 0, 0, 0, 0, 0, 0, 1}), kCloseProtocolError},
-      {"frame over the limit", huge_header, kCloseTooBig},
       {"invalid UTF-8 text", server_frame(0x81, "\xC3\x28"), kCloseInvalidPayload},
       {"one-byte close", server_frame(0x88, "\x03"), kCloseProtocolError},
       {"invalid UTF-8 close reason", server_frame(0x88, bytes({0x03, 0xE8, 0xFF})), kCloseInvalidPayload},
@@ -209,21 +208,65 @@ TEST(Frames, RefusesViolationsWithTheirCloseCode) {
   }
 }
 
-TEST(Frames, BoundsAFragmentedMessageAsAWhole) {
-  MessageReader reader;
-  // Five fragments of 15 MiB each: every frame is within its limit, the
-  // message is not. The reader refuses the fifth before buffering it.
-  const std::string chunk(15u << 20, 'a');
-  for (int i = 0; i < 4; ++i) {
-    std::string frame = server_frame(i == 0 ? 0x02 : 0x00, chunk);
-    reader.feed(frame.data(), frame.size());
-    ASSERT_EQ(reader.next().kind, ReadStep::Kind::NeedMore);
+// A message over the limit, in one frame or in fragments (the limit passed
+// by the fragments together, a Ping between them), is read through and
+// dropped as it arrives: the reader keeps its head and its size, never more
+// than one read's bytes besides, and reads the next message as usual.
+TEST(Frames, AMessageOverTheLimitIsReadThroughKeepingItsHeadAndSize) {
+  const std::size_t chunk = 1u << 20;
+  struct Case {
+    const char* why;
+    std::vector<std::size_t> fragments;
+    bool held_at_first;  // the fragments under the limit are held until it is passed
+  };
+  const Case cases[] = {
+      {"one frame", {kMaxMessagePayload + 1}, false},
+      {"fragments", {15u << 20, 15u << 20, 15u << 20, 15u << 20, 15u << 20}, true},
+      {"over the limit in the first fragment", {kMaxMessagePayload + 7, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    MessageReader reader;
+    std::uint64_t total = 0;
+    std::size_t most_buffered = 0;
+    std::vector<WsMessage> got;
+    const auto feed = [&](std::string_view data) {
+      for (std::size_t at = 0; at < data.size(); at += chunk) {
+        const std::string_view part = data.substr(at, chunk);
+        reader.feed(part.data(), part.size());
+        most_buffered = std::max(most_buffered, reader.buffered());
+        for (ReadStep step = reader.next(); step.kind == ReadStep::Kind::Message; step = reader.next())
+          got.push_back(std::move(step.message));
+      }
+    };
+    for (std::size_t i = 0; i < c.fragments.size(); ++i) {
+      const bool last = i + 1 == c.fragments.size();
+      std::string payload(c.fragments[i], 'a');
+      if (i == 0) payload.replace(0, 8, "{\"head\":");
+      const unsigned char opcode = (last ? 0x80 : 0x00) | (i == 0 ? 0x01 : 0x00);
+      const std::string frame = server_frame(opcode, payload);
+      // The header alone first: the reader decides before any payload.
+      const std::size_t cut = std::min<std::size_t>(10, frame.size());
+      feed(std::string_view(frame).substr(0, cut));
+      feed(std::string_view(frame).substr(cut));
+      if (!last) feed(server_frame(0x89, "ping"));  // between fragments
+      total += c.fragments[i];
+    }
+    feed(server_frame(0x81, "next"));
+    const std::size_t pings = c.fragments.size() - 1;
+    ASSERT_EQ(got.size(), pings + 2);
+    for (std::size_t i = 0; i < pings; ++i) EXPECT_EQ(got[i].opcode, Opcode::Ping);
+    const WsMessage& dropped = got[pings];
+    EXPECT_EQ(dropped.opcode, Opcode::Text);
+    EXPECT_EQ(dropped.oversized_size, total);
+    EXPECT_EQ(dropped.payload.size(), kOversizedHead);
+    EXPECT_EQ(dropped.payload.substr(0, 8), "{\"head\":");
+    EXPECT_EQ(got.back().payload, "next");
+    EXPECT_EQ(got.back().oversized_size, 0u);
+    if (!c.held_at_first) {
+      EXPECT_LE(most_buffered, 2 * chunk) << "the message was held";
+    }
   }
-  std::string header = server_frame(0x00, chunk).substr(0, 10);
-  reader.feed(header.data(), header.size());
-  ReadStep step = reader.next();
-  ASSERT_EQ(step.kind, ReadStep::Kind::Violation);
-  EXPECT_EQ(step.violation.close_code, kCloseTooBig);
 }
 
 TEST(Frames, CloseCodesAPeerMaySend) {

@@ -335,7 +335,6 @@ TEST_F(Connection, BadFramesEndTheConnectionWithACloseCode) {
       {"unknown opcode", "830178", 1002},
       {"masked server frame", "818101020304" "79", 1002},
       {"invalid UTF-8 in a text frame", "8102c328", 1007},
-      {"frame over the size limit", "827f0000000001000001", 1009},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -65,3 +65,22 @@ test('a gateway text over 4,096 bytes comes back cut and marked; one of 4,096 wh
     }
   }
 });
+
+// One limit for a frame and a message, 64 MiB: a reply of 20 MiB is read as
+// any other; one over the limit is read through and dropped, fails its own
+// call with both sizes, and the session goes on answering.
+test('a reply over 64 MiB fails its own call and the session lives on', { timeout: 120000 }, async () => {
+  await script(sandbox, 'SetXBFTXOrd', refusal(`[E99]${'x'.repeat(20 << 20)}`));
+  const within = sdk.stock.placeOrder(ACCOUNT, ORDER);
+  assert.strictEqual(within.isSuccess, false);
+  assert.match(within.message, /^\[E99\]x+\u2026 \(\d+ bytes left out\)$/);
+
+  await script(sandbox, 'SetXBFTXOrd', refusal(`[E99]${'x'.repeat(70 << 20)}`));
+  const over = sdk.stock.placeOrder(ACCOUNT, ORDER);
+  assert.strictEqual(over.isSuccess, false);
+  const [, size] = /^the reply was too large: (\d+) bytes, the limit is 67108864 bytes$/.exec(over.message) ?? [];
+  assert.ok(Number(size) > 70 << 20, over.message);
+
+  await script(sandbox, 'SetXBFTXOrd', refusal('[E99]fine'));
+  assert.deepStrictEqual(sdk.stock.placeOrder(ACCOUNT, ORDER), { isSuccess: false, message: '[E99]fine' });
+});

@@ -522,11 +522,20 @@ class PendingTexts {
     }
     ++count_;
   }
-  std::size_t count() const { return count_; }
+  // Messages of this turn for the incoming channel: added, and sent already.
+  std::size_t count() const { return count_ + sent_; }
+  // Sends what was added, then `message`, so that it keeps its place among
+  // the texts; false when the channel has no receiver left.
+  bool send_in_place(IncomingSender& sender, TransportMessage message) {
+    if (!flush(sender)) return false;
+    ++sent_;
+    return static_cast<bool>(sender.send(std::move(message)));
+  }
   // Sends what was added (a single text as a Text message); false when the
   // channel has no receiver left.
   bool flush(IncomingSender& sender) {
     if (count_ == 0) return true;
+    sent_ += count_;
     const bool sent = count_ == 1 ? static_cast<bool>(sender.send(TransportMessage::text_message(std::move(first_))))
                                   : static_cast<bool>(sender.send(std::move(batch_)));
     count_ = 0;
@@ -537,6 +546,7 @@ class PendingTexts {
 
  private:
   std::size_t count_ = 0;
+  std::size_t sent_ = 0;
   std::string first_;
   TransportMessage batch_;
 };
@@ -564,6 +574,12 @@ bool handle_event(ConnectionState& s, PendingTexts& pending, DispatchEvent& even
       ZELAN_TRACE(kTarget, "received message = {}({} bytes)",
                   message.opcode == Opcode::Text ? "Text" : "Binary", message.payload.size());
       s.last_seen.store(now_seconds());
+      if (message.oversized_size > 0) {
+        ZELAN_TRACE(kTarget, "dropped an oversized message ({} bytes)", message.oversized_size);
+        if (s.on_text) (void)s.on_text(message.payload, true);
+        return pending.send_in_place(
+            s.incoming, TransportMessage::oversized(std::move(message.payload), message.oversized_size));
+      }
       std::string text = message.opcode == Opcode::Text ? std::move(message.payload)
                                                         : utf8_lossy(message.payload);
       if (s.on_text && s.on_text(text, more_follow)) return true;

@@ -55,11 +55,15 @@ struct TransportMessage {
     Texts,       // several of them, read in one go, in order (see each_text)
     PongMissed,  // the heartbeat saw no frame at all during one interval
     Shutdown,    // the connection is finished
+    Oversized,   // a Text or Binary message over the size limit, dropped
   };
   Kind kind = Kind::Shutdown;
   // Kind::Text: the text; Kind::Texts: the texts, each after its length (4
-  // bytes, host order).
+  // bytes, host order); Kind::Oversized: the message's first bytes
+  // (kOversizedHead at most, unchecked).
   std::string text;
+  // Kind::Oversized: the message's whole size.
+  std::uint64_t size = 0;
 
   static TransportMessage text_message(std::string text) {
     return TransportMessage{Kind::Text, std::move(text)};
@@ -90,6 +94,9 @@ struct TransportMessage {
   }
   static TransportMessage pong_missed() { return TransportMessage{Kind::PongMissed, {}}; }
   static TransportMessage shutdown() { return TransportMessage{Kind::Shutdown, {}}; }
+  static TransportMessage oversized(std::string head, std::uint64_t size) {
+    return TransportMessage{Kind::Oversized, std::move(head), size};
+  }
   bool operator==(const TransportMessage&) const = default;
 };
 
@@ -104,7 +111,11 @@ using IncomingReceiver = Receiver<TransportMessage>;
 // reads; a waiting caller that reads offers every text with false. Called by
 // the holder of the reading role only (the dispatch thread or a waiting
 // caller: one at a time), in frame order, with no socket lock held; it lives
-// as long as the dispatch thread.
+// as long as the dispatch thread. A message over the size limit always goes
+// on the incoming channel, as Kind::Oversized in its place among the texts;
+// the handler is offered its head first, with `more_follow` true, and its
+// answer is ignored (InlineRouting counts it as queued, which keeps the
+// order of what it routes itself).
 using TextHandler = std::function<bool(std::string& text, bool more_follow)>;
 
 // State shared by the record and its two threads (socket_platform/tls stream,

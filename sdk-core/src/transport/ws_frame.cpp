@@ -1,5 +1,7 @@
 #include "transport/ws_frame.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <utility>
 
@@ -82,6 +84,19 @@ void MessageReader::feed(const char* data, std::size_t size) {
   buffer_.append(data, size);
 }
 
+ReadStep MessageReader::finish_oversized() {
+  ReadStep step;
+  step.kind = ReadStep::Kind::Message;
+  step.message.opcode = message_opcode_;
+  step.message.payload = std::move(message_);
+  step.message.oversized_size = oversized_size_;
+  message_.clear();
+  in_message_ = false;
+  oversized_ = false;
+  oversized_size_ = 0;
+  return step;
+}
+
 ReadStep MessageReader::fail(std::uint16_t code, std::string text) {
   failed_ = true;
   violation_ = WsViolation{code, std::move(text)};
@@ -98,6 +113,20 @@ ReadStep MessageReader::next() {
       step.kind = ReadStep::Kind::Violation;
       step.violation = violation_;
       return step;
+    }
+    if (frame_left_ > 0) {
+      // A frame of an oversized message: its head kept, the rest dropped as
+      // it comes.
+      const std::size_t take =
+          static_cast<std::size_t>(std::min<std::uint64_t>(frame_left_, buffer_.size() - offset_));
+      if (message_.size() < kOversizedHead)
+        message_.append(buffer_, offset_, std::min(take, kOversizedHead - message_.size()));
+      offset_ += take;
+      frame_left_ -= take;
+      oversized_size_ += take;
+      if (frame_left_ > 0) return {};
+      if (!frame_fin_) continue;
+      return finish_oversized();
     }
     const std::size_t available = buffer_.size() - offset_;
     const auto* p = reinterpret_cast<const unsigned char*>(buffer_.data() + offset_);
@@ -126,21 +155,33 @@ ReadStep MessageReader::next() {
       if (!fin) return fail(kCloseProtocolError, "Fragmented control frame");
       if (length > 125) return fail(kCloseProtocolError, "Control frame too big");
     } else {
-      if (length > kMaxFramePayload) {
-        return fail(kCloseTooBig, "Space limit exceeded: Message too long: " + std::to_string(length) +
-                                      " > " + std::to_string(kMaxFramePayload));
-      }
       if (opcode == Opcode::Continuation && !in_message_) {
         return fail(kCloseProtocolError, "Continue frame but nothing to continue");
       }
       if (opcode != Opcode::Continuation && in_message_) {
         return fail(kCloseProtocolError, "Received a new data frame while waiting for a continuation");
       }
-      const std::size_t so_far = in_message_ ? message_.size() : 0;
-      if (so_far + length > kMaxMessagePayload) {
-        return fail(kCloseTooBig, "Space limit exceeded: Message too long: " +
-                                      std::to_string(so_far + length) + " > " +
-                                      std::to_string(kMaxMessagePayload));
+      const std::uint64_t so_far = !in_message_ ? 0 : oversized_ ? oversized_size_ : message_.size();
+      if (oversized_ || so_far + length > kMaxMessagePayload) {
+        // Over the limit: from here on the message is read through and
+        // dropped (what was kept of it so far is cut to its head).
+        if (!in_message_) {
+          in_message_ = true;
+          message_opcode_ = opcode;
+          message_.clear();
+        }
+        if (!oversized_) {
+          oversized_ = true;
+          oversized_size_ = so_far;
+          if (message_.size() > kOversizedHead) message_.resize(kOversizedHead);
+          message_.shrink_to_fit();
+        }
+        offset_ += header;
+        frame_left_ = length;
+        frame_fin_ = fin;
+        if (length > 0) continue;
+        if (!fin) continue;
+        return finish_oversized();
       }
     }
     if (available - header < length) return {};

@@ -1,10 +1,12 @@
 // RFC 6455 framing for the client side: writing masked frames and reading the
 // server's frames into whole messages.
 //
-// Size limits (so that a hostile peer cannot exhaust memory): a single frame
-// may carry at most 16 MiB and a whole (possibly fragmented) message at most
-// 64 MiB; the reader refuses a frame as soon as its header announces more,
-// before buffering its payload.
+// Size limit (so that a hostile or broken peer cannot exhaust memory): a
+// message, whole or in fragments, holds at most 64 MiB. A data message over
+// it is read through and dropped as it arrives, never held whole: the reader
+// keeps its first `kOversizedHead` bytes (where a reply's header names its
+// call) and delivers those with the message's size, so that the connection
+// lives on and the one call it answers fails.
 //
 // Thread rules: plain values; a MessageReader is used by one thread at a time.
 #pragma once
@@ -27,8 +29,9 @@ enum class Opcode : std::uint8_t {
   Pong = 0xA,
 };
 
-inline constexpr std::size_t kMaxFramePayload = 16u << 20;    // 16 MiB
-inline constexpr std::size_t kMaxMessagePayload = 64u << 20;  // 64 MiB
+inline constexpr std::size_t kMaxMessagePayload = 64u << 20;  // 64 MiB, a frame's as well
+// The bytes kept of a message over the limit.
+inline constexpr std::size_t kOversizedHead = 4096;
 
 // Close status codes the reader sends back when it refuses the peer's data.
 inline constexpr std::uint16_t kCloseProtocolError = 1002;
@@ -61,8 +64,11 @@ struct CloseFrame {
 // control frame (Ping, Pong, Close).
 struct WsMessage {
   Opcode opcode = Opcode::Text;
-  std::string payload;       // Text, Binary, Ping, Pong
+  std::string payload;       // Text, Binary, Ping, Pong; the head of an oversized one
   CloseFrame close;          // Close
+  // A Text or Binary message over kMaxMessagePayload: its whole size (the
+  // payload holds its first kOversizedHead bytes, unchecked). 0 otherwise.
+  std::uint64_t oversized_size = 0;
 };
 
 // A refusal of the peer's data: the Close code to answer with and the reason.
@@ -91,11 +97,18 @@ class MessageReader {
 
  private:
   ReadStep fail(std::uint16_t code, std::string text);
+  ReadStep finish_oversized();
   std::string buffer_;
   std::size_t offset_ = 0;
   bool in_message_ = false;
   Opcode message_opcode_ = Opcode::Text;
   std::string message_;
+  // A message over the limit being read through: its size so far, the
+  // payload bytes of the current frame still to come, and that frame's FIN.
+  bool oversized_ = false;
+  std::uint64_t oversized_size_ = 0;
+  std::uint64_t frame_left_ = 0;
+  bool frame_fin_ = false;
   bool failed_ = false;
   WsViolation violation_;
 };

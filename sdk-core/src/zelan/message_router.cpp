@@ -10,6 +10,7 @@
 #include "zelan/models/calendar_records.h"
 #include "zelan/models/wire_reader.h"
 #include "transport/waiting_call_registry.h"
+#include "transport/ws_frame.h"
 #include "zelan/order_report.h"
 #include "zelan/types.h"
 
@@ -308,6 +309,27 @@ void send_held_reports(RouterSinks& sinks) {
   for (std::size_t i = 0; i < fills; ++i) ZELAN_ERROR(kTarget, "send filled response error");
 }
 
+void route_oversized(RouterSinks& sinks, std::string_view head, std::uint64_t size) {
+  // The header comes first and is short: the head holds it whole.
+  std::optional<std::string> reply_to;
+  JsonStream stream(head);
+  if (auto header = stream.next(); header.ok() && header->has_value()) {
+    if (auto headers = read_message_headers(**header); headers.ok()) {
+      if (const auto* response = std::get_if<ResponseHeader>(&*headers)) reply_to = response->request_id;
+    }
+    free_flat_object(**header);
+  }
+  const std::string why = fmt::format("the reply was too large: {} bytes, the limit is {} bytes", size,
+                                      transport::kMaxMessagePayload);
+  if (!reply_to) {
+    ZELAN_ERROR(kTarget, "dropped a pushed message of {} bytes, over the limit of {} bytes", size,
+                transport::kMaxMessagePayload);
+    return;
+  }
+  ZELAN_ERROR(kTarget, "dropped the reply to {}: {}", *reply_to, why);
+  answer_call(sinks, *reply_to, CallReply(SdkError::with_text(SdkError::Kind::ResponseError, why)));
+}
+
 void route_text(RouterSinks& sinks, std::string_view text) {
   if (route_flat_text(sinks, text)) return;
   Classified classified = classify_incoming(text);
@@ -459,6 +481,11 @@ void handle_incoming_messages(RouterInputs in) {
     if (message.kind == TransportMessage::Kind::PongMissed) {
       if (!in.events.send(SdkEvent::of(SdkEvent::Kind::PongMissed)))
         ZELAN_ERROR(kTarget, "Pong missed event send error");
+      continue;
+    }
+    if (message.kind == TransportMessage::Kind::Oversized) {
+      route_oversized(sinks, message.text, message.size);
+      if (in.inline_routing) in.inline_routing->routed_queued_texts(1);
       continue;
     }
     if (message.kind == TransportMessage::Kind::Texts) sinks.held = &held;

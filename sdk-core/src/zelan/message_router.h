@@ -87,6 +87,12 @@ void send_held_reports(RouterSinks& sinks);
 // read_reply_body).
 void route_text(RouterSinks& sinks, std::string_view text);
 
+// A message over the size limit that the connection dropped (`head`: its
+// first bytes, `size`: its whole size). A reply fails its call with a
+// ResponseError that gives both sizes; a push is logged (ERROR) and dropped.
+// The connection and the session live on.
+void route_oversized(RouterSinks& sinks, std::string_view head, std::uint64_t size);
+
 // Reads the body of a reply that route_text handed over unread, as
 // classify_incoming would have read it: its value, or the error that
 // answers the call; with `log_failure`, that error is logged as route_text
