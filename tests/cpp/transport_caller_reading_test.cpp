@@ -189,19 +189,11 @@ TEST(CallerReading, FramesStillQueuedWhenTheCallerGoesBackAreWritten) {
   std::atomic<bool> stop{false};
   // Answers small frames; takes large ones without a word.
   std::thread peer([&] {
-    std::string bytes;
-    char buffer[65536];
-    while (!stop) {
-      pollfd p{r.pair.theirs, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const auto n = ::recv(r.pair.theirs, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      for (auto& frame : take_client_frames(bytes)) {
-        if (frame.payload.size() < 1024) (void)write_fully(r.pair.theirs, server_frame(0x1, frame.payload));
-        else large_received = frame.payload.size();
-      }
-    }
+    read_client_frames(r.pair.theirs, stop, [&](ClientFrame& frame) {
+      if (frame.payload.size() < 1024) return write_fully(r.pair.theirs, server_frame(0x1, frame.payload));
+      large_received = frame.payload.size();
+      return true;
+    });
   });
   Joined joined{peer};
   std::this_thread::sleep_for(50ms);
@@ -235,20 +227,11 @@ TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
     ~Stop() { flag = true; }
   };
   std::thread echo([&] {
-    std::string bytes;
-    char buffer[65536];
-    while (!stop) {
-      pollfd p{r.pair.theirs, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const auto n = ::recv(r.pair.theirs, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      for (auto& frame : take_client_frames(bytes)) {
-        if (frame.opcode != 0x1) continue;
-        std::lock_guard lock(write_mutex);
-        if (!write_fully(r.pair.theirs, server_frame(0x1, frame.payload))) return;
-      }
-    }
+    read_client_frames(r.pair.theirs, stop, [&](ClientFrame& frame) {
+      if (frame.opcode != 0x1) return true;
+      std::lock_guard lock(write_mutex);
+      return write_fully(r.pair.theirs, server_frame(0x1, frame.payload));
+    });
   });
   Joined echo_joined{echo};
   std::thread pusher([&] {

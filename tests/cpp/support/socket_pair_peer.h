@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,24 @@ inline bool write_fully(int fd, std::string_view data) {
 
 // A peer that echoes every Text frame, answers Pings and Close, and ends when
 // the connection does.
+// Reads the client's frames from `fd` and hands each whole one to
+// `on_frame`, until `stop`, the end of the stream, or `on_frame` answering
+// false.
+inline void read_client_frames(int fd, const std::atomic<bool>& stop,
+                               const std::function<bool(ClientFrame&)>& on_frame) {
+  std::string bytes;
+  std::vector<char> buffer(65536);
+  while (!stop) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    const auto n = ::recv(fd, buffer.data(), buffer.size(), 0);
+    if (n <= 0) return;
+    bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    for (auto& frame : take_client_frames(bytes))
+      if (!on_frame(frame)) return;
+  }
+}
+
 class EchoPeer {
  public:
   explicit EchoPeer(int fd) : fd_(fd), thread_([this] { run(); }) {}
@@ -100,25 +119,15 @@ class EchoPeer {
 
  private:
   void run() {
-    std::string bytes;
-    char buffer[65536];
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      for (auto& frame : take_client_frames(bytes)) {
-        bool ok = true;
-        if (frame.opcode == 0x1) ok = write_fully(fd_, server_frame(0x1, frame.payload));
-        if (frame.opcode == 0x9) ok = write_fully(fd_, server_frame(0xA, frame.payload));
-        if (frame.opcode == 0x8) {
-          (void)write_fully(fd_, server_frame(0x8, frame.payload));
-          return;
-        }
-        if (!ok) return;
+    read_client_frames(fd_, stop_, [this](ClientFrame& frame) {
+      if (frame.opcode == 0x1) return write_fully(fd_, server_frame(0x1, frame.payload));
+      if (frame.opcode == 0x9) return write_fully(fd_, server_frame(0xA, frame.payload));
+      if (frame.opcode == 0x8) {
+        (void)write_fully(fd_, server_frame(0x8, frame.payload));
+        return false;
       }
-    }
+      return true;
+    });
   }
 
   int fd_;
