@@ -109,6 +109,30 @@ TEST(CallerReading, TheCallerHandsOnItsReplyAndThePushesAroundItInOrder) {
   ::close(r.pair.theirs);
 }
 
+// A caller that announces its reply before it sends: a reply that comes
+// back before the caller reads still wakes no one but that caller. One that
+// announces and then does not read gives the socket back to the dispatch
+// thread, which reads what waits there at once.
+TEST(CallerReading, AnAnnouncedReplyIsLeftToItsCallerAndOnlyForAWhile) {
+  Reading r;
+  ASSERT_NE(r.opened.connection, nullptr);
+  std::this_thread::sleep_for(50ms);
+  expect_reply(*r.opened.connection);
+  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "reply")));
+  std::this_thread::sleep_for(20ms);  // the reply waits in the socket
+  EXPECT_EQ(r.handed.texts().size(), 0u) << "the dispatch thread took the announced reply";
+  EXPECT_EQ(read_while_waiting(*r.opened.connection, [&] { return r.handed.has("reply"); }, Clock::now() + 5s),
+            ReadOutcome::Arrived);
+  EXPECT_EQ(r.handed.thread_of("reply"), std::this_thread::get_id());
+
+  expect_reply(*r.opened.connection);  // and then no reading
+  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "pushed")));
+  reply_not_read(*r.opened.connection);
+  ASSERT_TRUE(r.handed.wait_count(2));
+  EXPECT_NE(r.handed.thread_of("pushed"), std::this_thread::get_id());
+  ::close(r.pair.theirs);
+}
+
 // The outcomes other than the reply: the deadline, a connection that ends
 // while the caller reads (the dispatch thread still ends it, with Shutdown),
 // and a reply that the dispatch thread had already handed on.

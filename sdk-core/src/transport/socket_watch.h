@@ -35,6 +35,8 @@ class SocketWatch {
   // What the next waits watch the socket for (nullopt: nothing but errors
   // and hang-ups). Takes effect at once, for a wait already under way too.
   void watch(std::optional<WaitFor> what);
+  // Whether the socket is watched for anything now.
+  bool watching() const { return interest_.load(std::memory_order_relaxed) != 0; }
 
   // Waits until the socket is ready for what is watched, the wake signal
   // is notified, or `timeout` passes (nullopt: no limit). The wake signal

@@ -68,17 +68,26 @@ class CallerReader {
  public:
   virtual ~CallerReader() = default;
   virtual void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) = 0;
+  // The reply announced for this caller will not be read by it after all:
+  // the connection's own thread reads again.
+  virtual void not_reading() = 0;
 };
 
 // The receiving end of one call's reply channel.
 class PendingReply {
  public:
   PendingReply(std::string request_id, Receiver<ReplyMessage> receiver, ReplyBodyReader reader = nullptr);
+  PendingReply(PendingReply&&) noexcept = default;
+  PendingReply& operator=(PendingReply&&) noexcept = default;
+  // A reply that was to be read by this caller and never was is left to the
+  // connection's own thread (CallerReader::not_reading).
+  ~PendingReply();
 
   const std::string& request_id() const { return request_id_; }
 
   // The wait reads the connection itself, through `reader`, before it
-  // sleeps on the channel (nullptr: it only sleeps).
+  // sleeps on the channel (nullptr: it only sleeps). The connection was told
+  // of the reply before the request went out (GatewayLink::expect_reply).
   void read_with(std::shared_ptr<CallerReader> reader) { caller_reader_ = std::move(reader); }
 
   // Waits until the reply arrives or `timeout` has passed; absent on timeout.

@@ -48,6 +48,10 @@ constexpr std::size_t kReadBurst = 1u << 20;
 // How long a caller that finds the reading role in a dispatch turn waits for
 // the turn to end before it leaves the reading to that thread.
 constexpr std::chrono::milliseconds kRoleWait{1};
+// How long the dispatch thread sleeps at most while the socket is withdrawn
+// from its wait: a caller that announced its reply (expect_reply) and then
+// did not read it leaves the socket to it again within this time.
+constexpr std::chrono::milliseconds kUnwatchedWait{50};
 // How long the dispatch thread, woken by data that a caller reads, looks for
 // the caller to take it (see caller_takes_it).
 constexpr std::chrono::microseconds kLookWhileCallerReads{50};
@@ -698,7 +702,9 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state) {
     if (!turn.wait) continue;
     // A deadline that passes is acted on by the next turn.
     s.stream.note_wait(true);
-    const WaitOutcome outcome = s.watch->wait(wait_limit(turn.deadline));
+    std::optional<std::chrono::milliseconds> limit = wait_limit(turn.deadline);
+    if (!s.watch->watching() && (!limit || *limit > kUnwatchedWait)) limit = kUnwatchedWait;
+    const WaitOutcome outcome = s.watch->wait(limit);
     if (outcome == WaitOutcome::Woken) s.wake.drain();
     if (outcome == WaitOutcome::Failed) {
       ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), last_socket_error_text());
@@ -903,6 +909,13 @@ Status send_message(WebSocketConnection& connection, std::string_view text) {
   // limit, the connection ends.
   s.outbox_drained.wait(lock, [&] { return s.finished || s.outbox_bytes < kOutboxLimit; });
   return write_frame_locked(s, Opcode::Text, text);
+}
+
+void expect_reply(WebSocketConnection& connection) { connection.state().watch->watch(std::nullopt); }
+
+void reply_not_read(WebSocketConnection& connection) {
+  ConnectionState& s = connection.state();
+  if (!s.caller_reading.load(std::memory_order_relaxed)) s.watch->watch(WaitFor::Read);
 }
 
 ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::function<bool()>& arrived,

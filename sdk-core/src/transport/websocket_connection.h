@@ -206,6 +206,16 @@ enum class ReadOutcome : std::uint8_t {
 ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::function<bool()>& arrived,
                                std::chrono::steady_clock::time_point deadline);
 
+// Tells the connection that the calling thread is about to send a request
+// and then read its reply itself (read_while_waiting): the socket is
+// withdrawn from the dispatch thread's wait now, so that a reply that comes
+// back before the caller reads wakes the caller alone. A caller that then
+// does not read gives the socket back with `reply_not_read` (and a wait of
+// the dispatch thread that begins meanwhile lasts at most 50 ms). Any
+// thread.
+void expect_reply(WebSocketConnection& connection);
+void reply_not_read(WebSocketConnection& connection);
+
 // Waits until both threads of the connection have ended (after
 // `shutdown_connection`: at the peer's Close answer, or at the latest when the
 // 2 seconds it has for one are up); false when `deadline` came first.

@@ -116,6 +116,10 @@ class GatewayLink {
   // The reading a waiting caller may do itself (see PendingReply::read_with);
   // nullptr where the connection has none (its callers only wait).
   virtual std::shared_ptr<CallerReader> caller_reader() { return nullptr; }
+  // A request whose reply the caller reads itself is about to go out (see
+  // transport::expect_reply); nothing where the connection has no such
+  // reading.
+  virtual void expect_reply() {}
 };
 
 // The connector's connected flag, tagged with the generation of the

@@ -31,6 +31,8 @@ class WebSocketLink final : public GatewayLink,
     return transport::wait_threads_ended(*connection_, deadline);
   }
   std::shared_ptr<CallerReader> caller_reader() override { return shared_from_this(); }
+  void expect_reply() override { transport::expect_reply(*connection_); }
+  void not_reading() override { transport::reply_not_read(*connection_); }
   void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) override {
     (void)transport::read_while_waiting(*connection_, arrived, deadline);
   }
@@ -184,11 +186,12 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
   const std::string frame = request_frame(method, request_id, request);
   log::write_joined(log::Level::Debug, kTarget, "[method call] = ", frame);
   PendingReply pending = registry_->register_call(request_id, generation);
+  pending.read_with(connection_->caller_reader());
+  connection_->expect_reply();
   if (Status sent = connection_->send_message(frame); !sent.ok()) {
     registry_->deregister_call(request_id);
-    return std::move(sent).error();
+    return std::move(sent).error();  // `pending`, dropped, gives the socket back
   }
-  pending.read_with(connection_->caller_reader());
   stages::mark(stages::Stage::FrameWritten);
   return pending;
 }
