@@ -16,6 +16,7 @@
 // {type: "done", id, ok, result | error}.
 const { fork } = require('child_process');
 const fs = require('fs');
+const { pacedRun } = require('./paced_loop');
 
 // ---------------------------------------------------------------- parent side
 
@@ -135,28 +136,13 @@ function serve() {
       return {};
     },
 
-    async paced({ count, gapUs, lead }) {
-      const gapMs = gapUs / 1000;
-      const samples = new Float64Array(count);
-      let cpu0 = null;
-      let wall0 = 0n;
-      for (let i = -lead; i < count; i++) {
-        if (i === 0) {
-          cpu0 = process.cpuUsage();
-          wall0 = process.hrtime.bigint();
-        }
-        const started = process.hrtime.bigint();
+    paced({ count, gapUs, lead }) {
+      return pacedRun({ count, gapUs, lead }, async () => {
         const id = `J${nextOrder++}`;
         const reply = await call(order.prefix + id + order.suffix + order.body, id);
         const failed = failureOf(reply.body);
         if (failed || !reply.body.XBFTXORD) throw new Error(`order: ${failed || 'no order record'}`);
-        const ended = process.hrtime.bigint();
-        if (i >= 0) samples[i] = Number(ended - started) / 1e3;
-        if (gapMs > 0) await new Promise((resolve) => setTimeout(resolve, gapMs));
-      }
-      const cpu = process.cpuUsage(cpu0);
-      return { samples: Array.from(samples), cpuUs: cpu.user + cpu.system,
-        wallUs: Number(process.hrtime.bigint() - wall0) / 1e3 };
+      });
     },
   };
 

@@ -16,6 +16,7 @@
 const fs = require('fs');
 const path = require('path');
 const v8 = require('v8');
+const { pacedRun } = require('./paced_loop');
 const { PerformanceObserver, performance } = require('perf_hooks');
 
 const env = process.env;
@@ -379,28 +380,11 @@ async function main() {
     // in `orders`): {samples (µs), cpuUs, wallUs}, this process's CPU time
     // (all its threads) and the wall time over the counted orders and their
     // timers.
-    async 'paced-orders'({ count, gapUs = 0, lead = 0 }) {
-      const gapMs = gapUs / 1000;
-      const samples = new Float64Array(count);
-      let cpu0 = null;
-      let wall0 = 0n;
-      for (let i = -lead; i < count; i++) {
-        if (i === 0) {
-          cpu0 = process.cpuUsage();
-          wall0 = process.hrtime.bigint();
-        }
-        const started = process.hrtime.bigint();
-        const placed = sdk.stock.placeOrder(account, order);
-        const ended = process.hrtime.bigint();
+    'paced-orders'({ count, gapUs = 0, lead = 0 }) {
+      return pacedRun({ count, gapUs, lead, turnEvery: 500 }, () => sdk.stock.placeOrder(account, order), (placed) => {
         if (!placed.isSuccess) throw new Error(`placeOrder ${placedSoFar} failed: ${placed.message}`);
         placedSoFar += 1;
-        if (i >= 0) samples[i] = Number(ended - started) / 1e3;
-        if (gapMs > 0) await sleep(gapMs);
-        else if (i % 500 === 499) await new Promise((resolve) => setImmediate(resolve));
-      }
-      const cpu = process.cpuUsage(cpu0);
-      return { samples: Array.from(samples), cpuUs: cpu.user + cpu.system,
-        wallUs: Number(process.hrtime.bigint() - wall0) / 1e3 };
+      });
     },
 
     // The memory after 1,000 and 10,000 orders and now, with the orders

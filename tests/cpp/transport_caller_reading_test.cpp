@@ -113,7 +113,7 @@ TEST(CallerReading, TheCallerHandsOnItsReplyAndThePushesAroundItInOrder) {
 // back before the caller reads still wakes no one but that caller. One that
 // announces and then does not read gives the socket back to the dispatch
 // thread, which reads what waits there at once.
-TEST(CallerReading, AnAnnouncedReplyIsLeftToItsCallerAndOnlyForAWhile) {
+TEST(CallerReading, AnAnnouncedReplyIsLeftToItsCallerUntilItGivesItBack) {
   Reading r;
   ASSERT_NE(r.opened.connection, nullptr);
   std::this_thread::sleep_for(50ms);
