@@ -5,6 +5,7 @@
 // pushed reports reaching their callbacks, and a Stock made by `new Stock()`.
 const test = require('node:test');
 const assert = require('node:assert');
+const { performance } = require('node:perf_hooks');
 
 const zelan = require('../..');
 const { startSandbox } = require('../../tools/sandbox/client');
@@ -249,6 +250,29 @@ test('pushed order, order-change and fill reports reach their callbacks', WATCHD
   assert.strictEqual(fills[0].userDef, 'Note1');
 });
 
+// While the event loop is idle the JavaScript thread reads the pushes itself
+// and calls their callbacks straight from that read: a callback may place an
+// order there, and what it leaves for the microtask queue runs after it.
+test('a fill callback of an idle event loop may place an order, and its promises settle', WATCHDOG, async () => {
+  const seen = [];
+  let settled;
+  const promised = new Promise((resolve) => { settled = resolve; });
+  sdk.setOnFilled((err, value) => {
+    const result = stock.placeOrder(ACCOUNT, ORDER);
+    seen.push([value.filledNo, result.isSuccess, result.data && result.data.seqNo]);
+    Promise.resolve(value.filledNo).then(settled);
+  });
+  await orderFrames();
+  await new Promise((resolve) => setTimeout(resolve, 50));  // the loop sleeps in its poll
+  await push('X.XBFTXFIL', { domn: 1, date: '20261213', comp: 6460, sett: '1234567',
+    comm: 'x0001', symb: '2881', losh: 1, txtr: 0, txse: '00000000009', fxse: 'f2', agpr: 66.5,
+    agsh: 1000, fxpr: 66.5, fxtm: '093001000', clor: 'Note1' });
+  assert.strictEqual(await promised, 'f2');
+  assert.deepStrictEqual(seen, [['f2', true, '00000000001']]);
+  assert.strictEqual((await orderFrames()).length, 1);
+  sdk.setOnFilled(() => {});
+});
+
 // Last: it ends the connection.
 test('a lost connection ends the session: an order is refused without being sent', WATCHDOG, async () => {
   const events = [];
@@ -258,4 +282,10 @@ test('a lost connection ends the session: an order is refused without being sent
   await until(() => events.some(([code]) => code === '300'), 'the disconnect event');
   assert.deepStrictEqual(stock.placeOrder(ACCOUNT, ORDER),
     { isSuccess: false, message: 'Not Login Error' });
+  // The ended connection leaves the event loop asleep (its socket, shut down
+  // but still open, must not keep waking the loop).
+  const before = performance.eventLoopUtilization();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const busy = performance.eventLoopUtilization(before).utilization;
+  assert.ok(busy < 0.5, `the event loop was busy ${(busy * 100).toFixed(0)} % of the time`);
 });

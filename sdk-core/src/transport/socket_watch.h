@@ -35,8 +35,6 @@ class SocketWatch {
   // What the next waits watch the socket for (nullopt: nothing but errors
   // and hang-ups). Takes effect at once, for a wait already under way too.
   void watch(std::optional<WaitFor> what);
-  // Whether the socket is watched for anything now.
-  bool watching() const { return interest_.load(std::memory_order_relaxed) != 0; }
 
   // Waits until the socket is ready for what is watched, the wake signal
   // is notified, or `timeout` passes (nullopt: no limit). The wake signal
@@ -52,5 +50,15 @@ class SocketWatch {
   // skip changes that change nothing.
   std::atomic<int> interest_;
 };
+
+// A handle of its own that polls readable while `socket` has data to read
+// (Linux: an epoll set of the socket; macOS and the BSDs: a kqueue), for an
+// event loop to watch in the socket's place. It stays valid when the socket
+// closes (it is then quiet for good), so the loop never watches a closed or
+// reused descriptor. Fails on other platforms.
+Result<Socket> readiness_handle(const Socket& socket);
+// Quiets `readiness` for good: `socket` leaves it (a socket that is shut
+// down but still open would keep it readable).
+void readiness_forget(const Socket& readiness, const Socket& socket);
 
 }  // namespace zelan::transport

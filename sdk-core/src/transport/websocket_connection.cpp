@@ -52,6 +52,11 @@ constexpr std::chrono::milliseconds kRoleWait{1};
 // from its wait: a caller that announced its reply (expect_reply) and then
 // did not read it leaves the socket to it again within this time.
 constexpr std::chrono::milliseconds kUnwatchedWait{50};
+// How long the dispatch thread sleeps at most while an event loop reads
+// (LoopReading): a loop busy in a long callback of its poll phase still
+// counts as sleeping, and data it leaves unread that long (a Ping among it)
+// is read by the dispatch thread.
+constexpr std::chrono::milliseconds kLoopSleepsWait{1000};
 // How long the dispatch thread, woken by data that a caller reads, looks for
 // the caller to take it (see caller_takes_it).
 constexpr std::chrono::microseconds kLookWhileCallerReads{50};
@@ -161,6 +166,7 @@ struct ConnectionState {
   std::condition_variable outbox_drained;                // with socket_mutex: room in the outbox
   std::string frame_buffer;  // the frame being written when nothing is queued; reused
   std::array<unsigned char, kMaskPoolBytes> mask_pool{};  // random bytes, each used for one mask
+  const Socket* loop_readiness = nullptr;  // an event loop's readiness handle (LoopReading), while it lives
   std::size_t mask_pool_used = kMaskPoolBytes;           // bytes of mask_pool already taken
 
   // The reading role: whoever holds it reads the socket (answering Pings,
@@ -181,9 +187,15 @@ struct ConnectionState {
   std::atomic<bool> caller_reading{false};
 
   WakeSignal wake;                       // wakes the dispatch thread
-  // The dispatch thread's wait on the socket and `wake`; a caller reading
-  // its reply withdraws the socket from it meanwhile. Set once, at the start.
+  // The dispatch thread's wait on the socket and `wake`. Set once, at the
+  // start; what it watches follows the three below (apply_interest_locked).
   std::optional<SocketWatch> watch;
+  // Taken last, and only to change what `watch` watches. Guarded by it:
+  std::mutex interest_mutex;
+  std::optional<WaitFor> dispatch_wants = WaitFor::Read;  // the dispatch thread's last turn's wait
+  std::atomic<bool> caller_expects{false};  // a caller reads its own reply (set under the mutex)
+  std::atomic<bool> loop_sleeps{false};     // an event loop that reads sleeps (LoopReading; set under the mutex)
+  std::atomic<int> loop_reads{0};           // event loops that read this connection (LoopReading)
   std::atomic<std::int64_t> last_seen{0};
   std::atomic<bool> stop{false};
   std::mutex heartbeat_mutex;            // with heartbeat_cv: the heartbeat's waits
@@ -205,6 +217,29 @@ void thread_ended(ConnectionState& s) {
   s.threads_ended.notify_all();
 }
 
+// What the dispatch thread's wait watches the socket for. A caller reading
+// its reply withdraws the socket altogether (the caller also writes queued
+// frames); a sleeping event loop that reads withdraws the reading only.
+std::optional<WaitFor> interest_locked(const ConnectionState& s) {
+  if (s.caller_expects.load(std::memory_order_relaxed)) return std::nullopt;
+  if (!s.loop_sleeps.load(std::memory_order_relaxed)) return s.dispatch_wants;
+  if (s.dispatch_wants == WaitFor::Write || s.dispatch_wants == WaitFor::ReadOrWrite) return WaitFor::Write;
+  return std::nullopt;
+}
+
+// Changes one reason for the watch and applies them all, so the watch
+// always ends up as the latest reasons say, whichever thread changes last.
+template <class Change>
+void change_interest(ConnectionState& s, Change&& change) {
+  std::lock_guard lock(s.interest_mutex);
+  change();
+  s.watch->watch(interest_locked(s));
+}
+
+void set_caller_expects(ConnectionState& s, bool expects) {
+  change_interest(s, [&] { s.caller_expects.store(expects, std::memory_order_relaxed); });
+}
+
 }  // namespace
 
 namespace {
@@ -216,6 +251,9 @@ void finish_locked(ConnectionState& s, std::string failure = {}) {
   if (s.finished) return;
   s.finished = true;
   s.failure = std::move(failure);
+  // A socket shut down stays readable (the end of the stream) until it is
+  // freed with the state: an event loop watching it would never sleep again.
+  if (s.loop_readiness != nullptr) readiness_forget(*s.loop_readiness, s.stream.socket());
   s.stream.close();
   s.outbox.clear();
   s.outbox_bytes = 0;
@@ -694,8 +732,7 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state) {
         if (!role.owns_lock()) role.lock();
         if (s.loop_ended) break;
         turn = run_turn_locked(s, false);
-        // What the next wait is for, set while no caller can change it.
-        if (turn.wait) s.watch->watch(turn.wait);
+        if (turn.wait) change_interest(s, [&] { s.dispatch_wants = turn.wait; });
       }
     }
     if (turn.ended) break;
@@ -703,7 +740,11 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state) {
     // A deadline that passes is acted on by the next turn.
     s.stream.note_wait(true);
     std::optional<std::chrono::milliseconds> limit = wait_limit(turn.deadline);
-    if (!s.watch->watching() && (!limit || *limit > kUnwatchedWait)) limit = kUnwatchedWait;
+    if (s.caller_expects.load(std::memory_order_relaxed) && (!limit || *limit > kUnwatchedWait)) {
+      limit = kUnwatchedWait;
+    } else if (s.loop_reads.load(std::memory_order_relaxed) > 0 && (!limit || *limit > kLoopSleepsWait)) {
+      limit = kLoopSleepsWait;
+    }
     const WaitOutcome outcome = s.watch->wait(limit);
     if (outcome == WaitOutcome::Woken) s.wake.drain();
     if (outcome == WaitOutcome::Failed) {
@@ -731,6 +772,25 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state) {
   thread_ended(s);
 }
 
+// Lets go of the reading role after `turn`, the last turn of a thread other
+// than the dispatch thread. The dispatch thread sleeps on what its own last
+// turn saw: it must look again when this one left something for it (the
+// end, more to read, frames to write, a deadline, a failed wait; frames
+// queued since the last turn). A plain wait for data it sees by itself.
+// `give_back`: the socket goes back into its wait (a caller's), so that data
+// that came meanwhile, and any later, wakes it.
+void leave_reading(ConnectionState& s, std::unique_lock<std::mutex>& role, const TurnResult& turn,
+                   bool give_back) {
+  bool plain = !turn.ended && turn.wait == WaitFor::Read && !turn.deadline;
+  if (plain) {
+    std::lock_guard lock(s.socket_mutex);
+    plain = !s.finished && s.outbox.empty() && !s.close_deadline && !s.head_deadline;
+  }
+  role.unlock();
+  if (give_back) set_caller_expects(s, false);
+  if (!plain) s.wake.notify();
+}
+
 // A waiting caller's reading (see read_while_waiting). Runs turns on the
 // caller's thread until `arrived()`, the deadline, or a turn that leaves
 // the rest to the dispatch thread (texts queued for the incoming-message
@@ -755,7 +815,7 @@ ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arr
   if (s.loop_ended) return ReadOutcome::HandedBack;
   s.caller_reading.store(true, std::memory_order_relaxed);
   // The reply is to wake this thread alone.
-  s.watch->watch(std::nullopt);
+  set_caller_expects(s, true);
   ReadOutcome outcome = ReadOutcome::HandedBack;
   TurnResult turn;
   for (;;) {
@@ -780,19 +840,7 @@ ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arr
     if (waited == WaitOutcome::Failed) break;  // the dispatch thread meets it too, and ends
   }
   s.caller_reading.store(false, std::memory_order_relaxed);
-  // The dispatch thread sleeps on what its own last turn saw: it must look
-  // again when this one left something for it (the end, more to read, frames
-  // to write, a deadline, a failed wait; frames queued since the last turn).
-  // A plain wait for data it sees by itself.
-  bool plain = !turn.ended && turn.wait == WaitFor::Read && !turn.deadline;
-  if (plain) {
-    std::lock_guard lock(s.socket_mutex);
-    plain = !s.finished && s.outbox.empty() && !s.close_deadline && !s.head_deadline;
-  }
-  role.unlock();
-  // Data that came meanwhile, and any later, wakes the dispatch thread again.
-  s.watch->watch(WaitFor::Read);
-  if (!plain) s.wake.notify();
+  leave_reading(s, role, turn, /*give_back=*/true);
   return outcome;
 }
 
@@ -911,11 +959,64 @@ Status send_message(WebSocketConnection& connection, std::string_view text) {
   return write_frame_locked(s, Opcode::Text, text);
 }
 
-void expect_reply(WebSocketConnection& connection) { connection.state().watch->watch(std::nullopt); }
+void expect_reply(WebSocketConnection& connection) { set_caller_expects(connection.state(), true); }
 
 void reply_not_read(WebSocketConnection& connection) {
   ConnectionState& s = connection.state();
-  if (!s.caller_reading.load(std::memory_order_relaxed)) s.watch->watch(WaitFor::Read);
+  if (!s.caller_reading.load(std::memory_order_relaxed)) set_caller_expects(s, false);
+}
+
+// ---------------------------------------------------------------- an event loop's reading
+
+Result<std::unique_ptr<LoopReading>> LoopReading::start(std::shared_ptr<WebSocketConnection> connection) {
+  ConnectionState& s = connection->state();
+  std::unique_ptr<LoopReading> reading;
+  {
+    // Under the socket's lock the socket cannot close (and its descriptor
+    // be reused) while the handle takes it in, and finish_locked sees the
+    // handle from then on.
+    std::lock_guard lock(s.socket_mutex);
+    if (s.finished) return Error::message(s.failure.empty() ? "Trying to work with closed connection" : s.failure);
+    auto readiness = readiness_handle(s.stream.socket());
+    if (!readiness.ok()) return std::move(readiness).error();
+    reading.reset(new LoopReading(std::move(connection), std::move(readiness).value()));
+    s.loop_readiness = &reading->readiness_;
+  }
+  // The dispatch thread's waits are bounded from now on (kLoopSleepsWait),
+  // the one under way too.
+  s.loop_reads.fetch_add(1, std::memory_order_relaxed);
+  s.wake.notify();
+  return reading;
+}
+
+LoopReading::LoopReading(std::shared_ptr<WebSocketConnection> connection, Socket readiness)
+    : connection_(std::move(connection)), readiness_(std::move(readiness)) {}
+
+LoopReading::~LoopReading() {
+  loop_sleeps(false);
+  ConnectionState& s = connection_->state();
+  s.loop_reads.fetch_sub(1, std::memory_order_relaxed);
+  std::lock_guard lock(s.socket_mutex);
+  if (s.loop_readiness == &readiness_) s.loop_readiness = nullptr;
+}
+
+void LoopReading::loop_sleeps(bool sleeping) {
+  if (sleeping == sleeping_) return;
+  sleeping_ = sleeping;
+  ConnectionState& s = connection_->state();
+  change_interest(s, [&] { s.loop_sleeps.store(sleeping, std::memory_order_relaxed); });
+}
+
+void LoopReading::read_ready() {
+  ConnectionState& s = connection_->state();
+  // A thread in a turn reads what is there; a caller reads on until its
+  // reply has come.
+  std::unique_lock role(s.reading_mutex, std::try_to_lock);
+  if (!role.owns_lock() || s.loop_ended) return;
+  // One turn: what the socket holds now. A turn cut short wakes the dispatch
+  // thread for the rest (leave_reading).
+  const TurnResult turn = run_turn_locked(s, true);
+  leave_reading(s, role, turn, /*give_back=*/false);
 }
 
 ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::function<bool()>& arrived,

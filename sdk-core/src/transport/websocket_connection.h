@@ -44,6 +44,7 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "transport/io_deadline.h"
+#include "transport/socket_platform.h"
 #include "transport/tls_stream.h"
 
 namespace zelan::transport {
@@ -215,6 +216,48 @@ ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::funct
 // thread.
 void expect_reply(WebSocketConnection& connection);
 void reply_not_read(WebSocketConnection& connection);
+
+// Reading by a thread whose event loop sleeps in a poll of its own (the
+// JavaScript thread's): while that loop sleeps, data from the gateway wakes
+// it alone, and it reads and hands on what came there, as a waiting caller
+// does; while the loop runs, the dispatch thread reads as usual. One wake-up
+// per pushed event instead of two (the dispatch thread's, then the loop's).
+//
+// The loop polls `readiness()` (readable while the socket has data; the
+// object owns it, apart from the socket, so the loop never watches a
+// descriptor that closes or is reused under it). It calls `loop_sleeps(true)`
+// just before it sleeps, which withdraws the socket from the dispatch
+// thread's wait, `loop_sleeps(false)` as soon as it wakes, which gives it
+// back, and `read_ready()` when `readiness()` is readable. A loop that runs
+// callbacks between its poll and its wake-up still counts as sleeping: while
+// it does, the dispatch thread looks at the socket at least once a second,
+// so Pings are answered whatever the loop does. A connection that ends
+// leaves `readiness()` quiet for good.
+//
+// Thread rules: `start` on any thread; the rest, and the release, on the
+// loop's thread only (or with the loop's thread stopped).
+class LoopReading {
+ public:
+  // Fails where the platform has no such handle, or on an ended connection.
+  static Result<std::unique_ptr<LoopReading>> start(std::shared_ptr<WebSocketConnection> connection);
+  LoopReading(const LoopReading&) = delete;
+  LoopReading& operator=(const LoopReading&) = delete;
+  // Gives the socket back to the dispatch thread, then closes `readiness()`:
+  // the loop must have stopped polling it first.
+  ~LoopReading();
+
+  NativeSocket readiness() const { return readiness_.handle(); }
+  void loop_sleeps(bool sleeping);
+  // Reads and hands on what the socket holds now, unless another thread
+  // holds the reading role (it then reads it). Never waits on the socket.
+  void read_ready();
+
+ private:
+  LoopReading(std::shared_ptr<WebSocketConnection> connection, Socket readiness);
+  std::shared_ptr<WebSocketConnection> connection_;
+  Socket readiness_;
+  bool sleeping_ = false;
+};
 
 // Waits until both threads of the connection have ended (after
 // `shutdown_connection`: at the peer's Close answer, or at the latest when the

@@ -120,6 +120,11 @@ class GatewayLink {
   // transport::expect_reply); nothing where the connection has no such
   // reading.
   virtual void expect_reply() {}
+  // Reading by the thread of an event loop (see transport::LoopReading); an
+  // error where the connection has none.
+  virtual Result<std::unique_ptr<transport::LoopReading>> loop_reading() {
+    return Error::message("this connection is read by its own thread only");
+  }
 };
 
 // The connector's connected flag, tagged with the generation of the

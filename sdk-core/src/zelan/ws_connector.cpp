@@ -36,6 +36,9 @@ class WebSocketLink final : public GatewayLink,
   void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) override {
     (void)transport::read_while_waiting(*connection_, arrived, deadline);
   }
+  Result<std::unique_ptr<transport::LoopReading>> loop_reading() override {
+    return transport::LoopReading::start(connection_);
+  }
 
  private:
   std::shared_ptr<transport::WebSocketConnection> connection_;
@@ -122,6 +125,12 @@ Status WsConnector::connect() {
   }
   router_ended_ = ended;
   return ok_status();
+}
+
+Result<std::unique_ptr<transport::LoopReading>> WsConnector::loop_reading() {
+  std::lock_guard lock(mutex_);
+  if (!connection_ || !connected_->connected()) return Error::message("Trying to work with closed connection");
+  return connection_->loop_reading();
 }
 
 void WsConnector::disconnect() {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -187,6 +188,62 @@ struct Opened {
 
   std::shared_ptr<WebSocketConnection> connection;
   std::optional<zelan::testing::IncomingTexts> rx;
+};
+
+// Every text the connection hands on, with the thread that handed it on.
+// Takes them all itself (none goes on the incoming channel).
+class HandedOn {
+ public:
+  TextHandler handler() {
+    return [this](std::string& text, bool) {
+      std::lock_guard lock(mutex_);
+      texts_.push_back(text);
+      threads_.push_back(std::this_thread::get_id());
+      return true;
+    };
+  }
+  // Whether `text` has been handed on (a caller's arrival test).
+  bool has(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    for (const auto& t : texts_)
+      if (t == text) return true;
+    return false;
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+  std::thread::id thread_of(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+      if (texts_[i] == text) return threads_[i];
+    return {};
+  }
+  // Waits (at most 5 s) until `count` texts have been handed on.
+  bool wait_count(std::size_t count) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard lock(mutex_);
+        if (texts_.size() >= count) return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::vector<std::thread::id> threads_;
+};
+
+// A connection over a socket pair whose texts all go to `handed`.
+struct Reading {
+  explicit Reading(std::chrono::milliseconds write_limit = 5s)
+      : opened(pair.ours, nullptr, write_limit, handed.handler()) {}
+  Pair pair = socket_pair();
+  HandedOn handed;
+  Opened opened;
 };
 
 }  // namespace zelan::transport::socket_pair_peer
