@@ -103,6 +103,34 @@ TEST(LoopReading, ALoopThatDoesNotReadStillHasThePeersPingAnswered) {
   ::close(r.pair.theirs);
 }
 
+// A frame too large for the socket, sent while the loop sleeps: the loop
+// watches only for data, so the dispatch thread must still watch for room
+// and write the rest.
+TEST(LoopReading, AFrameQueuedWhileTheLoopSleepsIsWritten) {
+  Reading r(10s);
+  ASSERT_NE(r.opened.connection, nullptr);
+  std::this_thread::sleep_for(50ms);
+  auto loop = start_reading(r);
+  ASSERT_NE(loop, nullptr);
+  loop->loop_sleeps(true);
+  const std::string large(8u << 20, 'x');
+  ASSERT_TRUE(send_message(*r.opened.connection, large).ok());
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> received{0};
+  std::thread peer([&] {
+    read_client_frames(r.pair.theirs, stop, [&](ClientFrame& frame) {
+      received = frame.payload.size();
+      return false;
+    });
+  });
+  Joined joined{peer};
+  for (int i = 0; i < 500 && received == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(received, large.size());
+  stop = true;
+  peer.join();
+  ::close(r.pair.theirs);
+}
+
 // The peer closes while the loop sleeps: the loop reads its Close, which
 // ends the connection (the dispatch thread still sends Shutdown), the
 // readiness handle stays valid and goes quiet for good, and no new reading
