@@ -53,6 +53,15 @@ const pacedLines = () => {
         + `(${us(s.cpuPerFillUs)} per fill); fill written to callback p50 ${s.latency ? us(s.latency.p50) : '-'}, `
         + `p99 ${s.latency ? us(s.latency.p99) : '-'} | | ≤ 10 % of a core; p50 ≤ 50 µs, p99 ≤ 1 ms | ${verdictsOf(`${pass.key}/stream/`)} |`);
     }
+    // The same fills to a plain JavaScript client, in its column: a
+    // reference, without a goal or a verdict of its own.
+    const j = pass.streamJs;
+    if (j) {
+      const cpu = typeof j.percentOfCore === 'number' ? `${j.percentOfCore.toFixed(1)} %` : '-';
+      lines.push(`| (7) for reference: a plain JS \`ws\` client, the same fills, ${pass.label} | | client CPU ${cpu} of a core `
+        + `(${us(j.cpuPerFillUs)} per fill); fill written to handler p50 ${j.latency ? us(j.latency.p50) : '-'}, `
+        + `p99 ${j.latency ? us(j.latency.p99) : '-'}, ${j.delivered} of ${j.sent} | | | reference, no verdict | |`);
+    }
   }
   if (p.narrow && p.narrow.skipped) lines.push(`| (6), (7) on 3 cores | skipped: ${p.narrow.skipped} | | | | | |`);
   return lines;

@@ -17,7 +17,8 @@
 // fill per millisecond from the sandbox (asleep on a timer between fills)
 // to a fresh logged-in session that does nothing else, with that session's
 // share of a core and the fills' latency from the end of the sandbox's
-// write to the callback.
+// write to the callback; then, for reference, the same stream to a plain
+// JavaScript client on `ws` (bench/js_client.js), in its own process.
 // A pass runs all of it on the cores given: the bench's own process and the
 // sandbox are put on them first (taskset), so that every process the pass
 // starts inherits them.
@@ -26,7 +27,7 @@
 // to back twice as many, 1 per 10 ms a fifth), BENCH_STREAM_FILLS (5000).
 const { startFloor, loginTexts, splitRequest } = require('./floor');
 const { startBenchGateway } = require('./gateway');
-const { startJsClient } = require('./js_client');
+const { startJsClient, startJsFillReader } = require('./js_client');
 const cores = require('./cores');
 const { CLIENTS, shapeFigures, streamFigures, pacedVerdicts } = require('./figures');
 
@@ -45,11 +46,12 @@ const SHAPES = [
   { key: 'every10ms', label: '1 per 10 ms', gapUs: 10000, orders: Math.max(10, Math.round(ORDERS / 5)), lead: 5 },
 ];
 
-// One pass: {key, label, cpuList, shapes, stream, affinity, verdicts}.
-// `startWorker(options)`: bench/run.js's SDK worker; `cpuList`: the cores
+// One pass: {key, label, cpuList, shapes, stream, streamJs, affinity,
+// verdicts}. `startWorker(options)`: bench/run.js's SDK worker;
+// `sandboxUrl`: the sandbox's gateway (wss); `cpuList`: the cores
 // of the pass (null: all of them, `allCores`, which every pinned process
 // gets back at the end).
-async function runPass({ sandbox, startWorker, key, label, cpuList = null, allCores = null, log = () => {} }) {
+async function runPass({ sandbox, sandboxUrl, startWorker, key, label, cpuList = null, allCores = null, log = () => {} }) {
   const pass = { key, label, cpuList, rounds: ROUNDS, shapes: {}, affinity: {} };
   const stops = [];
   const pinned = [];
@@ -114,6 +116,15 @@ async function runPass({ sandbox, startWorker, key, label, cpuList = null, allCo
       sleeping: true });
     pass.stream = { ...streamFigures({ cpuUs: f.cpuUs, wallUs: f.wallUs, latencyUs: f.latencyUs, sent: f.sent,
       delivered: f.delivered }), warmup: STREAM_WARMUP, errors: f.errors, strays: f.strays };
+
+    // For reference, no verdict: the same stream to a plain JavaScript
+    // client on `ws`, connected straight to the sandbox.
+    log('  the same fill stream to a plain JS ws client...\n');
+    const reader = await startJsFillReader({ url: sandboxUrl, caFile: sandbox.caFile, sandbox });
+    stops.push(() => reader.stop());
+    pass.affinity.jsStream = cores.allowedList(reader.pid);
+    const j = await reader.pacedFills({ count: STREAM_FILLS, warmup: STREAM_WARMUP, intervalUs: 1000 });
+    pass.streamJs = { ...streamFigures(j), warmup: STREAM_WARMUP, errors: j.errors, strays: j.strays };
   } finally {
     for (const stop of stops.reverse()) await Promise.resolve().then(stop).catch(() => {});
     for (const pid of pinned) {
@@ -130,18 +141,18 @@ async function runPass({ sandbox, startWorker, key, label, cpuList = null, allCo
 
 // Both passes: on all cores, then every process on 3 cores (skipped, and
 // said so, on a machine with fewer than 4). {passes, narrow}.
-async function run({ sandbox, startWorker, log, step }) {
+async function run({ sandbox, sandboxUrl, startWorker, log, step }) {
   const out = { passes: [], narrow: cores.narrowPlan(3) };
   const all = out.narrow.all || null;
   log('the verdict rows on all cores...\n');
-  const wide = await step('verdict rows, all cores', () => runPass({ sandbox, startWorker, key: 'all', label: 'all cores',
+  const wide = await step('verdict rows, all cores', () => runPass({ sandbox, sandboxUrl, startWorker, key: 'all', label: 'all cores',
     allCores: all, log }));
   if (wide) out.passes.push(wide);
   if (out.narrow.skipped) {
     log(`the 3-core pass is skipped: ${out.narrow.skipped}\n`);
   } else {
     log(`the verdict rows on 3 cores (${out.narrow.list})...\n`);
-    const narrow = await step('verdict rows, 3 cores', () => runPass({ sandbox, startWorker, key: 'three',
+    const narrow = await step('verdict rows, 3 cores', () => runPass({ sandbox, sandboxUrl, startWorker, key: 'three',
       label: '3 cores', cpuList: out.narrow.list, allCores: all, log }));
     if (narrow) out.passes.push(narrow);
   }

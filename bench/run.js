@@ -10,7 +10,8 @@
 //        10 ms (a timer between orders), against the bench gateway asleep
 //        between requests, with each one's p50, p99 and CPU time per order
 //   (7)  a fill stream of 1 per ms to a session doing nothing else: its
-//        share of a core and the fills' latency
+//        share of a core and the fills' latency; for reference, no verdict,
+//        the same stream to a plain JavaScript client on `ws`
 //        (6) and (7) run twice: on all cores, and with every process on 3
 //        cores (taskset -c 0-2; skipped with fewer than 4 cores).
 //        `npm run bench -- --paced-only` runs them alone.
@@ -512,6 +513,17 @@ function verdicts(r) {
   return out;
 }
 
+// The two rows of a fill stream `s` (streamFigures): the CPU of its
+// receiver (`who`), the latency up to its `end`.
+function streamRows(label, who, end, s) {
+  const cpu = s.percentOfCore === null ? '-' : `${s.percentOfCore.toFixed(1)} %`;
+  return [
+    [label, `${who} CPU ${cpu} of a core (${us(s.cpuPerFillUs)} per fill, ${count(s.fillsPerSecond || 0)} fills/s)`],
+    [`     fill written to ${end}`, s.latency ? `p50 ${us(s.latency.p50)}   p99 ${us(s.latency.p99)}   max ${us(s.latency.max)}`
+      + `   (${count(s.delivered)} of ${count(s.sent)} after ${count(s.warmup)} warm-up fills)` : `none of ${count(s.sent)} delivered`],
+  ];
+}
+
 // The rows of (6) and (7), one pass after the other.
 function pacedTable(p) {
   const rows = [];
@@ -531,12 +543,9 @@ function pacedTable(p) {
       rows.push(['       placeOrder, median of the rounds\' ratios', `p50 ${x.toCpp.toFixed(2)} × C++   ${x.toJs.toFixed(2)} × JS`
         + `   CPU per order ${x.cpuToJs.toFixed(2)} × JS`]);
     }
-    const s = pass.stream;
-    if (s) {
-      rows.push([`(7)  fill stream, 1 per ms, ${pass.label}`, `session CPU ${s.percentOfCore.toFixed(1)} % of a core`
-        + ` (${us(s.cpuPerFillUs)} per fill, ${count(s.fillsPerSecond)} fills/s)`]);
-      rows.push(['     fill written to callback', s.latency ? `p50 ${us(s.latency.p50)}   p99 ${us(s.latency.p99)}   max ${us(s.latency.max)}`
-        + `   (${count(s.delivered)} of ${count(s.sent)} after ${count(s.warmup)} warm-up fills)` : `none of ${count(s.sent)} delivered`]);
+    if (pass.stream) rows.push(...streamRows(`(7)  fill stream, 1 per ms, ${pass.label}`, 'session', 'callback', pass.stream));
+    if (pass.streamJs) {
+      rows.push(...streamRows('(7)  for reference: a plain JS `ws` client, the same fills', 'client', 'handler', pass.streamJs));
     }
     rows.push(['     cores of each process', Object.entries(pass.affinity).map(([k, v]) => `${k} ${v}`).join(', ')]);
   }
@@ -669,7 +678,7 @@ async function main() {
     process.stdout.write('building the floor client...\n');
     require('./floor').buildFloor();
     const startPacedWorker = (opts) => startWorker(sandbox, baseEnv, opts);
-    r.paced = await pacedRows.run({ sandbox, startWorker: startPacedWorker, log: (text) => process.stdout.write(text),
+    r.paced = await pacedRows.run({ sandbox, sandboxUrl: url, startWorker: startPacedWorker, log: (text) => process.stdout.write(text),
       step: (name, fn) => step(r, name, fn) });
     if (!PACED_ONLY) {
       process.stdout.write('measuring the signature...\n');

@@ -8,6 +8,7 @@ const assert = require('node:assert');
 const { fillOutliers, pairedRatio, cpuPerOrder, shapeFigures, streamFigures, pacedVerdicts, PACED_GOAL } = require('../../bench/figures');
 const { road, slowest } = require('../../bench/stages');
 const cores = require('../../bench/cores');
+const { fillLatencies } = require('../../bench/js_client');
 
 test('the slowest fills are put down to the machine, the collector or the SDK, fill by fill', () => {
   // 200 fills: written at n ms, the floor's copy 1 µs later. The SDK
@@ -176,6 +177,18 @@ test("a fill stream's CPU is the session's share of a core over the stream's wal
   assert.deepStrictEqual([none.percentOfCore, none.cpuPerFillUs, none.latency], [null, null, null]);
 });
 
+test("the plain JavaScript client's fill latencies leave out the warm-up fills and those that never came", () => {
+  // Times near a long uptime, where a Number no longer holds every
+  // nanosecond: the latencies must still come out to the nanosecond.
+  const base = 2n ** 60n;
+  const writtenNs = [0, 1, 2, 3, 4].map((n) => String(base + BigInt(n) * 1000000n));
+  const arrived = [null, String(base + 5000n), String(base + 1000000n + 7001n), null, String(base + 3000000n + 150250n), null];
+  const out = fillLatencies({ writtenNs }, arrived, 1);
+  // Fill 1 is the warm-up, fills 3 and 5 never came.
+  assert.deepStrictEqual(out, { latencyUs: [7.001, 150.25], delivered: 2, warmupDelivered: 1 });
+  assert.deepStrictEqual(fillLatencies({ writtenNs }, [null], 0), { latencyUs: [], delivered: 0, warmupDelivered: 0 });
+});
+
 test('the verdict rows pass at their bounds and fail above them or without a figure', () => {
   const figures = (toCpp, toJs, cpuToJs) => ({
     clients: Object.fromEntries(['cpp', 'js', 'sdk'].map((k) => [k, { medianP50: 100, cpuPerOrderUs: 50 }])),
@@ -228,13 +241,28 @@ test("the README's verdict rows show each client's CPU per order and one verdict
     figures: { clients: { cpp: client(150, 40), js: client(250, 300), sdk: client(500, 2000) },
       ratios: { toCpp: 3.33, toJs: 2, cpuToJs: 6.67 } } });
   const pass = { key: 'all', label: 'all cores', shapes: { backToBack: shape('back to back', 0), every1ms: shape('1 per 1 ms', 1000) },
-    stream: { sent: 10, delivered: 10, percentOfCore: 190, cpuPerFillUs: 1900, latency: { p50: 40, p99: 900 } } };
+    stream: { sent: 10, delivered: 10, percentOfCore: 190, cpuPerFillUs: 1900, latency: { p50: 40, p99: 900 } },
+    // The same fills to the plain JavaScript client: far over the stream's
+    // goals, yet a reference only.
+    streamJs: { sent: 10, delivered: 9, percentOfCore: 21.4, cpuPerFillUs: 214, latency: { p50: 155, p99: 4000 } } };
   const verdicts = pacedVerdicts(pass);
+  assert.deepStrictEqual(verdicts.filter((v) => v.id.startsWith('all/stream')).map((v) => v.id),
+    ['all/stream/cpu', 'all/stream/latency']);
   verdicts.find((v) => v.id === 'all/stream/latency').pass = true;
   const out = markdown({ date: '2026-12-15T00:00:00Z', machine, paced: { passes: [pass], narrow: { skipped: '2 usable cores' } },
     verdicts });
   assert.strictEqual(verdictCell(out, '(6) 1 per 1 ms, all cores'), '**FAIL** (toCpp, toJs, cpuToJs)');
   assert.strictEqual(verdictCell(out, '(7) fill stream, 1 per ms, all cores'), '**FAIL** (cpu)');
+  // The reference row comes right under the session's, its figures in the
+  // JS client's column, no verdict in its last cell.
+  const lines = out.split('\n');
+  const at = lines.findIndex((line) => line.startsWith('| (7) fill stream, 1 per ms, all cores |'));
+  const reference = '(7) for reference: a plain JS `ws` client, the same fills, all cores';
+  const cells = lines[at + 1].split('|').slice(1, -1).map((cell) => cell.trim());
+  assert.strictEqual(cells.length, 7);
+  assert.strictEqual(cells[0], reference);
+  assert.strictEqual(cells[2], 'client CPU 21.4 % of a core (214 µs per fill); fill written to handler p50 155 µs, p99 4000 µs, 9 of 10');
+  assert.deepStrictEqual([cells[1], cells[3], cells[4], cells[6]], ['', '', '', '']);
   const row = out.split('\n').find((line) => line.startsWith('| (6) 1 per 1 ms, all cores |'));
   assert.match(row, /\| 500 µs \(p99 1500 µs\); CPU 2000 µs \|/);
   assert.match(out, /\| \(6\), \(7\) on 3 cores \| skipped: 2 usable cores \|/);
