@@ -235,7 +235,7 @@ test('the verdict rows\' small pass takes the first three usable cores, or is sk
   assert.match(cores.narrowPlan(3, 'Name:\tnode\n').skipped, /unknown/);
 });
 
-test("the README's verdict rows show each client's CPU per order and one verdict cell per shape and pass", () => {
+test("the README's verdict rows show each client's CPU per order, one verdict cell per shape and pass, and the plain client's fills under the session's without a verdict", () => {
   const client = (p50, cpu) => ({ medianP50: p50, p99: 3 * p50, cpuPerOrderUs: cpu });
   const shape = (label, gapUs) => ({ label, gapUs, orders: 10,
     figures: { clients: { cpp: client(150, 40), js: client(250, 300), sdk: client(500, 2000) },
