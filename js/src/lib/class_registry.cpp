@@ -358,6 +358,14 @@ std::string record_maker_source(const std::vector<std::string>& names) {
   return "(function(" + params + "){\"use strict\";const o={};" + body + "return o;})";
 }
 
+// The record maker's source, returning the successful result around the record.
+std::string success_maker_source(const std::vector<std::string>& names) {
+  std::string source = record_maker_source(names);
+  const std::string made = "return o;})";
+  source.replace(source.size() - made.size(), made.size(), "return {isSuccess:true,data:o};})");
+  return source;
+}
+
 // The source of a record reader, the names written as JSON strings.
 std::string record_reader_source(const std::vector<std::string>& names) {
   std::string items;
@@ -399,6 +407,10 @@ void set_record_makers_enabled(bool enabled) { g_record_makers.store(enabled); }
 
 napi_value record_maker(napi_env env, const std::vector<std::string>& names) {
   return cached_function(env, &ModuleState::makers, record_maker_source, names);
+}
+
+napi_value success_maker(napi_env env, const std::vector<std::string>& names) {
+  return cached_function(env, &ModuleState::makers, success_maker_source, names);
 }
 
 napi_value record_reader(napi_env env, const std::vector<std::string>& names) {

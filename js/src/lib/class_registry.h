@@ -108,6 +108,12 @@ napi_value property_key(napi_env env, const std::string& name);
 // one).
 napi_value record_maker(napi_env env, const std::vector<std::string>& names);
 
+// As `record_maker`, but the function returns the successful result object
+// around the record it makes: {isSuccess: true, data: record}. Kept apart
+// from the record maker of the same names (`names` must be a list of its
+// own, living as long as the environment).
+napi_value success_maker(napi_env env, const std::vector<std::string>& names);
+
 // A JavaScript function of the environment that takes an object and returns
 // the array of its properties `names` (which must live as long as the
 // process), read in that order, undefined for each one it lacks: one call

@@ -343,29 +343,48 @@ Conv<R> read_record(napi_env env, napi_value object) {
 // The object is made by the environment's record maker for R (see
 // `record_maker`) from the field values in property order; property by
 // property where the environment has no maker.
+namespace detail {
+
+// The property names of R's JavaScript form, as a list of its own: the key
+// of R's success maker (class_registry.h).
+template <JsRecord R>
+const std::vector<std::string>& js_success_names() {
+  static const std::vector<std::string> names = js_property_order<R>();
+  return names;
+}
+
+// Calls `maker` with the values of R's properties in property order
+// (undefined for an absent optional field); the first failing value ends it.
+template <JsRecord R>
+Conv<napi_value> call_maker(napi_env env, napi_value maker, const R& rec) {
+  std::array<napi_value, req::field_count<R>> values{};
+  std::optional<BindingError> failure;
+  std::size_t count = 0;
+  napi_value undefined = nullptr;
+  napi_get_undefined(env, &undefined);
+  for_each_js_field<R>([&](const auto& f, std::size_t) {
+    Conv<napi_value> value = field_value(env, rec, f);
+    if (!value.ok()) {
+      failure = std::move(value).error();
+      return false;
+    }
+    values[count++] = value.value() != nullptr ? value.value() : undefined;
+    return true;
+  });
+  if (failure) return std::move(*failure);
+  napi_value object = nullptr;
+  const napi_status status = napi_call_function(env, undefined, maker, count, values.data(), &object);
+  if (status != napi_ok) return make_napi_error(status, "Failed to create napi object");
+  return object;
+}
+
+}  // namespace detail
+
 template <JsRecord R>
 Conv<napi_value> write_record(napi_env env, const R& rec) {
   const std::vector<std::string>& order = detail::js_property_order<R>();
   if (napi_value maker = record_maker(env, order); maker != nullptr) {
-    std::array<napi_value, req::field_count<R>> values{};
-    std::optional<BindingError> failure;
-    std::size_t count = 0;
-    napi_value undefined = nullptr;
-    napi_get_undefined(env, &undefined);
-    detail::for_each_js_field<R>([&](const auto& f, std::size_t) {
-      Conv<napi_value> value = detail::field_value(env, rec, f);
-      if (!value.ok()) {
-        failure = std::move(value).error();
-        return false;
-      }
-      values[count++] = value.value() != nullptr ? value.value() : undefined;
-      return true;
-    });
-    if (failure) return std::move(*failure);
-    napi_value object = nullptr;
-    const napi_status status = napi_call_function(env, undefined, maker, count, values.data(), &object);
-    if (status != napi_ok) return make_napi_error(status, "Failed to create napi object");
-    return object;
+    return detail::call_maker(env, maker, rec);
   }
   auto object = make_object(env);
   if (!object.ok()) return object;
