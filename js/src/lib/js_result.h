@@ -48,7 +48,7 @@ Conv<napi_value> js_result_to_js(napi_env env, const JsResult<T>& result) {
   if constexpr (JsRecord<T>) {
     // A record's success: its object and the result around it in one call.
     if (result.is_success && result.data && !result.message) {
-      if (napi_value maker = success_maker(env, detail::js_success_names<T>()); maker != nullptr) {
+      if (napi_value maker = shaped_maker(env, detail::maker_shape<T, true>(), true); maker != nullptr) {
         return detail::call_maker(env, maker, *result.data);
       }
     }
