@@ -340,9 +340,6 @@ Conv<R> read_record(napi_env env, napi_value object) {
   return out;
 }
 
-// The object is made by the environment's maker for R (see `shaped_maker`)
-// from the field values in property order, an enumeration passed as its
-// variant's index; property by property where the environment has no maker.
 namespace detail {
 
 // Whether a member is an enumeration or an optional one: its maker takes
@@ -445,6 +442,9 @@ Conv<napi_value> call_maker(napi_env env, napi_value maker, const R& rec) {
 
 }  // namespace detail
 
+// The object is made by the environment's maker for R (see `shaped_maker`)
+// from the field values in property order, an enumeration passed as its
+// variant's index; property by property where the environment has no maker.
 template <JsRecord R>
 Conv<napi_value> write_record(napi_env env, const R& rec) {
   if (napi_value maker = shaped_maker(env, detail::maker_shape<R, false>(), false); maker != nullptr) {
