@@ -358,6 +358,39 @@ std::string record_maker_source(const std::vector<std::string>& names) {
   return "(function(" + params + "){\"use strict\";const o={};" + body + "return o;})";
 }
 
+// The source of a shaped maker (see `shaped_maker`): the variant tables are
+// constants of a closure around the function.
+std::string shaped_maker_source(const std::vector<std::string>& shape, bool success) {
+  std::string tables;
+  std::string params;
+  std::string body;
+  for (std::size_t i = 0; i + 1 < shape.size(); i += 2) {
+    const std::string n = std::to_string(i / 2);
+    const std::string arg = "v" + n;
+    const std::string key = nlohmann::json(shape[i]).dump();
+    if (!params.empty()) params += ",";
+    params += arg;
+    if (shape[i + 1].empty()) {
+      body += "if(" + arg + "!==undefined)o[" + key + "]=" + arg + ";";
+    } else {
+      tables += "const t" + n + "=" + shape[i + 1] + ";";
+      body += "if(" + arg + "!==undefined)o[" + key + "]=typeof " + arg + "===\"number\"?t" + n +
+              "[" + arg + "]:" + arg + ";";
+    }
+  }
+  const std::string made = success ? "return {isSuccess:true,data:o};" : "return o;";
+  return "(function(){\"use strict\";" + tables + "return function(" + params + "){const o={};" +
+         body + made + "};})()";
+}
+
+std::string shaped_record_source(const std::vector<std::string>& shape) {
+  return shaped_maker_source(shape, false);
+}
+
+std::string shaped_success_source(const std::vector<std::string>& shape) {
+  return shaped_maker_source(shape, true);
+}
+
 // The source of a record reader, the names written as JSON strings.
 std::string record_reader_source(const std::vector<std::string>& names) {
   std::string items;
@@ -399,6 +432,20 @@ void set_record_makers_enabled(bool enabled) { g_record_makers.store(enabled); }
 
 napi_value record_maker(napi_env env, const std::vector<std::string>& names) {
   return cached_function(env, &ModuleState::makers, record_maker_source, names);
+}
+
+napi_value shaped_maker(napi_env env, const std::vector<std::string>& shape, bool success) {
+  return cached_function(env, &ModuleState::makers,
+                         success ? shaped_success_source : shaped_record_source, shape);
+}
+
+std::string js_array_literal(const std::vector<std::string_view>& texts) {
+  std::string out = "[";
+  for (const std::string_view text : texts) {
+    if (out.size() > 1) out += ",";
+    out += nlohmann::json(std::string(text)).dump();
+  }
+  return out + "]";
 }
 
 napi_value record_reader(napi_env env, const std::vector<std::string>& names) {

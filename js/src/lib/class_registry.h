@@ -108,6 +108,20 @@ napi_value property_key(napi_env env, const std::string& name);
 // one).
 napi_value record_maker(napi_env env, const std::vector<std::string>& names);
 
+// A record maker of a record with enumerated fields: `shape` lists, for
+// each property in order, its name and then either "" (the argument is the
+// value) or the variant names of its enumeration as a JavaScript array
+// literal (`js_array_literal`): the argument is then a variant's index, or
+// null or undefined as they are. With `success`, the function returns the
+// successful result object around the record it makes: {isSuccess: true,
+// data: record}. `shape` is the cache key (it must live as long as the
+// process): one list per kind of maker.
+napi_value shaped_maker(napi_env env, const std::vector<std::string>& shape, bool success);
+
+// `texts` as a JavaScript array literal of strings, each written as a JSON
+// string: ["Buy","Sell"].
+std::string js_array_literal(const std::vector<std::string_view>& texts);
+
 // A JavaScript function of the environment that takes an object and returns
 // the array of its properties `names` (which must live as long as the
 // process), read in that order, undefined for each one it lacks: one call

@@ -45,6 +45,14 @@ const std::vector<std::string>& js_result_names();
 
 template <class T>
 Conv<napi_value> js_result_to_js(napi_env env, const JsResult<T>& result) {
+  if constexpr (JsRecord<T>) {
+    // A record's success: its object and the result around it in one call.
+    if (result.is_success && result.data && !result.message) {
+      if (napi_value maker = shaped_maker(env, detail::maker_shape<T, true>(), true); maker != nullptr) {
+        return detail::call_maker(env, maker, *result.data);
+      }
+    }
+  }
   auto flag = make_bool(env, result.is_success);
   if (!flag.ok()) return flag;
   napi_value data = nullptr;

@@ -332,15 +332,16 @@ Conv<napi_value> get_element(napi_env env, napi_value array, std::uint32_t index
 
 CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count) {
   CallArgs out;
-  out.args.resize(count, nullptr);
+  out.count = count;
+  if (count > CallArgs::kInline) out.more.assign(count, nullptr);
   size_t argc = count;
   napi_status status =
-      napi_get_cb_info(env, info, &argc, count ? out.args.data() : nullptr, &out.self, &out.data);
+      napi_get_cb_info(env, info, &argc, count ? out.slots() : nullptr, &out.self, &out.data);
   if (status != napi_ok) fail(status, "Failed to read the call's arguments");
   if (argc < count) {
     napi_value undefined = nullptr;
     napi_get_undefined(env, &undefined);
-    for (std::size_t i = argc; i < count; ++i) out.args[i] = undefined;
+    for (std::size_t i = argc; i < count; ++i) out.slots()[i] = undefined;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 
 #include <node_api.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -86,10 +87,14 @@ Conv<napi_value> get_element(napi_env env, napi_value array, std::uint32_t index
 
 // The arguments of a call and its receiver; missing arguments are undefined.
 struct CallArgs {
+  static constexpr std::size_t kInline = 8;  // arguments held without an allocation
   napi_value self = nullptr;
-  std::vector<napi_value> args;
   void* data = nullptr;  // the property's data (class_registry.h)
-  napi_value at(std::size_t i) const { return args[i]; }
+  std::size_t count = 0;
+  std::array<napi_value, kInline> few{};
+  std::vector<napi_value> more;  // when count > kInline
+  napi_value* slots() { return count <= kInline ? few.data() : more.data(); }
+  napi_value at(std::size_t i) const { return count <= kInline ? few[i] : more[i]; }
 };
 CallArgs call_args(napi_env env, napi_callback_info info, std::size_t count);
 

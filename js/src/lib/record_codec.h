@@ -340,32 +340,115 @@ Conv<R> read_record(napi_env env, napi_value object) {
   return out;
 }
 
-// The object is made by the environment's record maker for R (see
-// `record_maker`) from the field values in property order; property by
-// property where the environment has no maker.
-template <JsRecord R>
-Conv<napi_value> write_record(napi_env env, const R& rec) {
-  const std::vector<std::string>& order = detail::js_property_order<R>();
-  if (napi_value maker = record_maker(env, order); maker != nullptr) {
-    std::array<napi_value, req::field_count<R>> values{};
-    std::optional<BindingError> failure;
-    std::size_t count = 0;
-    napi_value undefined = nullptr;
-    napi_get_undefined(env, &undefined);
-    detail::for_each_js_field<R>([&](const auto& f, std::size_t) {
-      Conv<napi_value> value = detail::field_value(env, rec, f);
-      if (!value.ok()) {
-        failure = std::move(value).error();
-        return false;
+namespace detail {
+
+// Whether a member is an enumeration or an optional one: its maker takes
+// the variant's index.
+template <class M>
+inline constexpr bool kEnumMember = JsEnum<M>;
+template <class M>
+inline constexpr bool kEnumMember<std::optional<M>> = JsEnum<M>;
+
+template <class M>
+struct EnumOf {
+  using type = M;
+};
+template <class M>
+struct EnumOf<std::optional<M>> {
+  using type = M;
+};
+
+// The variant names of E as a JavaScript array literal.
+template <JsEnum E>
+std::string variant_table_literal() {
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < variant_count<E>(); ++i) {
+    names.push_back(variant_name(static_cast<E>(i)));
+  }
+  return js_array_literal(names);
+}
+
+// The shape of R's maker (`shaped_maker`): one list for each kind.
+template <JsRecord R, bool Success>
+const std::vector<std::string>& maker_shape() {
+  static const auto shape = [] {
+    std::vector<std::string> out;
+    for_each_js_field<R>([&](const auto& f, std::size_t index) {
+      using M = typename std::decay_t<decltype(f)>::Member;
+      out.push_back(js_names<R>()[index]);
+      if constexpr (kEnumMember<M>) {
+        out.push_back(variant_table_literal<typename EnumOf<M>::type>());
+      } else {
+        out.emplace_back();
       }
-      values[count++] = value.value() != nullptr ? value.value() : undefined;
       return true;
     });
-    if (failure) return std::move(*failure);
-    napi_value object = nullptr;
-    const napi_status status = napi_call_function(env, undefined, maker, count, values.data(), &object);
-    if (status != napi_ok) return make_napi_error(status, "Failed to create napi object");
-    return object;
+    return out;
+  }();
+  return shape;
+}
+
+// The argument of a field for R's maker: as `field_value`, except that an
+// enumeration present is its variant's index (a value outside its table
+// fails as write_enum does).
+template <class R, class F>
+Conv<napi_value> maker_value(napi_env env, const R& rec, const F& f) {
+  using M = typename F::Member;
+  if constexpr (kEnumMember<M>) {
+    const M& member = rec.*(f.member);
+    const auto* value = [&] {
+      if constexpr (IsOptional<M>::value) {
+        return member.has_value() ? &*member : nullptr;
+      } else {
+        return &member;
+      }
+    }();
+    if (value == nullptr) return field_value(env, rec, f);
+    if (variant_name(*value).empty()) return write_enum(env, *value);
+    napi_value index = nullptr;
+    const napi_status status = napi_create_uint32(env, static_cast<std::uint32_t>(*value), &index);
+    if (status != napi_ok) return make_napi_error(status, "Failed to create a napi number");
+    return index;
+  } else {
+    return field_value(env, rec, f);
+  }
+}
+
+// Calls `maker` (R's shaped maker) with the arguments of R's properties in
+// property order (undefined for an absent optional field); the first
+// failing value ends it.
+template <JsRecord R>
+Conv<napi_value> call_maker(napi_env env, napi_value maker, const R& rec) {
+  std::array<napi_value, req::field_count<R>> values{};
+  std::optional<BindingError> failure;
+  std::size_t count = 0;
+  napi_value undefined = nullptr;
+  napi_get_undefined(env, &undefined);
+  for_each_js_field<R>([&](const auto& f, std::size_t) {
+    Conv<napi_value> value = maker_value(env, rec, f);
+    if (!value.ok()) {
+      failure = std::move(value).error();
+      return false;
+    }
+    values[count++] = value.value() != nullptr ? value.value() : undefined;
+    return true;
+  });
+  if (failure) return std::move(*failure);
+  napi_value object = nullptr;
+  const napi_status status = napi_call_function(env, undefined, maker, count, values.data(), &object);
+  if (status != napi_ok) return make_napi_error(status, "Failed to create napi object");
+  return object;
+}
+
+}  // namespace detail
+
+// The object is made by the environment's maker for R (see `shaped_maker`)
+// from the field values in property order, an enumeration passed as its
+// variant's index; property by property where the environment has no maker.
+template <JsRecord R>
+Conv<napi_value> write_record(napi_env env, const R& rec) {
+  if (napi_value maker = shaped_maker(env, detail::maker_shape<R, false>(), false); maker != nullptr) {
+    return detail::call_maker(env, maker, rec);
   }
   auto object = make_object(env);
   if (!object.ok()) return object;

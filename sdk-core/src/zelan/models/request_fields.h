@@ -430,7 +430,7 @@ std::string printed_double(double value);
 template <class V>
 void print_value(std::string& out, const V& v) {
   if constexpr (std::same_as<V, std::string>) {
-    out += printed_text(v);
+    append_printed_text(out, v);
   } else if constexpr (std::same_as<V, bool>) {
     out += v ? "true" : "false";
   } else if constexpr (std::same_as<V, double>) {
@@ -507,11 +507,15 @@ std::string printed_form(const std::vector<R>& list) {
 
 }  // namespace zelan::req
 
-// A record in a log line prints as its printed form ("{}").
+// A record in a log line prints as its printed form ("{}"), made in the
+// thread's scratch text (printing a record formats no other record).
 template <zelan::req::Described R>
 struct fmt::formatter<R> : fmt::formatter<std::string_view> {
   template <class FormatContext>
   auto format(const R& rec, FormatContext& ctx) const {
-    return fmt::formatter<std::string_view>::format(zelan::req::printed_form(rec), ctx);
+    thread_local std::string scratch;
+    scratch.clear();
+    zelan::req::print_record(scratch, rec);
+    return fmt::formatter<std::string_view>::format(std::string_view(scratch), ctx);
   }
 };

@@ -41,11 +41,22 @@ Decoded decode_utf8(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string printed_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+void append_printed_text(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // A run of printable ASCII other than the two escaped ones goes as it is.
+    std::size_t plain = i;
+    while (plain < text.size()) {
+      const auto b = static_cast<unsigned char>(text[plain]);
+      if (b < 0x20 || b > 0x7E || b == '"' || b == '\\') break;
+      ++plain;
+    }
+    if (plain != i) {
+      out.append(text.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     const Decoded d = decode_utf8(text, i);
     switch (d.cp) {
       case U'\\': out += "\\\\"; break;
@@ -66,6 +77,11 @@ std::string printed_text(std::string_view text) {
     i += d.len;
   }
   out += '"';
+}
+
+std::string printed_text(std::string_view text) {
+  std::string out;
+  append_printed_text(out, text);
   return out;
 }
 

@@ -16,6 +16,8 @@ namespace zelan::req {
 // other character unchanged. The single quote is not escaped. A byte that is
 // not part of well-formed UTF-8 shows as \u{fffd}.
 std::string printed_text(std::string_view text);
+// The same, appended to `out`.
+void append_printed_text(std::string& out, std::string_view text);
 
 // The first `max_chars` characters (Unicode scalar values) of a UTF-8 text,
 // never cut inside a character. A byte that is not part of well-formed UTF-8

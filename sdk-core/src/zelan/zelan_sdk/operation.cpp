@@ -1,5 +1,7 @@
 #include "zelan/zelan_sdk/operation.h"
 
+#include <cstring>
+
 namespace zelan {
 namespace {
 constexpr std::int32_t kAsyncFlag = 2;
@@ -33,6 +35,27 @@ std::optional<StockCommon> operation_common(const SdkClient& client, const Opera
   if (spec.oxtp) common.oxtp = spec.oxtp;
   if (is_async) common.async_flag = kAsyncFlag;
   return common;
+}
+
+void log_elapsed_line(std::string_view tag, std::chrono::steady_clock::time_point started) {
+  if (!log::enabled(log::Level::Info)) return;
+  const DurationText elapsed = duration_text_of(std::chrono::steady_clock::now() - started);
+  // "[", the tag, "]: " and the time, put together on the stack.
+  char line[160];
+  if (tag.size() + 3 + elapsed.size >= sizeof line) {
+    ZELAN_INFO("client", "[{}]: {}", tag, elapsed.view());
+    return;
+  }
+  std::size_t size = 0;
+  const auto put = [&](std::string_view part) {
+    std::memcpy(line + size, part.data(), part.size());
+    size += part.size();
+  };
+  put("[");
+  put(tag);
+  put("]: ");
+  put(elapsed.view());
+  log::write(log::Level::Info, "client", std::string_view(line, size));
 }
 
 const FlatObject* flat_answer(const ReplyMessage& message, std::string_view key) {

@@ -125,6 +125,10 @@ Result<PendingReply> send_operation(SdkClient& client, const OperationSpec& spec
                                                      std::move(body))));
 }
 
+// Writes "[tag]: {elapsed}" at INFO under "client", the time elapsed since
+// `started` (duration_text.h).
+void log_elapsed_line(std::string_view tag, std::chrono::steady_clock::time_point started);
+
 // The answer member `key` of an unread reply whose body is all flat objects
 // and passes the reply status check (flat_status_passes); nullptr otherwise
 // (another message, another body, a failing status, no such member), when
@@ -141,10 +145,7 @@ template <class T>
 Result<T> await_entry(Result<PendingReply> sent, const Operation<T>& op,
                       std::chrono::steady_clock::time_point started,
                       std::chrono::nanoseconds timeout = kReplyTimeout) {
-  const auto log_elapsed = [&] {
-    ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
-               duration_text(std::chrono::steady_clock::now() - started));
-  };
+  const auto log_elapsed = [&] { log_elapsed_line(op.spec.tag, started); };
   const auto read_tree = [&](const Result<Json>& reply) -> Result<T> {
     if (!reply.ok()) return reply.error();
     Result<T> answer = read_answer(*reply, op.reply);
@@ -216,8 +217,7 @@ Result<Json> call_request_held(SdkClient& client, const Operation<T>& op,
                                           std::move(body).value())));
   }();
   if (op.log.elapsed && (answer.ok() || op.log.elapsed_when_failed)) {
-    ZELAN_INFO("client", "[{}]: {}", op.spec.tag,
-               duration_text(std::chrono::steady_clock::now() - started));
+    log_elapsed_line(op.spec.tag, started);
   }
   return answer;
 }

@@ -19,7 +19,7 @@ const char* bool_text(bool value) { return value ? "true" : "false"; }
 Result<PendingReply> send_place_order(SdkClient& client, const Account& account,
                                       FutOptOrder order, bool is_async) {
   ZELAN_INFO(kClientTarget, "[place_futopt_order] account={},order={}, is_async={}",
-             req::printed_form(account), req::printed_form(order), bool_text(is_async));
+             account, order, bool_text(is_async));
   ZELAN_ASSIGN_OR_RETURN(FutOptWireOrder wire,
                          prepare_wire_order(client, std::move(order), UserDefRules::BeforeCheck,
                                             "place_futopt_order"));

@@ -54,7 +54,7 @@ Result<PendingReply> send_modify_quantity(SdkClient& client, const Account& acco
 Result<OrderResult> place_order(SdkClient& client, const Account& account, Order order,
                                 bool is_async) {
   ZELAN_INFO(kClientTarget, "[place_order] account={},order={}, is_async={}",
-             req::printed_form(account), req::printed_form(order), bool_text(is_async));
+             account, order, bool_text(is_async));
   return run_order_entry(client, kPlaceOrder, account, [&](SdkClient& c) {
     return send_place_order(c, account, std::move(order), is_async);
   });
