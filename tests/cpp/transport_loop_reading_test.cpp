@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,6 +41,23 @@ std::unique_ptr<LoopReading> start_reading(Reading& r) {
   EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error().display());
   std::this_thread::sleep_for(20ms);
   return started.ok() ? std::move(started).value() : nullptr;
+}
+
+// Reads the client's frames on a thread of its own until `seen(frame)`;
+// true when that came within `limit`.
+bool peer_sees(Reading& r, const std::function<bool(const ClientFrame&)>& seen, std::chrono::milliseconds limit) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> found{false};
+  std::thread peer([&] {
+    read_client_frames(r.pair.theirs, stop, [&](ClientFrame& frame) {
+      if (seen(frame)) found = true;
+      return !found;
+    });
+  });
+  for (auto waited = 0ms; waited < limit && !found; waited += 10ms) std::this_thread::sleep_for(10ms);
+  stop = true;
+  peer.join();
+  return found;
 }
 
 // While the loop sleeps, a push wakes it through its readiness handle, the
@@ -86,20 +104,10 @@ TEST(LoopReading, ALoopThatDoesNotReadStillHasThePeersPingAnswered) {
   auto loop = start_reading(r);
   ASSERT_NE(loop, nullptr);
   loop->loop_sleeps(true);
-  std::atomic<bool> stop{false};
-  std::atomic<bool> ponged{false};
-  std::thread peer([&] {
-    read_client_frames(r.pair.theirs, stop, [&](ClientFrame& frame) {
-      if (frame.opcode == 0xA && frame.payload == "are you there") ponged = true;
-      return !ponged;
-    });
-  });
-  Joined joined{peer};
   ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x9, "are you there")));
-  for (int i = 0; i < 300 && !ponged; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(ponged) << "no Pong within 3 s while the loop was said to sleep";
-  stop = true;
-  peer.join();
+  EXPECT_TRUE(peer_sees(
+      r, [](const ClientFrame& f) { return f.opcode == 0xA && f.payload == "are you there"; }, 3000ms))
+      << "no Pong within 3 s while the loop was said to sleep";
   ::close(r.pair.theirs);
 }
 
@@ -115,19 +123,7 @@ TEST(LoopReading, AFrameQueuedWhileTheLoopSleepsIsWritten) {
   loop->loop_sleeps(true);
   const std::string large(8u << 20, 'x');
   ASSERT_TRUE(send_message(*r.opened.connection, large).ok());
-  std::atomic<bool> stop{false};
-  std::atomic<std::size_t> received{0};
-  std::thread peer([&] {
-    read_client_frames(r.pair.theirs, stop, [&](ClientFrame& frame) {
-      received = frame.payload.size();
-      return false;
-    });
-  });
-  Joined joined{peer};
-  for (int i = 0; i < 500 && received == 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(received, large.size());
-  stop = true;
-  peer.join();
+  EXPECT_TRUE(peer_sees(r, [&](const ClientFrame& f) { return f.payload == large; }, 5000ms));
   ::close(r.pair.theirs);
 }
 

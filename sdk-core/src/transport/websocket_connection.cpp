@@ -188,7 +188,7 @@ struct ConnectionState {
 
   WakeSignal wake;                       // wakes the dispatch thread
   // The dispatch thread's wait on the socket and `wake`. Set once, at the
-  // start; what it watches follows the three below (apply_interest_locked).
+  // start; what it watches follows the reasons below (change_interest).
   std::optional<SocketWatch> watch;
   // Taken last, and only to change what `watch` watches. Guarded by it:
   std::mutex interest_mutex;
