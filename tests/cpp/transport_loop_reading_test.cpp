@@ -60,6 +60,18 @@ bool peer_sees(Reading& r, const std::function<bool(const ClientFrame&)>& seen, 
   return found;
 }
 
+// A connection whose loop reading has started and whose loop sleeps.
+struct SleepingLoop {
+  explicit SleepingLoop(std::chrono::milliseconds write_limit = 5s) : r(write_limit) {
+    if (r.opened.connection == nullptr) return;
+    std::this_thread::sleep_for(50ms);  // the dispatch thread's first turn is over
+    loop = start_reading(r);
+    if (loop) loop->loop_sleeps(true);
+  }
+  Reading r;
+  std::unique_ptr<LoopReading> loop;
+};
+
 // While the loop sleeps, a push wakes it through its readiness handle, the
 // dispatch thread leaves it alone, and the loop hands it on on its own
 // thread; once the loop is awake, the dispatch thread reads again.
@@ -98,12 +110,9 @@ TEST(LoopReading, WhatComesWhileTheLoopSleepsIsTheLoopsToRead) {
 // phase) and never reads: the dispatch thread still answers the peer's
 // Ping, within the second it allows such a loop.
 TEST(LoopReading, ALoopThatDoesNotReadStillHasThePeersPingAnswered) {
-  Reading r;
-  ASSERT_NE(r.opened.connection, nullptr);
-  std::this_thread::sleep_for(50ms);
-  auto loop = start_reading(r);
-  ASSERT_NE(loop, nullptr);
-  loop->loop_sleeps(true);
+  SleepingLoop sleeping;
+  ASSERT_NE(sleeping.loop, nullptr);
+  Reading& r = sleeping.r;
   ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x9, "are you there")));
   EXPECT_TRUE(peer_sees(
       r, [](const ClientFrame& f) { return f.opcode == 0xA && f.payload == "are you there"; }, 3000ms))
@@ -115,12 +124,9 @@ TEST(LoopReading, ALoopThatDoesNotReadStillHasThePeersPingAnswered) {
 // watches only for data, so the dispatch thread must still watch for room
 // and write the rest.
 TEST(LoopReading, AFrameQueuedWhileTheLoopSleepsIsWritten) {
-  Reading r(10s);
-  ASSERT_NE(r.opened.connection, nullptr);
-  std::this_thread::sleep_for(50ms);
-  auto loop = start_reading(r);
-  ASSERT_NE(loop, nullptr);
-  loop->loop_sleeps(true);
+  SleepingLoop sleeping(10s);
+  ASSERT_NE(sleeping.loop, nullptr);
+  Reading& r = sleeping.r;
   const std::string large(8u << 20, 'x');
   ASSERT_TRUE(send_message(*r.opened.connection, large).ok());
   EXPECT_TRUE(peer_sees(r, [&](const ClientFrame& f) { return f.payload == large; }, 5000ms));
@@ -132,12 +138,10 @@ TEST(LoopReading, AFrameQueuedWhileTheLoopSleepsIsWritten) {
 // readiness handle stays valid and goes quiet for good, and no new reading
 // starts on the ended connection.
 TEST(LoopReading, TheEndOfTheConnectionLeavesTheReadinessHandleQuiet) {
-  Reading r;
-  ASSERT_NE(r.opened.connection, nullptr);
-  std::this_thread::sleep_for(50ms);
-  auto loop = start_reading(r);
-  ASSERT_NE(loop, nullptr);
-  loop->loop_sleeps(true);
+  SleepingLoop sleeping;
+  ASSERT_NE(sleeping.loop, nullptr);
+  Reading& r = sleeping.r;
+  LoopReading* loop = sleeping.loop.get();
   ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x8, "")));
   ASSERT_TRUE(readable(loop->readiness(), 5000ms));
   loop->read_ready();

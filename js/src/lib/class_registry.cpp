@@ -344,22 +344,9 @@ napi_value property_key(napi_env env, const std::string& name) {
 
 namespace {
 
-// The source of a record maker: the names are written as JSON strings, so no
-// name can change what the function does.
-std::string record_maker_source(const std::vector<std::string>& names) {
-  std::string params;
-  std::string body;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string arg = "v" + std::to_string(i);
-    if (i > 0) params += ",";
-    params += arg;
-    body += "if(" + arg + "!==undefined)o[" + nlohmann::json(names[i]).dump() + "]=" + arg + ";";
-  }
-  return "(function(" + params + "){\"use strict\";const o={};" + body + "return o;})";
-}
-
-// The source of a shaped maker (see `shaped_maker`): the variant tables are
-// constants of a closure around the function.
+// The source of a shaped maker (see `shaped_maker`): the names are written
+// as JSON strings, so no name can change what the function does; the
+// variant tables are constants of a closure around the function.
 std::string shaped_maker_source(const std::vector<std::string>& shape, bool success) {
   std::string tables;
   std::string params;
@@ -381,6 +368,17 @@ std::string shaped_maker_source(const std::vector<std::string>& shape, bool succ
   const std::string made = success ? "return {isSuccess:true,data:o};" : "return o;";
   return "(function(){\"use strict\";" + tables + "return function(" + params + "){const o={};" +
          body + made + "};})()";
+}
+
+// The source of a record maker: a shaped maker without variant tables.
+std::string record_maker_source(const std::vector<std::string>& names) {
+  std::vector<std::string> shape;
+  shape.reserve(2 * names.size());
+  for (const std::string& name : names) {
+    shape.push_back(name);
+    shape.emplace_back();
+  }
+  return shaped_maker_source(shape, false);
 }
 
 std::string shaped_record_source(const std::vector<std::string>& shape) {
