@@ -169,6 +169,11 @@ struct Counted {
   int* formatted;
 };
 
+// Notes the thread that formats it.
+struct FormattedOn {
+  std::thread::id* thread;
+};
+
 }  // namespace
 }  // namespace zelan
 
@@ -177,6 +182,14 @@ struct fmt::formatter<zelan::Counted> : fmt::formatter<std::string_view> {
   auto format(const zelan::Counted& c, fmt::format_context& ctx) const {
     ++*c.formatted;
     return fmt::formatter<std::string_view>::format("counted", ctx);
+  }
+};
+
+template <>
+struct fmt::formatter<zelan::FormattedOn> : fmt::formatter<std::string_view> {
+  auto format(const zelan::FormattedOn& f, fmt::format_context& ctx) const {
+    *f.thread = std::this_thread::get_id();
+    return fmt::formatter<std::string_view>::format("noted", ctx);
   }
 };
 
@@ -343,6 +356,35 @@ TEST(Logger, AnOversizedRecordIsCutAtOneMebibyteWithAMarker) {
   const std::string cut = client.substr(at, client.find('\n', at) - at);
   EXPECT_EQ(cut.find("sss"), std::string::npos) << "no part of the secret is written";
   EXPECT_EQ(cut, filler + "{\"auin\":\"***\"}");  // masked first, then short enough to keep whole
+}
+
+// A record the writer formats keeps its place among the records around it,
+// shows its arguments as they were when it was written (its own copies, a
+// text behind a view included), and is masked like any other; the thread
+// that writes it does not format it.
+TEST(Logger, ALaterRecordIsFormattedByTheWriterInItsPlace) {
+  const fs::path dir = log_base() / "nested" / "log";  // where the first test installs it
+  ASSERT_TRUE(log::install(dir.string()));
+  std::string text = "before";
+  const std::string_view view = text;
+  std::thread::id formatted_on;
+  ZELAN_INFO("client", "later-case plain 1");
+  ZELAN_INFO_LATER("client", "later-case later {} {} {} {}", text, view, 42, FormattedOn{&formatted_on});
+  text.assign("after!");
+  ZELAN_INFO("client", "later-case plain 2");
+  ZELAN_INFO_LATER("client", "later-case secret {{\"auin\":\"{}\"}}", std::string("pw"));
+  ZELAN_LOG_LATER(Level::Trace, "client", "later-case trace {}", FormattedOn{&formatted_on});  // below the level
+  log::flush();
+
+  std::vector<std::string> seen;
+  for (const std::string& line : lines_of(testing::read_log_file(testing::todays_log_file(dir, "client")))) {
+    const std::size_t at = line.find("] later-case ");
+    if (at != std::string::npos) seen.push_back(line.substr(at + 2));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"later-case plain 1", "later-case later before before 42 noted",
+                                            "later-case plain 2", "later-case secret {\"auin\":\"***\"}"}));
+  EXPECT_NE(formatted_on, std::thread::id());
+  EXPECT_NE(formatted_on, std::this_thread::get_id());
 }
 
 }  // namespace

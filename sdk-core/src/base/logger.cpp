@@ -55,8 +55,9 @@ bool takes_notify(std::string_view target) { return target == "notify"; }
 
 // One record waiting for the writer: its message is `length` bytes at
 // `offset` of the queue's text, so a record costs the thread that logs it no
-// allocation of its own. The local time is taken from `when` unless a caller
-// gave it (tests). `target` is the logger's own copy.
+// allocation of its own; or, when `later` is set, the text `later` makes.
+// The local time is taken from `when` unless a caller gave it (tests).
+// `target` is the logger's own copy.
 struct Pending {
   Level level;
   std::string_view target;
@@ -64,6 +65,7 @@ struct Pending {
   std::size_t length;
   std::chrono::system_clock::time_point when;
   std::optional<LocalTime> local;
+  std::unique_ptr<LaterMessage> later;
 };
 
 // The records waiting for the writer and the text of their messages.
@@ -111,6 +113,7 @@ constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 // a past burst does not keep its memory.
 constexpr std::size_t kKeptBatchRecords = 65536;
 constexpr std::size_t kKeptBatchText = std::size_t{16} << 20;
+constexpr std::size_t kKeptLaterText = std::size_t{64} << 10;
 
 class Logger {
  public:
@@ -153,18 +156,37 @@ class Logger {
       std::lock_guard<std::mutex> files(file_mutex_);
       std::string message(head);
       message += tail;
-      write_record(Pending{level, kept, 0, message.size(), when, local}, message);
+      write_record(Pending{level, kept, 0, message.size(), when, local, nullptr}, message);
       flush_files();
       return;
     }
     queue_.records.push_back(
-        Pending{level, kept, queue_.text.size(), head.size() + tail.size(), when, local});
+        Pending{level, kept, queue_.text.size(), head.size() + tail.size(), when, local, nullptr});
     queue_.text += head;
     queue_.text += tail;
     ++enqueued_;
     // While records keep coming the writer picks them up every period by
     // itself; a caller wakes it only from its idle sleep or when a burst has
     // piled up, so a busy order road pays no thread switch per record.
+    const bool wake = idle_ || queue_.size() == kWakeBacklog;
+    lock.unlock();
+    if (wake) queue_ready_.notify_one();
+  }
+
+  // Queues the record whose message `later` makes.
+  void enqueue_later(Level level, std::string_view target, std::unique_ptr<LaterMessage> later,
+                     std::chrono::system_clock::time_point when) {
+    std::unique_lock<std::mutex> lock(queue_mutex_);
+    const std::string_view kept = intern(target);
+    if (!threaded_) {
+      lock.unlock();
+      std::lock_guard<std::mutex> files(file_mutex_);
+      write_record(Pending{level, kept, 0, 0, when, std::nullopt, std::move(later)}, {});
+      flush_files();
+      return;
+    }
+    queue_.records.push_back(Pending{level, kept, queue_.text.size(), 0, when, std::nullopt, std::move(later)});
+    ++enqueued_;
     const bool wake = idle_ || queue_.size() == kWakeBacklog;
     lock.unlock();
     if (wake) queue_ready_.notify_one();
@@ -233,8 +255,22 @@ class Logger {
     }
   }
 
-  // Formats one record into the pending lines of its files. Under file_mutex_.
+  // Formats one record into the pending lines of its files; a later
+  // message is made here, and cut as `enqueue` cuts a message. Under
+  // file_mutex_.
   void write_record(const Pending& record, std::string_view text) {
+    if (record.later) {
+      later_.clear();
+      record.later->append_to(later_);
+      const std::optional<std::string> cut = cut_record(later_, {});
+      write_text(record, cut ? std::string_view(*cut) : std::string_view(later_));
+      if (later_.capacity() > kKeptLaterText) std::string().swap(later_);
+      return;
+    }
+    write_text(record, text);
+  }
+
+  void write_text(const Pending& record, std::string_view text) {
     std::string_view date;
     std::string date_given;
     if (record.local) {
@@ -291,6 +327,7 @@ class Logger {
   std::string stamp_;    // the stamp of the record being written
   std::string masked_;   // its masked message, when it had secrets
   std::string scratch_;  // a program line before its Base64
+  std::string later_;    // the message of a later record
 
   std::mutex queue_mutex_;
   std::condition_variable queue_ready_;
@@ -334,6 +371,13 @@ void write_at(Level level, std::string_view target, std::string_view message, co
   Logger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr) return;
   logger->enqueue(level, target, message, {}, {}, t);
+}
+
+void write_later(Level level, std::string_view target, std::unique_ptr<LaterMessage> message) {
+  if (!enabled(level) || !message) return;
+  Logger* logger = g_logger.load(std::memory_order_acquire);
+  if (logger == nullptr) return;
+  logger->enqueue_later(level, target, std::move(message), std::chrono::system_clock::now());
 }
 
 void write(Level level, std::string_view target, std::string_view message) {

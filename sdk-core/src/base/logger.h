@@ -11,8 +11,12 @@
 #pragma once
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -54,6 +58,19 @@ void write(Level level, std::string_view target, std::string_view message);
 // The same with the message `head` followed by `tail`, joined in the queue.
 void write_joined(Level level, std::string_view target, std::string_view head, std::string_view tail);
 
+// A message the writer thread formats (see ZELAN_INFO_LATER): `append_to`
+// appends its text, on the writer thread.
+class LaterMessage {
+ public:
+  virtual ~LaterMessage() = default;
+  virtual void append_to(std::string& out) const = 0;
+};
+
+// Writes one record whose message `message` makes on the writer thread; it is
+// stamped now and keeps its place among the records written around it, as
+// with `write`.
+void write_later(Level level, std::string_view target, std::unique_ptr<LaterMessage> message);
+
 // As `write`, stamped (and filed by date) as if written at `t`. For tests.
 void write_at(Level level, std::string_view target, std::string_view message, const LocalTime& t);
 
@@ -75,6 +92,53 @@ std::string readable_line(Level level, std::string_view message, const LocalTime
 std::string program_line(Level level, std::string_view target, std::string_view message,
                          const LocalTime& t);
 
+namespace detail {
+
+// How a later message keeps an argument: a copy of it, and a text (a view
+// or a pointer, which could dangle) as a string of its own.
+template <class T>
+struct Kept {
+  using type = std::decay_t<T>;
+};
+template <>
+struct Kept<std::string_view> {
+  using type = std::string;
+};
+template <>
+struct Kept<const char*> {
+  using type = std::string;
+};
+template <>
+struct Kept<char*> {
+  using type = std::string;
+};
+template <class T>
+using KeptType = typename Kept<std::decay_t<T>>::type;
+
+template <class... K>
+class FormatLater final : public LaterMessage {
+ public:
+  template <class... A>
+  explicit FormatLater(fmt::string_view format, A&&... args) : format_(format), args_(std::forward<A>(args)...) {}
+  void append_to(std::string& out) const override {
+    std::apply([&](const K&... a) { fmt::vformat_to(std::back_inserter(out), format_, fmt::make_format_args(a...)); },
+               args_);
+  }
+
+ private:
+  fmt::string_view format_;  // a literal (the format of ZELAN_LOG_LATER)
+  std::tuple<K...> args_;
+};
+
+// The later message of `format` (checked against the arguments as fmt
+// checks it) with copies of `args`.
+template <class... Args>
+std::unique_ptr<LaterMessage> format_later(fmt::format_string<Args...> format, Args&&... args) {
+  return std::make_unique<FormatLater<KeptType<Args>...>>(static_cast<fmt::string_view>(format), std::forward<Args>(args)...);
+}
+
+}  // namespace detail
+
 }  // namespace zelan::log
 
 // The message is formatted into a buffer on the stack (on the heap only
@@ -88,6 +152,17 @@ std::string program_line(Level level, std::string_view target, std::string_view 
                           ::std::string_view(zelan_log_text_.data(), zelan_log_text_.size())); \
     }                                                                                        \
   } while (0)
+// As ZELAN_LOG, with the formatting left to the writer thread: the caller
+// copies the arguments (records, numbers, texts) and pays nothing more. For
+// lines on the order road whose records take long to print. The format must
+// be a string literal.
+#define ZELAN_LOG_LATER(level, target, ...)                                                   \
+  do {                                                                                       \
+    if (::zelan::log::enabled(level)) {                                                      \
+      ::zelan::log::write_later(level, target, ::zelan::log::detail::format_later(__VA_ARGS__)); \
+    }                                                                                        \
+  } while (0)
+#define ZELAN_INFO_LATER(target, ...) ZELAN_LOG_LATER(::zelan::log::Level::Info, target, __VA_ARGS__)
 #define ZELAN_ERROR(target, ...) ZELAN_LOG(::zelan::log::Level::Error, target, __VA_ARGS__)
 #define ZELAN_WARN(target, ...) ZELAN_LOG(::zelan::log::Level::Warn, target, __VA_ARGS__)
 #define ZELAN_INFO(target, ...) ZELAN_LOG(::zelan::log::Level::Info, target, __VA_ARGS__)

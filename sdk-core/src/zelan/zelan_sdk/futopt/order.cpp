@@ -18,8 +18,8 @@ const char* bool_text(bool value) { return value ? "true" : "false"; }
 
 Result<PendingReply> send_place_order(SdkClient& client, const Account& account,
                                       FutOptOrder order, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[place_futopt_order] account={},order={}, is_async={}",
-             account, order, bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[place_futopt_order] account={},order={}, is_async={}",
+                   account, order, bool_text(is_async));
   ZELAN_ASSIGN_OR_RETURN(FutOptWireOrder wire,
                          prepare_wire_order(client, std::move(order), UserDefRules::BeforeCheck,
                                             "place_futopt_order"));
@@ -58,8 +58,8 @@ Result<FutOptOrderResult> place_order(SdkClient& client, const Account& account,
 
 Result<FutOptOrderResult> cancel_order(SdkClient& client, const Account& account,
                                        const FutOptOrderResult& result, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[cancel_order] order={}, is_async={}", req::printed_form(result),
-             bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[cancel_order] order={}, is_async={}", result,
+                   bool_text(is_async));
   return run_order_entry(client, kCancelFutOptOrder, account, [&](SdkClient& c) {
     return send_cancel_order(c, account, result, is_async);
   });
@@ -67,8 +67,8 @@ Result<FutOptOrderResult> cancel_order(SdkClient& client, const Account& account
 
 Result<FutOptOrderResult> modify_price(SdkClient& client, const Account& account,
                                        const FutOptModifyPrice& change, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[modify_price] order={},is_async={}", req::printed_form(change),
-             bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[modify_price] order={},is_async={}", change,
+                   bool_text(is_async));
   return run_order_entry(client, kModifyFutOptPrice, account, [&](SdkClient& c) {
     return send_modify_price(c, account, change, is_async);
   });
@@ -76,8 +76,8 @@ Result<FutOptOrderResult> modify_price(SdkClient& client, const Account& account
 
 Result<FutOptOrderResult> modify_lot(SdkClient& client, const Account& account,
                                      const FutOptModifyLot& change, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[modify_lot] order={}, is_async={}", req::printed_form(change),
-             bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[modify_lot] order={}, is_async={}", change,
+                   bool_text(is_async));
   return run_order_entry(client, kModifyFutOptLot, account, [&](SdkClient& c) {
     return send_modify_lot(c, account, change, is_async);
   });

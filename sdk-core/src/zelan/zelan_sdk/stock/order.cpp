@@ -53,8 +53,8 @@ Result<PendingReply> send_modify_quantity(SdkClient& client, const Account& acco
 
 Result<OrderResult> place_order(SdkClient& client, const Account& account, Order order,
                                 bool is_async) {
-  ZELAN_INFO(kClientTarget, "[place_order] account={},order={}, is_async={}",
-             account, order, bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[place_order] account={},order={}, is_async={}",
+                   account, order, bool_text(is_async));
   return run_order_entry(client, kPlaceOrder, account, [&](SdkClient& c) {
     return send_place_order(c, account, std::move(order), is_async);
   });
@@ -62,8 +62,8 @@ Result<OrderResult> place_order(SdkClient& client, const Account& account, Order
 
 Result<OrderResult> cancel_order(SdkClient& client, const Account& account,
                                  const OrderResult& result, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[cancel_order] order={}, is_async={}", req::printed_form(result),
-             bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[cancel_order] order={}, is_async={}", result,
+                   bool_text(is_async));
   return run_order_entry(client, kCancelOrder, account, [&](SdkClient& c) {
     return send_cancel_order(c, account, result, is_async);
   });
@@ -71,8 +71,8 @@ Result<OrderResult> cancel_order(SdkClient& client, const Account& account,
 
 Result<OrderResult> modify_price(SdkClient& client, const Account& account,
                                  const ModifyPrice& change, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[modify_price] order={},is_async={}", req::printed_form(change),
-             bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[modify_price] order={},is_async={}", change,
+                   bool_text(is_async));
   return run_order_entry(client, kModifyPrice, account, [&](SdkClient& c) {
     return send_modify_price(c, account, change, is_async);
   });
@@ -80,8 +80,8 @@ Result<OrderResult> modify_price(SdkClient& client, const Account& account,
 
 Result<OrderResult> modify_quantity(SdkClient& client, const Account& account,
                                     const ModifyQuantity& change, bool is_async) {
-  ZELAN_INFO(kClientTarget, "[modify_quantity] order={}, is_async={}", req::printed_form(change),
-             bool_text(is_async));
+  ZELAN_INFO_LATER(kClientTarget, "[modify_quantity] order={}, is_async={}", change,
+                   bool_text(is_async));
   return run_order_entry(client, kModifyQuantity, account, [&](SdkClient& c) {
     return send_modify_quantity(c, account, change, is_async);
   });
