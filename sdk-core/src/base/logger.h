@@ -134,7 +134,8 @@ class FormatLater final : public LaterMessage {
 // checks it) with copies of `args`.
 template <class... Args>
 std::unique_ptr<LaterMessage> format_later(fmt::format_string<Args...> format, Args&&... args) {
-  return std::make_unique<FormatLater<KeptType<Args>...>>(static_cast<fmt::string_view>(format), std::forward<Args>(args)...);
+  return std::make_unique<FormatLater<KeptType<Args>...>>(static_cast<fmt::string_view>(format),
+                                                          std::forward<Args>(args)...);
 }
 
 }  // namespace detail
@@ -156,10 +157,11 @@ std::unique_ptr<LaterMessage> format_later(fmt::format_string<Args...> format, A
 // copies the arguments (records, numbers, texts) and pays nothing more. For
 // lines on the order road whose records take long to print. The format must
 // be a string literal.
-#define ZELAN_LOG_LATER(level, target, ...)                                                   \
+#define ZELAN_LOG_LATER(level, target, ...)                                                  \
   do {                                                                                       \
     if (::zelan::log::enabled(level)) {                                                      \
-      ::zelan::log::write_later(level, target, ::zelan::log::detail::format_later(__VA_ARGS__)); \
+      ::zelan::log::write_later(level, target,                                               \
+                                ::zelan::log::detail::format_later(__VA_ARGS__));            \
     }                                                                                        \
   } while (0)
 #define ZELAN_INFO_LATER(target, ...) ZELAN_LOG_LATER(::zelan::log::Level::Info, target, __VA_ARGS__)
