@@ -149,47 +149,13 @@ class Logger {
       head = *cut;
       tail = {};
     }
-    std::unique_lock<std::mutex> lock(queue_mutex_);
-    const std::string_view kept = intern(target);
-    if (!threaded_) {
-      lock.unlock();
-      std::lock_guard<std::mutex> files(file_mutex_);
-      std::string message(head);
-      message += tail;
-      write_record(Pending{level, kept, 0, message.size(), when, local, nullptr}, message);
-      flush_files();
-      return;
-    }
-    queue_.records.push_back(
-        Pending{level, kept, queue_.text.size(), head.size() + tail.size(), when, local, nullptr});
-    queue_.text += head;
-    queue_.text += tail;
-    ++enqueued_;
-    // While records keep coming the writer picks them up every period by
-    // itself; a caller wakes it only from its idle sleep or when a burst has
-    // piled up, so a busy order road pays no thread switch per record.
-    const bool wake = idle_ || queue_.size() == kWakeBacklog;
-    lock.unlock();
-    if (wake) queue_ready_.notify_one();
+    queue_record(Pending{level, target, 0, 0, when, local, nullptr}, head, tail);
   }
 
   // Queues the record whose message `later` makes.
   void enqueue_later(Level level, std::string_view target, std::unique_ptr<LaterMessage> later,
                      std::chrono::system_clock::time_point when) {
-    std::unique_lock<std::mutex> lock(queue_mutex_);
-    const std::string_view kept = intern(target);
-    if (!threaded_) {
-      lock.unlock();
-      std::lock_guard<std::mutex> files(file_mutex_);
-      write_record(Pending{level, kept, 0, 0, when, std::nullopt, std::move(later)}, {});
-      flush_files();
-      return;
-    }
-    queue_.records.push_back(Pending{level, kept, queue_.text.size(), 0, when, std::nullopt, std::move(later)});
-    ++enqueued_;
-    const bool wake = idle_ || queue_.size() == kWakeBacklog;
-    lock.unlock();
-    if (wake) queue_ready_.notify_one();
+    queue_record(Pending{level, target, 0, 0, when, std::nullopt, std::move(later)}, {}, {});
   }
 
   // Waits until every record queued before the call is written.
@@ -202,6 +168,36 @@ class Logger {
   }
 
  private:
+  // Queues `record` (its target still the caller's, its message `head`
+  // followed by `tail`, empty for a later message); without the writer
+  // thread, writes it at once.
+  void queue_record(Pending record, std::string_view head, std::string_view tail) {
+    std::unique_lock<std::mutex> lock(queue_mutex_);
+    record.target = intern(record.target);
+    if (!threaded_) {
+      lock.unlock();
+      std::lock_guard<std::mutex> files(file_mutex_);
+      std::string message(head);
+      message += tail;
+      record.length = message.size();
+      write_record(record, message);
+      flush_files();
+      return;
+    }
+    record.offset = queue_.text.size();
+    record.length = head.size() + tail.size();
+    queue_.records.push_back(std::move(record));
+    queue_.text += head;
+    queue_.text += tail;
+    ++enqueued_;
+    // While records keep coming the writer picks them up every period by
+    // itself; a caller wakes it only from its idle sleep or when a burst has
+    // piled up, so a busy order road pays no thread switch per record.
+    const bool wake = idle_ || queue_.size() == kWakeBacklog;
+    lock.unlock();
+    if (wake) queue_ready_.notify_one();
+  }
+
   // The logger's lasting copy of a target (targets are few: module names).
   // Under queue_mutex_.
   std::string_view intern(std::string_view target) {
