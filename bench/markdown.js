@@ -47,6 +47,14 @@ const pacedLines = () => {
         + `${ratioText(ratios.toCpp)}, ${ratioText(ratios.toJs)}; ${paced ? ratioText(ratios.cpuToJs) : `(${ratioText(ratios.cpuToJs)})`} | `
         + `${goal} | ${verdictsOf(`${pass.key}/${key}/`)} |`);
     }
+    // Calls that send nothing at the same pace: a reference, no verdict.
+    const c = pass.coldCalls;
+    if (c) {
+      const p50 = (x) => `${us(x.p50)} (p99 ${us(x.p99)})`;
+      lines.push(`| for reference: calls that send nothing, 1 per 1 ms, ${pass.label} | | empty call ${p50(c.empty)}; `
+        + `object literal ${p50(c.object)} | getter \`sdk.stock\` ${p50(c.getter)}; \`placeOrder\` refused before sending `
+        + `${p50(c.refused)} | | | reference, no verdict |`);
+    }
     const s = pass.stream;
     if (s) {
       lines.push(`| (7) fill stream, 1 per ms, ${pass.label} | | | session CPU ${s.percentOfCore.toFixed(1)} % of a core `

@@ -19,6 +19,10 @@
 // share of a core and the fills' latency from the end of the sandbox's
 // write to the callback; then, for reference, the same stream to a plain
 // JavaScript client on `ws` (bench/js_client.js), in its own process.
+// Also for reference, without a verdict: calls that send nothing, at 1 per
+// 1 ms in the SDK's worker (an empty call, an object literal, the getter
+// `sdk.stock`, placeOrder refused by the SDK's checks), the cost of starting
+// on cold caches that every paced order pays before its own work.
 // A pass runs all of it on the cores given: the bench's own process and the
 // sandbox are put on them first (taskset), so that every process the pass
 // starts inherits them.
@@ -29,7 +33,7 @@ const { startFloor, loginTexts, splitRequest } = require('./floor');
 const { startBenchGateway } = require('./gateway');
 const { startJsClient, startJsFillReader } = require('./js_client');
 const cores = require('./cores');
-const { CLIENTS, shapeFigures, streamFigures, pacedVerdicts } = require('./figures');
+const { CLIENTS, stats, shapeFigures, streamFigures, pacedVerdicts } = require('./figures');
 
 const ROUNDS = Number(process.env.BENCH_PACED_ROUNDS || 5);
 const ORDERS = Number(process.env.BENCH_PACED_ORDERS || 1000);
@@ -106,6 +110,12 @@ async function runPass({ sandbox, sandboxUrl, startWorker, key, label, cpuList =
       pass.shapes[shape.key] = { label: shape.label, gapUs: shape.gapUs, orders: shape.orders,
         figures: shapeFigures(rounds) };
     }
+
+    // For reference: what a native call costs at this pace before it does
+    // anything (see the worker's `cold-calls`).
+    log('  calls that send nothing, 1 per 1 ms...\n');
+    const cold = await sdk.run('cold-calls', { count: ORDERS, gapUs: 1000 });
+    pass.coldCalls = Object.fromEntries(Object.entries(cold).map(([name, x]) => [name, stats(x.samples)]));
 
     log(`  fill stream: ${STREAM_FILLS} fills, 1 per ms...\n`);
     const session = startWorker({ login: 'dma' });

@@ -543,6 +543,12 @@ function pacedTable(p) {
       rows.push(['       placeOrder, median of the rounds\' ratios', `p50 ${x.toCpp.toFixed(2)} × C++   ${x.toJs.toFixed(2)} × JS`
         + `   CPU per order ${x.cpuToJs.toFixed(2)} × JS`]);
     }
+    const c = pass.coldCalls;
+    if (c) {
+      rows.push(['     for reference: calls that send nothing, 1 per 1 ms', `p50 (p99): empty ${us(c.empty.p50)} (${us(c.empty.p99)}),`
+        + ` object literal ${us(c.object.p50)} (${us(c.object.p99)}), getter sdk.stock ${us(c.getter.p50)} (${us(c.getter.p99)}),`
+        + ` placeOrder refused before sending ${us(c.refused.p50)} (${us(c.refused.p99)})`]);
+    }
     if (pass.stream) rows.push(...streamRows(`(7)  fill stream, 1 per ms, ${pass.label}`, 'session', 'callback', pass.stream));
     if (pass.streamJs) {
       rows.push(...streamRows('(7)  for reference: a plain JS `ws` client, the same fills', 'client', 'handler', pass.streamJs));

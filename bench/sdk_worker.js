@@ -387,6 +387,30 @@ async function main() {
       });
     },
 
+    // For reference beside the paced rows: calls that send nothing, each
+    // timed as a paced order is (`lead` uncounted, then `count`, a timer of
+    // `gapUs` after each), so each starts on caches gone cold over the
+    // pause: the loop's own empty call, a small object literal, the getter
+    // `sdk.stock` (one native call) and placeOrder refused by the SDK's own
+    // checks before anything is written. {name: {samples (µs), cpuUs, wallUs}}.
+    async 'cold-calls'({ count, gapUs, lead = 20 }) {
+      const stock = sdk.stock;
+      const refused = { ...order, quantity: 0 };
+      const probes = {
+        empty: () => undefined,
+        object: () => ({ isSuccess: false, message: 'refused' }),
+        getter: () => sdk.stock,
+        refused: () => stock.placeOrder(account, refused),
+      };
+      const out = {};
+      for (const [name, call] of Object.entries(probes)) {
+        out[name] = await pacedRun({ count, gapUs, lead }, call, (value) => {
+          if (name === 'refused' && (!value || value.isSuccess !== false)) throw new Error('an order of quantity 0 was not refused');
+        });
+      }
+      return out;
+    },
+
     // The memory after 1,000 and 10,000 orders and now, with the orders
     // placed so far.
     async memory() {
