@@ -244,7 +244,10 @@ test("the README's verdict rows show each client's CPU per order, one verdict ce
     stream: { sent: 10, delivered: 10, percentOfCore: 190, cpuPerFillUs: 1900, latency: { p50: 40, p99: 900 } },
     // The same fills to the plain JavaScript client: far over the stream's
     // goals, yet a reference only.
-    streamJs: { sent: 10, delivered: 9, percentOfCore: 21.4, cpuPerFillUs: 214, latency: { p50: 155, p99: 4000 } } };
+    streamJs: { sent: 10, delivered: 9, percentOfCore: 21.4, cpuPerFillUs: 214, latency: { p50: 155, p99: 4000 } },
+    // Calls that send nothing: a reference beside the shapes.
+    coldCalls: { empty: { p50: 2.5, p99: 15 }, object: { p50: 2.25, p99: 20 }, getter: { p50: 9.5, p99: 40 },
+      refused: { p50: 50, p99: 180 } } };
   const verdicts = pacedVerdicts(pass);
   assert.deepStrictEqual(verdicts.filter((v) => v.id.startsWith('all/stream')).map((v) => v.id),
     ['all/stream/cpu', 'all/stream/latency']);
@@ -266,4 +269,13 @@ test("the README's verdict rows show each client's CPU per order, one verdict ce
   const row = out.split('\n').find((line) => line.startsWith('| (6) 1 per 1 ms, all cores |'));
   assert.match(row, /\| 500 µs \(p99 1500 µs\); CPU 2000 µs \|/);
   assert.match(out, /\| \(6\), \(7\) on 3 cores \| skipped: 2 usable cores \|/);
+  // No verdict comes of the calls that send nothing.
+  assert.ok(!verdicts.some((v) => /send nothing|cold/.test(`${v.id} ${v.target}`)));
+  const cold = lines.find((line) => line.startsWith('| for reference: calls that send nothing, 1 per 1 ms, all cores |'));
+  assert.ok(cold, out);
+  assert.deepStrictEqual(cold.split('|').slice(1, -1).map((cell) => cell.trim()), [
+    'for reference: calls that send nothing, 1 per 1 ms, all cores', '',
+    'empty call 2.5 µs (p99 15.0 µs); object literal 2.3 µs (p99 20.0 µs)',
+    'getter `sdk.stock` 9.5 µs (p99 40.0 µs); `placeOrder` refused before sending 50.0 µs (p99 180 µs)',
+    '', '', 'reference, no verdict']);
 });
