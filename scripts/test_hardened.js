@@ -109,7 +109,7 @@ const loggerTests = ['base_logger_test', 'connector_call_test', 'models_lenient_
 const threadedTests = [
   'base_channel_test', 'base_thread_test', 'base_logger_test', 'connector_call_test',
   'connector_framing_test', 'connector_held_reports_test', 'connector_registry_test', 'connector_router_test',
-  'connector_sandbox_test', 'inline_routing_test', 'transport_caller_reading_test', 'transport_connection_test', 'transport_loop_reading_test',
+  'connector_sandbox_test', 'inline_routing_test', 'transport_caller_reading_test', 'transport_connection_test',
   'transport_writer_test', 'transport_deadline_test', 'transport_log_test', 'transport_socket_watch_test',
   'stock_order_entry_test', 'session_login_test',
 ];

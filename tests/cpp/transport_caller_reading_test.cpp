@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,55 @@ namespace {
 using namespace socket_pair_peer;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Texts handed on partly by the reading thread and partly by a router
+// thread of the test's own, as the SDK's incoming-message thread does: a text
+// goes on the incoming channel when more of its burst follows, when the
+// router has not caught up with the texts queued before (so that texts are
+// handed on in frame order), and, with `queue_all`, always. The router hands
+// them on and tells the connection (reply_handed_on), as the SDK's does.
+class SplitRouting {
+ public:
+  // The reading thread's side (the connection's TextHandler).
+  TextHandler handler() {
+    return [this](std::string& text, bool more_follow) {
+      if (more_follow || queue_all || routed_.load() != queued_ || queue_next_.exchange(false)) {
+        ++queued_;
+        return false;
+      }
+      handed.handler()(text, false);
+      return true;
+    };
+  }
+  // Runs the router until `stop`: every queued text is handed on, then the
+  // connection is told.
+  void route(zelan::testing::IncomingTexts& rx, WebSocketConnection& connection, const std::atomic<bool>& stop) {
+    while (!stop) {
+      auto message = rx.next(20ms);
+      if (!message || message->kind != TransportMessage::Kind::Text) continue;
+      handed.handler()(message->text, false);
+      routed_.fetch_add(1);
+      reply_handed_on(connection);
+    }
+  }
+
+  socket_pair_peer::HandedOn handed;
+  std::atomic<bool> queue_all{false};
+  std::atomic<bool> queue_next_{false};  // the next text offered goes on the channel
+
+ private:
+  std::uint64_t queued_ = 0;  // the reading thread's only
+  std::atomic<std::uint64_t> routed_{0};
+};
+
+// A connection over a socket pair whose texts are split as SplitRouting says.
+struct SplitReading {
+  explicit SplitReading(std::chrono::milliseconds write_limit = 5s)
+      : opened(pair.ours, nullptr, write_limit, split.handler()) {}
+  Pair pair = socket_pair();
+  SplitRouting split;
+  Opened opened;
+};
 
 // The reply comes with pushes before and after it in one write: the caller
 // hands on all of them, in frame order, its reply on its own thread, and
@@ -53,25 +104,29 @@ TEST(CallerReading, TheCallerHandsOnItsReplyAndThePushesAroundItInOrder) {
   ::close(r.pair.theirs);
 }
 
-// A caller that announces its reply before it sends: a reply that comes
-// back before the caller reads still wakes no one but that caller. One that
-// announces and then does not read gives the socket back to the dispatch
-// thread, which reads what waits there at once.
-TEST(CallerReading, AnAnnouncedReplyIsLeftToItsCallerUntilItGivesItBack) {
+// A caller that claims the reading before it sends: a reply that comes back
+// before the caller reads still wakes no one but that caller. A claim that
+// is dropped unread gives the socket back to the dispatch thread, which
+// reads what waits there at once.
+TEST(CallerReading, AClaimedReplyIsLeftToItsCallerUntilTheClaimGoesBack) {
   Reading r;
   ASSERT_NE(r.opened.connection, nullptr);
   std::this_thread::sleep_for(50ms);
-  expect_reply(*r.opened.connection);
-  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "reply")));
-  std::this_thread::sleep_for(20ms);  // the reply waits in the socket
-  EXPECT_EQ(r.handed.texts().size(), 0u) << "the dispatch thread took the announced reply";
-  EXPECT_EQ(read_while_waiting(*r.opened.connection, [&] { return r.handed.has("reply"); }, Clock::now() + 5s),
-            ReadOutcome::Arrived);
+  {
+    ReadingClaim claim(*r.opened.connection);
+    ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "reply")));
+    std::this_thread::sleep_for(20ms);  // the reply waits in the socket
+    EXPECT_EQ(r.handed.texts().size(), 0u) << "the dispatch thread took the claimed reply";
+    EXPECT_EQ(read_while_waiting(*r.opened.connection, claim, [&] { return r.handed.has("reply"); },
+                                 Clock::now() + 5s),
+              ReadOutcome::Arrived);
+    EXPECT_FALSE(claim.held()) << "the reading gives the claim back";
+  }
   EXPECT_EQ(r.handed.thread_of("reply"), std::this_thread::get_id());
-
-  expect_reply(*r.opened.connection);  // and then no reading
-  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "pushed")));
-  reply_not_read(*r.opened.connection);
+  {
+    ReadingClaim claim(*r.opened.connection);  // and then no reading
+    ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "pushed")));
+  }
   ASSERT_TRUE(r.handed.wait_count(2));
   EXPECT_NE(r.handed.thread_of("pushed"), std::this_thread::get_id());
   ::close(r.pair.theirs);
@@ -101,21 +156,54 @@ TEST(CallerReading, DeadlineEndAndAReplyAlreadyThere) {
     });
     Joined joined{peer};
     EXPECT_EQ(read_while_waiting(*r.opened.connection, [] { return false; }, Clock::now() + 5s),
-              ReadOutcome::HandedBack);
+              ReadOutcome::NotRead);
     auto last = r.opened.next();
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->kind, TransportMessage::Kind::Shutdown);
     ::close(r.pair.theirs);
   }
   {
+    // Claimed, then found already there: the claim still goes back, and the
+    // dispatch thread reads what comes next.
     Reading r;
     ASSERT_NE(r.opened.connection, nullptr);
     ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "reply")));
     ASSERT_TRUE(r.handed.wait_count(1));
-    EXPECT_EQ(read_while_waiting(*r.opened.connection, [&] { return r.handed.has("reply"); }, Clock::now() + 5s),
+    ReadingClaim claim(*r.opened.connection);
+    EXPECT_EQ(read_while_waiting(*r.opened.connection, claim, [&] { return r.handed.has("reply"); },
+                                 Clock::now() + 5s),
               ReadOutcome::Arrived);
+    EXPECT_FALSE(claim.held());
+    ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "next")));
+    EXPECT_TRUE(r.handed.wait_count(2)) << "nobody read after the claim";
     ::close(r.pair.theirs);
   }
+}
+
+// The caller's reply was read by the dispatch thread and queued for the
+// router just before the caller took the reading; the caller finds nothing
+// to read and sleeps in its poll. The router, handing the reply on, wakes it:
+// nothing else comes to wake it before its deadline.
+TEST(CallerReading, AReplyHandedOnByTheRouterWakesTheCallerInItsPoll) {
+  SplitReading r;
+  ASSERT_NE(r.opened.connection, nullptr);
+  r.split.queue_all = true;
+  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "reply")));
+  std::this_thread::sleep_for(50ms);  // the dispatch thread has queued it
+  std::atomic<bool> stop{false};
+  std::thread router([&] {
+    std::this_thread::sleep_for(100ms);  // the caller sleeps in its poll by then
+    r.split.route(*r.opened.rx, *r.opened.connection, stop);
+  });
+  Joined joined{router};
+  const auto started = Clock::now();
+  EXPECT_EQ(read_while_waiting(*r.opened.connection, [&] { return r.split.handed.has("reply"); },
+                               started + 10s),
+            ReadOutcome::Arrived);
+  EXPECT_LT(Clock::now() - started, 5s) << "the caller slept on after its reply was handed on";
+  stop = true;
+  router.join();
+  ::close(r.pair.theirs);
 }
 
 // While one caller reads, a second caller leaves the reading to it (the
@@ -138,12 +226,18 @@ TEST(CallerReading, ASecondCallerLeavesTheReadingToTheFirst) {
   while (!first_reading) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(5ms);
   const auto started = Clock::now();
-  EXPECT_EQ(read_while_waiting(*r.opened.connection, [&] { return r.handed.has("second"); }, Clock::now() + 5s),
-            ReadOutcome::HandedBack);
+  ReadingClaim claim(*r.opened.connection);
+  EXPECT_EQ(read_while_waiting(*r.opened.connection, claim, [&] { return r.handed.has("second"); },
+                               Clock::now() + 5s),
+            ReadOutcome::NotRead);
   EXPECT_LT(Clock::now() - started, 1s);
+  EXPECT_FALSE(claim.held()) << "a caller that only waits holds no claim";
   ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "second") + server_frame(0x1, "first")));
   first.join();
   EXPECT_EQ(r.handed.texts(), (std::vector<std::string>{"second", "first"}));
+  // Both gone: the dispatch thread reads again.
+  ASSERT_TRUE(write_fully(r.pair.theirs, server_frame(0x1, "later")));
+  EXPECT_TRUE(r.handed.wait_count(3));
   ::close(r.pair.theirs);
 }
 
@@ -177,19 +271,25 @@ TEST(CallerReading, FramesStillQueuedWhenTheCallerGoesBackAreWritten) {
   ::close(r.pair.theirs);
 }
 
-// The peer pushes numbered texts at its own pace while a caller sends
-// requests and reads for each reply in turn: the reading passes back and
-// forth between the caller and the dispatch thread hundreds of times, and
-// every push is handed on exactly once and in order, every reply reaches
-// its caller.
+// The peer pushes numbered texts at its own pace while three callers, on
+// threads of their own, each claim the reading, send a request and read for
+// its reply in turn, and the texts are split between the reading thread
+// and a router thread at random (as bursts and a router that lags behind
+// split them): the reading passes between the callers, the dispatch thread
+// and the router hundreds of times, replies are handed on by whichever
+// thread routes them, often while their caller sleeps in its poll. Every
+// push is handed on exactly once and in order, every reply reaches its
+// caller, and no call waits for anything but its reply (a lost wake-up
+// would leave it waiting until its deadline).
 TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
-  constexpr int kCalls = 300;
+  constexpr int kCallers = 3;
+  constexpr int kCalls = 150;
   constexpr int kPushes = 3000;
-  Reading r(10s);
+  SplitReading r(10s);
   ASSERT_NE(r.opened.connection, nullptr);
   std::mutex write_mutex;  // the pusher and the echo share the peer's socket
   std::atomic<bool> stop{false};
-  // However the test ends, the peer's threads stop before they are joined.
+  // However the test ends, the helper threads stop before they are joined.
   struct Stop {
     std::atomic<bool>& flag;
     ~Stop() { flag = true; }
@@ -212,39 +312,70 @@ TEST(CallerReading, TheHandOverLosesRepeatsAndReordersNothing) {
     }
   });
   Joined pusher_joined{pusher};
+  std::thread router([&] { r.split.route(*r.opened.rx, *r.opened.connection, stop); });
+  Joined router_joined{router};
+  // Now and then the next text goes to the router whatever its place.
+  std::thread splitter([&] {
+    std::minstd_rand random(7);
+    while (!stop) {
+      r.split.queue_next_ = random() % 3 == 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(20 + random() % 200));
+    }
+  });
+  Joined splitter_joined{splitter};
   Stop stop_first{stop};  // destroyed before the threads are joined
-  for (int call = 0; call < kCalls; ++call) {
-    const std::string request = fmt::format("reply {}", call);
-    ASSERT_TRUE(send_message(*r.opened.connection, request).ok());
-    const ReadOutcome outcome = read_while_waiting(
-        *r.opened.connection, [&] { return r.handed.has(request); }, Clock::now() + 10s);
-    ASSERT_NE(outcome, ReadOutcome::TimedOut) << request;
-    // Left to the dispatch thread (it was in a long turn): it hands the reply on.
-    for (int i = 0; i < 1000 && outcome == ReadOutcome::HandedBack && !r.handed.has(request); ++i)
-      std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(r.handed.has(request)) << request;
+
+  std::atomic<int> read_by_caller{0};
+  std::vector<std::thread> callers;
+  std::vector<std::string> failures(kCallers);
+  for (int c = 0; c < kCallers; ++c) {
+    callers.emplace_back([&, c] {
+      for (int call = 0; call < kCalls && failures[c].empty(); ++call) {
+        const std::string request = fmt::format("reply {} {}", c, call);
+        ReadingClaim claim(*r.opened.connection);  // before the request goes out, as the connector does
+        if (!send_message(*r.opened.connection, request, claim).ok()) {
+          failures[c] = "send failed: " + request;
+          return;
+        }
+        const auto deadline = Clock::now() + 10s;
+        const ReadOutcome outcome =
+            read_while_waiting(*r.opened.connection, claim, [&] { return r.split.handed.has(request); }, deadline);
+        if (claim.held()) failures[c] = "the claim stayed held: " + request;
+        if (outcome == ReadOutcome::TimedOut) failures[c] = "timed out: " + request;
+        // Left to another reader: it hands the reply on.
+        while (outcome == ReadOutcome::NotRead && !r.split.handed.has(request) && Clock::now() < deadline)
+          std::this_thread::sleep_for(1ms);
+        if (!r.split.handed.has(request)) failures[c] = "never handed on: " + request;
+        if (r.split.handed.thread_of(request) == std::this_thread::get_id()) ++read_by_caller;
+      }
+    });
   }
+  for (auto& caller : callers) caller.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
   pusher.join();
-  ASSERT_TRUE(r.handed.wait_count(kCalls + kPushes));
+  ASSERT_TRUE(r.split.handed.wait_count(kCallers * kCalls + kPushes));
   stop = true;
   echo.join();
-  int by_caller = 0;
-  for (int call = 0; call < kCalls; ++call)
-    by_caller += r.handed.thread_of(fmt::format("reply {}", call)) == std::this_thread::get_id() ? 1 : 0;
-  EXPECT_GT(by_caller, 0) << "no caller read its own reply";
+  router.join();
+  splitter.join();
+  EXPECT_GT(read_by_caller.load(), 0) << "no caller read its own reply";
   int next_push = 0;
-  int next_reply = 0;
-  for (const std::string& text : r.handed.texts()) {
+  std::vector<int> next_reply(kCallers, 0);
+  for (const std::string& text : r.split.handed.texts()) {
     if (text.rfind("push ", 0) == 0) {
       ASSERT_EQ(text, fmt::format("push {}", next_push)) << "pushes out of order, lost or repeated";
       ++next_push;
-    } else {
-      ASSERT_EQ(text, fmt::format("reply {}", next_reply));
-      ++next_reply;
+      continue;
     }
+    int c = -1;
+    int call = -1;
+    ASSERT_EQ(std::sscanf(text.c_str(), "reply %d %d", &c, &call), 2) << text;
+    ASSERT_TRUE(c >= 0 && c < kCallers) << text;
+    ASSERT_EQ(call, next_reply[c]) << "replies of one caller out of order, lost or repeated";
+    ++next_reply[c];
   }
   EXPECT_EQ(next_push, kPushes);
-  EXPECT_EQ(next_reply, kCalls);
+  for (int c = 0; c < kCallers; ++c) EXPECT_EQ(next_reply[c], kCalls);
   ::close(r.pair.theirs);
 }
 

@@ -60,11 +60,6 @@ void call_once(napi_env env, napi_value function, const ArgsBuilder& build) {
   raise_pending_as_uncaught(env);
 }
 
-// The pump whose wake-ups the JavaScript thread takes on itself while it
-// reads the connection (read_and_deliver), and whether one came.
-thread_local const PumpState* t_reading_for = nullptr;
-thread_local bool t_woken = false;
-
 // Takes and delivers the channel's messages on the JavaScript thread.
 void deliver(napi_env env, CallbackRuntime& runtime) {
   {
@@ -117,32 +112,6 @@ void run_pump(napi_env env, napi_value /*function*/, void* data, void* /*call*/)
 
 }  // namespace
 
-void read_and_deliver(napi_env env, CallbackRuntime& runtime, const std::function<void()>& read) {
-  t_reading_for = runtime.pump.get();
-  t_woken = false;
-  read();
-  t_reading_for = nullptr;
-  if (!t_woken || runtime.inline_resource == nullptr) return;
-  stages::mark(stages::Stage::FillJsStart);
-  napi_handle_scope scope = nullptr;
-  if (napi_open_handle_scope(env, &scope) != napi_ok) {
-    wake_pump(*runtime.pump);
-    return;
-  }
-  napi_value resource = nullptr;
-  napi_callback_scope callback_scope = nullptr;
-  if (napi_get_reference_value(env, runtime.inline_resource, &resource) != napi_ok || resource == nullptr ||
-      napi_open_callback_scope(env, resource, runtime.inline_context, &callback_scope) != napi_ok) {
-    napi_close_handle_scope(env, scope);
-    wake_pump(*runtime.pump);
-    return;
-  }
-  deliver(env, runtime);
-  // Closing it runs the microtasks and next-tick callbacks the deliveries left.
-  napi_close_callback_scope(env, callback_scope);
-  napi_close_handle_scope(env, scope);
-}
-
 Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRuntime>& runtime) {
   napi_value name = nullptr;
   napi_status status = napi_create_string_utf8(env, kResourceName, sizeof(kResourceName) - 1, &name);
@@ -163,39 +132,14 @@ Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRunti
   std::weak_ptr<PumpState> pump = runtime->pump;
   runtime->source->set_wake([pump] {
     stages::mark(stages::Stage::FillTsfnCalled);
-    auto alive = pump.lock();
-    if (!alive) return;
-    if (t_reading_for == alive.get()) {
-      t_woken = true;  // read_and_deliver delivers it, on this thread, now
-      return;
-    }
-    wake_pump(*alive);
+    if (auto alive = pump.lock()) wake_pump(*alive);
   });
-  // The scope of the deliveries read_and_deliver makes.
-  napi_value resource = nullptr;
-  napi_async_context context_of_reads = nullptr;
-  if (napi_create_object(env, &resource) == napi_ok &&
-      napi_async_init(env, resource, name, &context_of_reads) == napi_ok) {
-    if (napi_create_reference(env, resource, 1, &runtime->inline_resource) == napi_ok) {
-      runtime->inline_context = context_of_reads;
-    } else {
-      napi_async_destroy(env, context_of_reads);
-      runtime->inline_resource = nullptr;
-    }
-  }
-  runtime->env = env;
   // Whatever was queued before the pump existed is delivered now.
   wake_pump(*runtime->pump);
   return Unit{};
 }
 
 void stop_callback_pump(CallbackRuntime& runtime) {
-  if (runtime.inline_resource != nullptr) {
-    napi_async_destroy(runtime.env, runtime.inline_context);
-    napi_delete_reference(runtime.env, runtime.inline_resource);
-    runtime.inline_resource = nullptr;
-    runtime.inline_context = nullptr;
-  }
   napi_threadsafe_function function = nullptr;
   {
     std::unique_lock lock(runtime.pump->mutex);

@@ -34,7 +34,6 @@
 
 #include "callback/callback_table.h"
 #include "callback/delivery.h"
-#include "callback/loop_reader.h"
 
 namespace zelan::js {
 
@@ -67,13 +66,6 @@ struct CallbackRuntime {
   CallbackTable table;
   std::shared_ptr<CallbackSource> source;
   std::shared_ptr<PumpState> pump = std::make_shared<PumpState>();
-  // The JavaScript thread's reading of the logged-in connection, if any.
-  std::unique_ptr<LoopReader> loop_reader;
-  // Set by start_callback_pump; JavaScript thread only. The resource and
-  // async context of the deliveries that read_and_deliver makes.
-  napi_env env = nullptr;
-  napi_ref inline_resource = nullptr;
-  napi_async_context inline_context = nullptr;
 };
 
 inline constexpr std::size_t kCallbackBatch = 1024;
@@ -81,15 +73,6 @@ inline constexpr std::size_t kCallbackBatch = 1024;
 // Creates the pump of `runtime` and arms its channel. Fails with the N-API
 // status when the thread-safe function cannot be made.
 Conv<Unit> start_callback_pump(napi_env env, const std::shared_ptr<CallbackRuntime>& runtime);
-
-// Runs `read` (the JavaScript thread reading the gateway connection, from an
-// event loop callback, outside any JavaScript call) and delivers what it
-// put on the callback channel right after it, on this thread, in a callback
-// scope of its own (as Node.js runs an I/O callback: the microtasks and
-// next-tick callbacks run after it), where the pump would need another turn
-// of the loop. What other threads queue meanwhile is delivered with it.
-// JavaScript thread only.
-void read_and_deliver(napi_env env, CallbackRuntime& runtime, const std::function<void()>& read);
 
 // Ends the pump: nothing more is delivered; calls already queued find it
 // stopped and return. Logs "====stop callback loop====" the first time.

@@ -223,20 +223,13 @@ napi_value shutdown(napi_env env, napi_callback_info info) {
 
 // ---------------------------------------------------------------- session
 
-// A login that succeeded keeps the process alive for the callbacks, and
-// lets the JavaScript thread read the connection while its loop sleeps;
-// logout ends both.
+// A login that succeeded keeps the process alive for the callbacks; logout
+// lets it go.
 void after_login(napi_env env, JsCoreSDK& sdk, bool succeeded) {
   if (!succeeded) return;
   take(sdk.callbacks->table.set_referenced(env, true));
-  sdk.callbacks->loop_reader.reset();
-  if (sdk.client && sdk.client->session) {
-    auto reading = sdk.client->session->connector->loop_reading();
-    if (reading.ok()) sdk.callbacks->loop_reader = LoopReader::start(env, std::move(reading).value(), sdk.callbacks);
-  }
 }
 void after_logout(napi_env env, JsCoreSDK& sdk, bool /*succeeded*/) {
-  sdk.callbacks->loop_reader.reset();
   take(sdk.callbacks->table.set_referenced(env, false));
 }
 
@@ -278,7 +271,6 @@ const bool registered = define_class(
 }  // namespace
 
 void release_callbacks(CallbackRuntime& runtime) {
-  runtime.loop_reader.reset();
   stop_callback_pump(runtime);
   runtime.table.clear();
 }

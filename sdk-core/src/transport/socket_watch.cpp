@@ -6,11 +6,6 @@
 #if defined(__linux__)
 #include <sys/epoll.h>
 #include <unistd.h>
-#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
-#include <sys/event.h>
-#include <sys/types.h>
-#include <unistd.h>
-#define ZELAN_HAVE_KQUEUE 1
 #endif
 
 namespace zelan::transport {
@@ -115,53 +110,6 @@ WaitOutcome SocketWatch::wait(std::optional<std::chrono::milliseconds> timeout) 
   const WaitFor what = interest == 0 ? WaitFor::Read : static_cast<WaitFor>(interest - 1);
   return wait_socket(*socket_, what, wake_, timeout);
 }
-
-#endif
-
-#if defined(__linux__)
-
-Result<Socket> readiness_handle(const Socket& socket) {
-  Socket set(::epoll_create1(EPOLL_CLOEXEC));
-  if (!set.valid()) return Error::message("epoll: " + last_socket_error_text());
-  epoll_event on_socket{};
-  on_socket.events = EPOLLIN;
-  if (::epoll_ctl(set.handle(), EPOLL_CTL_ADD, socket.handle(), &on_socket) != 0) {
-    return Error::message("epoll: " + last_socket_error_text());
-  }
-  return set;
-}
-
-void readiness_forget(const Socket& readiness, const Socket& socket) {
-  epoll_event ignored{};
-  (void)::epoll_ctl(readiness.handle(), EPOLL_CTL_DEL, socket.handle(), &ignored);
-}
-
-#elif defined(ZELAN_HAVE_KQUEUE)
-
-Result<Socket> readiness_handle(const Socket& socket) {
-  Socket queue(::kqueue());
-  if (!queue.valid()) return Error::message("kqueue: " + last_socket_error_text());
-  struct kevent change;
-  EV_SET(&change, socket.handle(), EVFILT_READ, EV_ADD, 0, 0, nullptr);
-  if (::kevent(queue.handle(), &change, 1, nullptr, 0, nullptr) != 0) {
-    return Error::message("kqueue: " + last_socket_error_text());
-  }
-  return queue;
-}
-
-void readiness_forget(const Socket& readiness, const Socket& socket) {
-  struct kevent change;
-  EV_SET(&change, socket.handle(), EVFILT_READ, EV_DELETE, 0, 0, nullptr);
-  (void)::kevent(readiness.handle(), &change, 1, nullptr, 0, nullptr);
-}
-
-#else
-
-Result<Socket> readiness_handle(const Socket&) {
-  return Error::message("no readiness handle on this platform");
-}
-
-void readiness_forget(const Socket&, const Socket&) {}
 
 #endif
 

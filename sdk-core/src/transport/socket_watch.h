@@ -51,14 +51,4 @@ class SocketWatch {
   std::atomic<int> interest_;
 };
 
-// A handle of its own that polls readable while `socket` has data to read
-// (Linux: an epoll set of the socket; macOS and the BSDs: a kqueue), for an
-// event loop to watch in the socket's place. It stays valid when the socket
-// closes (it is then quiet for good), so the loop never watches a closed or
-// reused descriptor. Fails on other platforms.
-Result<Socket> readiness_handle(const Socket& socket);
-// Quiets `readiness` for good: `socket` leaves it (a socket that is shut
-// down but still open would keep it readable).
-void readiness_forget(const Socket& readiness, const Socket& socket);
-
 }  // namespace zelan::transport

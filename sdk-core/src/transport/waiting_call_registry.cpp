@@ -44,13 +44,9 @@ CallReply PendingReply::read_message(ReplyMessage message) const {
   return std::get<CallReply>(std::move(message));
 }
 
-PendingReply::~PendingReply() {
-  if (caller_reader_) caller_reader_->not_reading();
-}
-
 std::optional<ReplyMessage> PendingReply::wait_message(std::chrono::nanoseconds timeout) {
   const auto deadline = deadline_after(timeout);
-  if (auto reader = std::move(caller_reader_)) reader->read_until([this] { return receiver_.maybe_ready(); }, deadline);
+  if (auto reading = std::move(reading_)) reading->read_until([this] { return receiver_.maybe_ready(); }, deadline);
   return message_of(receiver_.receive_until(deadline));
 }
 

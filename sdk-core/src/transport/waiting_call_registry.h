@@ -59,18 +59,23 @@ using ReplyMessage = std::variant<CallReply, UnreadReply>;
 // (time_point::max()) when the sum does not fit.
 std::chrono::steady_clock::time_point deadline_after(std::chrono::nanoseconds timeout);
 
-// A connection that lets a waiting caller read it on its own thread (see
-// transport::read_while_waiting): `read_until` reads, handing every text on
-// as the connection's own thread would, until `arrived()` (the caller's
-// reply has been handed to it), `deadline`, or the moment it leaves the
-// reading to the connection's thread; the caller then waits as usual.
-class CallerReader {
+// One call's reading of its reply off the connection, on the caller's own
+// thread (see transport::ReadingClaim and read_while_waiting). Made just
+// before the request goes out, so that the reply wakes the caller alone;
+// the connection's own thread reads again once the reading is done, and at
+// the latest when it is dropped, whatever way the call ends.
+class CallerReading {
  public:
-  virtual ~CallerReader() = default;
+  // Gives the connection back to its own thread, if the reading has not.
+  virtual ~CallerReading() = default;
+  // Writes the request's frame (as the link's send_message does).
+  virtual Status send(std::string_view text) = 0;
+  // Reads, handing every text on as the connection's own thread would,
+  // until `arrived()` (the caller's reply has been handed to it), `deadline`,
+  // or the moment it leaves the reading to another thread (another caller
+  // reads, or the connection ended); the caller then waits as usual. Gives
+  // the connection back before it returns.
   virtual void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) = 0;
-  // The reply announced for this caller will not be read by it after all:
-  // the connection's own thread reads again.
-  virtual void not_reading() = 0;
 };
 
 // The receiving end of one call's reply channel.
@@ -80,15 +85,15 @@ class PendingReply {
   PendingReply(PendingReply&&) noexcept = default;
   PendingReply& operator=(PendingReply&&) noexcept = default;
   // A reply that was to be read by this caller and never was is left to the
-  // connection's own thread (CallerReader::not_reading).
-  ~PendingReply();
+  // connection's own thread (the reading, dropped, gives it back).
+  ~PendingReply() = default;
 
   const std::string& request_id() const { return request_id_; }
 
-  // The wait reads the connection itself, through `reader`, before it
-  // sleeps on the channel (nullptr: it only sleeps). The connection was told
-  // of the reply before the request went out (GatewayLink::expect_reply).
-  void read_with(std::shared_ptr<CallerReader> reader) { caller_reader_ = std::move(reader); }
+  // The wait reads the connection itself, through `reading`, before it
+  // sleeps on the channel (nullptr: it only sleeps). The reading was made
+  // before the request went out (GatewayLink::expect_reply).
+  void read_with(std::unique_ptr<CallerReading> reading) { reading_ = std::move(reading); }
 
   // Waits until the reply arrives or `timeout` has passed; absent on timeout.
   // A channel closed without a reply (its registration was replaced or
@@ -118,7 +123,7 @@ class PendingReply {
   std::string request_id_;
   Receiver<ReplyMessage> receiver_;
   ReplyBodyReader reader_;
-  std::shared_ptr<CallerReader> caller_reader_;
+  std::unique_ptr<CallerReading> reading_;
 };
 
 // The body of an unread reply read by `reader`; without one, an error (a

@@ -45,21 +45,6 @@ constexpr std::chrono::seconds kFirstPingDelay{2};
 // The dispatch thread holds the socket mutex for at most this many bytes read
 // in a row before letting writers in.
 constexpr std::size_t kReadBurst = 1u << 20;
-// How long a caller that finds the reading role in a dispatch turn waits for
-// the turn to end before it leaves the reading to that thread.
-constexpr std::chrono::milliseconds kRoleWait{1};
-// How long the dispatch thread sleeps at most while the socket is withdrawn
-// from its wait: a caller that announced its reply (expect_reply) and then
-// did not read it leaves the socket to it again within this time.
-constexpr std::chrono::milliseconds kUnwatchedWait{50};
-// How long the dispatch thread sleeps at most while an event loop reads
-// (LoopReading): a loop busy in a long callback of its poll phase still
-// counts as sleeping, and data it leaves unread that long (a Ping among it)
-// is read by the dispatch thread.
-constexpr std::chrono::milliseconds kLoopSleepsWait{1000};
-// How long the dispatch thread, woken by data that a caller reads, looks for
-// the caller to take it (see caller_takes_it).
-constexpr std::chrono::microseconds kLookWhileCallerReads{50};
 // The buffer of one read.
 constexpr std::size_t kReadBuffer = 64 * 1024;
 // Random bytes drawn at a time for the masks of our frames (4 per frame).
@@ -134,6 +119,46 @@ Result<OpenedWebSocket> open_websocket(std::string_view url_text, const ConnectT
 }  // namespace
 
 // ---------------------------------------------------------------- shared state
+//
+// Who reads the socket. Reading and handing texts on is one role, held by
+// one thread at a time for whole turns (a read and the handing on of all
+// it found), so texts are handed on in frame order whoever reads them: the
+// dispatch thread, or a caller that reads its own reply (read_while_waiting).
+// No other thread reads; in particular the JavaScript thread's event loop
+// does not (it only ever runs the callbacks of what was read).
+//
+// The one rule every hand-over keeps: whenever data may be waiting on the
+// socket, a thread that is free to read it is awake or will be woken by it.
+// That thread is the dispatch thread, whose wait watches the socket for data
+// whenever no reading claim is held; or, while claims are held, a claimant:
+// a caller that is about to take the role or holds it and reads, sleeping
+// only in a poll of the socket and its own wake-up. A thread blocked in a
+// call that does not read holds no claim.
+//
+// The hand-overs, and what each wakes:
+//   - call begins (ReadingClaim, before the request goes out): the socket's
+//     data leaves the dispatch thread's wait; the reply wakes the caller.
+//   - the caller takes the role (take_role): a dispatch turn under way ends
+//     first and wakes it as it gives the role back; if another caller reads,
+//     this one gives its claim back and waits for its reply on its channel,
+//     where the reader's routing wakes it.
+//   - the call leaves reading (leave_reading, on every way out): the role
+//     goes back (waking a dispatch thread that waits for it), then the
+//     claim (the last claim puts the socket into the dispatch thread's wait,
+//     which wakes it at once if data waits), and the dispatch thread is
+//     woken when the caller left it work (frames to write, a deadline, the
+//     end, a turn cut short).
+//   - a reply routed by another thread (the incoming-message thread, from
+//     texts queued before the caller took the role): reply_handed_on wakes
+//     the reading caller; a caller waiting on its channel is woken by it.
+//   - a writer queues a frame, or the connection is shut down (logout) or
+//     ends: both the dispatch thread and a reading caller are woken
+//     (wake_readers); whoever holds the role acts on it in its next turn.
+//   - connection end: the turn that meets it marks it (loop_ended); a caller
+//     leaves, the dispatch thread takes the role, ends the TCP connection and
+//     sends Shutdown, and the incoming-message thread answers every call.
+// No wait of the dispatch thread or of a caller has any limit but its own
+// deadlines (a queued frame's, the Close answer's, the call's).
 
 // A frame, or the rest of one, that the socket could not take at once.
 struct PendingFrame {
@@ -142,9 +167,14 @@ struct PendingFrame {
   bool is_close = false;
 };
 
+// Who holds the reading role.
+enum class RoleHolder : std::uint8_t { None, Dispatch, Caller };
+
 struct ConnectionState {
-  ConnectionState(Stream s, WakeSignal w, std::optional<std::uint32_t> id, std::chrono::milliseconds write_limit)
-      : sdk_id(id), frame_write_limit(write_limit), stream(std::move(s)), wake(std::move(w)) {}
+  ConnectionState(Stream s, WakeSignal w, WakeSignal cw, std::optional<std::uint32_t> id,
+                  std::chrono::milliseconds write_limit)
+      : sdk_id(id), frame_write_limit(write_limit), stream(std::move(s)), wake(std::move(w)),
+        caller_wake(std::move(cw)) {}
 
   const std::optional<std::uint32_t> sdk_id;
   const std::chrono::milliseconds frame_write_limit;
@@ -157,8 +187,8 @@ struct ConnectionState {
   bool finished = false;     // the TCP connection has been ended
   std::string failure;       // why a write ended it, for writers that come later
   std::optional<SteadyClock::time_point> close_deadline;  // the peer's answer to our Close is due
-  // Frames the socket could not take at once, in order; the dispatch thread
-  // writes them as the socket drains. The first may be partly written.
+  // Frames the socket could not take at once, in order; the reader writes
+  // them as the socket drains. The first may be partly written.
   std::deque<PendingFrame> outbox;
   std::size_t outbox_bytes = 0;                          // unwritten bytes in `outbox`
   std::optional<SteadyClock::time_point> head_deadline;  // the first frame must be out by then
@@ -166,36 +196,32 @@ struct ConnectionState {
   std::condition_variable outbox_drained;                // with socket_mutex: room in the outbox
   std::string frame_buffer;  // the frame being written when nothing is queued; reused
   std::array<unsigned char, kMaskPoolBytes> mask_pool{};  // random bytes, each used for one mask
-  const Socket* loop_readiness = nullptr;  // an event loop's readiness handle (LoopReading), while it lives
   std::size_t mask_pool_used = kMaskPoolBytes;           // bytes of mask_pool already taken
 
-  // The reading role: whoever holds it reads the socket (answering Pings,
-  // writing queued frames on the way) and hands on the texts it finds: the
-  // dispatch thread, or a caller waiting for its reply (read_while_waiting).
-  // It is held for whole turns, a read and the handing on of all it found,
-  // so texts are handed on in frame order whoever reads them; the dispatch
-  // thread never holds it while it sleeps. Lock order: the connector's mutex
-  // (a waiting call may hold it), then this, then socket_mutex.
-  std::mutex reading_mutex;
-  // Guarded by reading_mutex.
+  // The reading role (see above): `holder` under `role_mutex`, `role_free`
+  // notified whenever it goes back. Lock order: the connector's mutex (a
+  // waiting call may hold it), then role_mutex (held only to change
+  // `holder`), then socket_mutex.
+  std::mutex role_mutex;
+  std::condition_variable role_free;
+  RoleHolder holder = RoleHolder::None;
+  // Guarded by the role (used only by its holder):
   IncomingSender incoming;          // where texts, and at the end Shutdown, go
   TextHandler on_text;              // offered each text first
   std::vector<char> read_buffer = std::vector<char>(kReadBuffer);
   bool loop_ended = false;          // a turn found the end: the dispatch thread ends
-  // Set while a caller holds the reading role (read with or without it: a
-  // hint for a second caller, which then waits for its reply instead).
+  // Set while a caller holds the role (reply_handed_on wakes it then).
   std::atomic<bool> caller_reading{false};
 
-  WakeSignal wake;                       // wakes the dispatch thread
+  WakeSignal wake;         // wakes the dispatch thread
+  WakeSignal caller_wake;  // wakes the caller that reads
   // The dispatch thread's wait on the socket and `wake`. Set once, at the
-  // start; what it watches follows the reasons below (change_interest).
+  // start; what it watches follows the two reasons below (change_interest).
   std::optional<SocketWatch> watch;
   // Taken last, and only to change what `watch` watches. Guarded by it:
   std::mutex interest_mutex;
   std::optional<WaitFor> dispatch_wants = WaitFor::Read;  // the dispatch thread's last turn's wait
-  std::atomic<bool> caller_expects{false};  // a caller reads its own reply (set under the mutex)
-  std::atomic<bool> loop_sleeps{false};     // an event loop that reads sleeps (LoopReading; set under the mutex)
-  std::atomic<int> loop_reads{0};           // event loops that read this connection (LoopReading)
+  int claims = 0;                                          // reading claims held
   std::atomic<std::int64_t> last_seen{0};
   std::atomic<bool> stop{false};
   std::mutex heartbeat_mutex;            // with heartbeat_cv: the heartbeat's waits
@@ -217,12 +243,11 @@ void thread_ended(ConnectionState& s) {
   s.threads_ended.notify_all();
 }
 
-// What the dispatch thread's wait watches the socket for. A caller reading
-// its reply withdraws the socket altogether (the caller also writes queued
-// frames); a sleeping event loop that reads withdraws the reading only.
+// What the dispatch thread's wait watches the socket for: what its last turn
+// asked, but while claims are held the data is the claimants' (it still
+// waits for room to write queued frames).
 std::optional<WaitFor> interest_locked(const ConnectionState& s) {
-  if (s.caller_expects.load(std::memory_order_relaxed)) return std::nullopt;
-  if (!s.loop_sleeps.load(std::memory_order_relaxed)) return s.dispatch_wants;
+  if (s.claims == 0) return s.dispatch_wants;
   if (s.dispatch_wants == WaitFor::Write || s.dispatch_wants == WaitFor::ReadOrWrite) return WaitFor::Write;
   return std::nullopt;
 }
@@ -236,9 +261,49 @@ void change_interest(ConnectionState& s, Change&& change) {
   s.watch->watch(interest_locked(s));
 }
 
-void set_caller_expects(ConnectionState& s, bool expects) {
-  change_interest(s, [&] { s.caller_expects.store(expects, std::memory_order_relaxed); });
+// Something for whoever holds the role (a queued frame, a shutdown, the
+// end): wakes the dispatch thread, and the caller that reads, if any.
+void wake_readers(ConnectionState& s) {
+  s.wake.notify();
+  if (s.caller_reading.load()) s.caller_wake.notify();
 }
+
+// Takes the reading role. The dispatch thread waits for it whatever holds
+// it; a caller waits only for a dispatch turn to end and gets false when
+// another caller reads.
+bool take_role(ConnectionState& s, RoleHolder who) {
+  std::unique_lock lock(s.role_mutex);
+  if (who == RoleHolder::Dispatch) {
+    s.role_free.wait(lock, [&] { return s.holder == RoleHolder::None; });
+  } else {
+    s.role_free.wait(lock, [&] { return s.holder != RoleHolder::Dispatch; });
+    if (s.holder == RoleHolder::Caller) return false;
+    s.caller_reading.store(true);
+  }
+  s.holder = who;
+  return true;
+}
+
+void give_role_back(ConnectionState& s) {
+  {
+    std::lock_guard lock(s.role_mutex);
+    s.caller_reading.store(false);
+    s.holder = RoleHolder::None;
+  }
+  s.role_free.notify_all();
+}
+
+// Holds the role for a scope.
+class RoleHeld {
+ public:
+  explicit RoleHeld(ConnectionState& s) : s_(s) { (void)take_role(s, RoleHolder::Dispatch); }
+  RoleHeld(const RoleHeld&) = delete;
+  RoleHeld& operator=(const RoleHeld&) = delete;
+  ~RoleHeld() { give_role_back(s_); }
+
+ private:
+  ConnectionState& s_;
+};
 
 }  // namespace
 
@@ -251,14 +316,11 @@ void finish_locked(ConnectionState& s, std::string failure = {}) {
   if (s.finished) return;
   s.finished = true;
   s.failure = std::move(failure);
-  // A socket shut down stays readable (the end of the stream) until it is
-  // freed with the state: an event loop watching it would never sleep again.
-  if (s.loop_readiness != nullptr) readiness_forget(*s.loop_readiness, s.stream.socket());
   s.stream.close();
   s.outbox.clear();
   s.outbox_bytes = 0;
   s.head_deadline.reset();
-  s.wake.notify();
+  wake_readers(s);
   s.outbox_drained.notify_all();
 }
 
@@ -350,7 +412,7 @@ Status write_frame_locked(ConnectionState& s, Opcode opcode, std::string_view pa
     PendingFrame frame{encode_client_frame(opcode, payload, mask), 0, is_close};
     s.outbox_bytes += frame.bytes.size();
     s.outbox.push_back(std::move(frame));
-    s.wake.notify();
+    wake_readers(s);
     return {};
   }
   // The fast path: the socket may well take the whole frame now, straight
@@ -368,12 +430,12 @@ Status write_frame_locked(ConnectionState& s, Opcode opcode, std::string_view pa
     case WriteOutcome::Blocked:
       break;
   }
-  // The rest goes to the dispatch thread, which now also waits for room.
+  // The rest goes to the reader, which now also waits for room.
   s.outbox_bytes += s.frame_buffer.size() - written;
   s.outbox.push_back(PendingFrame{std::move(s.frame_buffer), written, is_close});
   s.frame_buffer = std::string();
   s.head_deadline = SteadyClock::now() + s.frame_write_limit;
-  s.wake.notify();
+  wake_readers(s);
   return {};
 }
 
@@ -564,20 +626,16 @@ class PendingTexts {
     }
     ++count_;
   }
-  // Messages of this turn for the incoming channel: added, and sent already.
-  std::size_t count() const { return count_ + sent_; }
   // Sends what was added, then `message`, so that it keeps its place among
   // the texts; false when the channel has no receiver left.
   bool send_in_place(IncomingSender& sender, TransportMessage message) {
     if (!flush(sender)) return false;
-    ++sent_;
     return static_cast<bool>(sender.send(std::move(message)));
   }
   // Sends what was added (a single text as a Text message); false when the
   // channel has no receiver left.
   bool flush(IncomingSender& sender) {
     if (count_ == 0) return true;
-    sent_ += count_;
     const bool sent = count_ == 1 ? static_cast<bool>(sender.send(TransportMessage::text_message(std::move(first_))))
                                   : static_cast<bool>(sender.send(std::move(batch_)));
     count_ = 0;
@@ -588,12 +646,11 @@ class PendingTexts {
 
  private:
   std::size_t count_ = 0;
-  std::size_t sent_ = 0;
   std::string first_;
   TransportMessage batch_;
 };
 
-// Acts on one event; false when the loop ends. Caller holds reading_mutex.
+// Acts on one event; false when the loop ends. Caller holds the reading role.
 bool handle_event(ConnectionState& s, PendingTexts& pending, DispatchEvent& event, bool more_follow) {
   switch (event.kind) {
     case DispatchEvent::Kind::Violation:
@@ -649,7 +706,6 @@ bool handle_event(ConnectionState& s, PendingTexts& pending, DispatchEvent& even
 // What one reading turn came to.
 struct TurnResult {
   bool ended = false;                  // the connection is over: the dispatch thread ends
-  std::size_t queued = 0;              // texts that went on the incoming channel
   std::optional<WaitFor> wait;         // nothing more to read yet (absent: read on)
   std::optional<SteadyClock::time_point> deadline;  // wait at most until then
 };
@@ -658,7 +714,7 @@ struct TurnResult {
 // text on, in frame order. `for_caller`: a waiting caller reads, and offers
 // every text as if it were the last of its read, so that a reply is routed
 // on the caller's own thread even when more frames came with it. Caller
-// holds reading_mutex.
+// holds the reading role.
 TurnResult run_turn_locked(ConnectionState& s, bool for_caller) {
   PumpResult turn = pump(s, s.read_buffer);
   PendingTexts pending;
@@ -671,7 +727,6 @@ TurnResult run_turn_locked(ConnectionState& s, bool for_caller) {
       break;
     }
   }
-  result.queued = pending.count();
   if (!pending.flush(s.incoming)) result.ended = true;
   if (turn.stop) result.ended = true;
   if (result.ended) {
@@ -693,59 +748,26 @@ std::optional<std::chrono::milliseconds> wait_limit(std::optional<SteadyClock::t
   return std::chrono::ceil<std::chrono::milliseconds>(left);
 }
 
-// While a caller holds the reading role, it reads what woke the dispatch
-// thread (a caller reads at once, within microseconds). The dispatch thread
-// looks at the socket until the caller has taken what is there, yielding in
-// between, rather than queue up on the role: a thread queued there would
-// cost the caller a wake-up call as it lets go, in the middle of its call.
-// True once the socket has nothing more for it; false when the caller has
-// let go, or has not taken it within kLookWhileCallerReads (the thread then
-// queues up on the role after all).
-bool caller_takes_it(ConnectionState& s) {
-  const auto until = SteadyClock::now() + kLookWhileCallerReads;
-  while (s.caller_reading.load(std::memory_order_relaxed)) {
-    if (wait_socket(s.stream.socket(), WaitFor::Read, nullptr, std::chrono::milliseconds(0)) ==
-        WaitOutcome::TimedOut)
-      return true;
-    if (SteadyClock::now() >= until) return false;
-    std::this_thread::yield();
-  }
-  return false;
-}
-
 // The dispatch thread: reads every frame and forwards texts while no caller
 // reads them, until the connection ends; then sends Shutdown. It sleeps in
-// the poll whenever there is nothing to read; woken while a caller holds the
-// reading role, it waits for the role, then reads what the caller left.
+// its watch whenever there is nothing to read; woken while a caller holds
+// the reading role, it waits for the role, then reads what the caller left.
 void dispatch_loop(std::shared_ptr<ConnectionState> state) {
   ConnectionState& s = *state;
   ZELAN_TRACE(kTarget, "Starting msg dispatching loop");
   TurnResult turn;
   for (;;) {
     {
-      std::unique_lock role(s.reading_mutex, std::try_to_lock);
-      // What woke this thread may be a caller's to read: it then sleeps
-      // again on what its own last turn saw (the caller wakes it when it
-      // leaves more).
-      const bool left_to_caller = !role.owns_lock() && turn.wait && caller_takes_it(s);
-      if (!left_to_caller) {
-        if (!role.owns_lock()) role.lock();
-        if (s.loop_ended) break;
-        turn = run_turn_locked(s, false);
-        if (turn.wait) change_interest(s, [&] { s.dispatch_wants = turn.wait; });
-      }
+      RoleHeld role(s);
+      if (s.loop_ended) break;
+      turn = run_turn_locked(s, false);
+      if (turn.wait) change_interest(s, [&] { s.dispatch_wants = turn.wait; });
     }
     if (turn.ended) break;
     if (!turn.wait) continue;
     // A deadline that passes is acted on by the next turn.
     s.stream.note_wait(true);
-    std::optional<std::chrono::milliseconds> limit = wait_limit(turn.deadline);
-    if (s.caller_expects.load(std::memory_order_relaxed) && (!limit || *limit > kUnwatchedWait)) {
-      limit = kUnwatchedWait;
-    } else if (s.loop_reads.load(std::memory_order_relaxed) > 0 && (!limit || *limit > kLoopSleepsWait)) {
-      limit = kLoopSleepsWait;
-    }
-    const WaitOutcome outcome = s.watch->wait(limit);
+    const WaitOutcome outcome = s.watch->wait(wait_limit(turn.deadline));
     if (outcome == WaitOutcome::Woken) s.wake.drain();
     if (outcome == WaitOutcome::Failed) {
       ZELAN_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", debug_id(s.sdk_id), last_socket_error_text());
@@ -754,7 +776,7 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state) {
   }
   IncomingSender sender;
   {
-    std::lock_guard role(s.reading_mutex);
+    RoleHeld role(s);
     s.loop_ended = true;
     {
       // However the loop ended, the TCP connection ends with it.
@@ -772,60 +794,54 @@ void dispatch_loop(std::shared_ptr<ConnectionState> state) {
   thread_ended(s);
 }
 
-// Lets go of the reading role after `turn`, the last turn of a thread other
-// than the dispatch thread. The dispatch thread sleeps on what its own last
-// turn saw: it must look again when this one left something for it (the
-// end, more to read, frames to write, a deadline, a failed wait; frames
-// queued since the last turn). A plain wait for data it sees by itself.
-// `give_back`: the socket goes back into its wait (a caller's), so that data
-// that came meanwhile, and any later, wakes it.
-void leave_reading(ConnectionState& s, std::unique_lock<std::mutex>& role, const TurnResult& turn,
-                   bool give_back) {
+// A caller lets go of the reading role after `turn`, its last turn, and of
+// its claim, in that order: a dispatch thread waiting for the role takes it
+// at once, and the last claim's return puts the socket into the dispatch
+// thread's wait, which wakes it at once if data came meanwhile. The dispatch
+// thread sleeps on what its own last turn saw, so it is woken when this one
+// left it something else: the end, a turn cut short (more to read), frames
+// to write, a deadline.
+void leave_reading(ConnectionState& s, ReadingClaim& claim, const TurnResult& turn) {
   bool plain = !turn.ended && turn.wait == WaitFor::Read && !turn.deadline;
   if (plain) {
     std::lock_guard lock(s.socket_mutex);
     plain = !s.finished && s.outbox.empty() && !s.close_deadline && !s.head_deadline;
   }
-  role.unlock();
-  if (give_back) set_caller_expects(s, false);
+  give_role_back(s);
+  claim.give_back();
   if (!plain) s.wake.notify();
 }
 
 // A waiting caller's reading (see read_while_waiting). Runs turns on the
-// caller's thread until `arrived()`, the deadline, or a turn that leaves
-// the rest to the dispatch thread (texts queued for the incoming-message
-// thread, which may hold the reply; the end of the connection).
-ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arrived,
+// caller's thread until `arrived()`, the deadline or the end of the
+// connection.
+ReadOutcome read_for_caller(ConnectionState& s, ReadingClaim& claim, const std::function<bool()>& arrived,
                             SteadyClock::time_point deadline) {
-  std::unique_lock role(s.reading_mutex, std::try_to_lock);
-  if (!role.owns_lock()) {
-    // Another caller reads (and routes this reply too): wait for it instead.
-    // Else the dispatch thread is in a turn, which ends within moments.
-    if (s.caller_reading.load(std::memory_order_relaxed)) return ReadOutcome::HandedBack;
-    std::unique_lock<std::mutex> waited(s.reading_mutex, std::defer_lock);
-    const auto until = std::min(deadline, SteadyClock::now() + kRoleWait);
-    while (!waited.try_lock()) {
-      if (SteadyClock::now() >= until || s.caller_reading.load(std::memory_order_relaxed))
-        return ReadOutcome::HandedBack;
-      std::this_thread::yield();
-    }
-    role = std::move(waited);
+  if (!take_role(s, RoleHolder::Caller)) {
+    // Another caller reads, and hands this caller's reply on too; when it
+    // leaves, the dispatch thread reads (a caller that only waits holds no
+    // claim).
+    claim.give_back();
+    return ReadOutcome::NotRead;
   }
-  if (arrived()) return ReadOutcome::Arrived;
-  if (s.loop_ended) return ReadOutcome::HandedBack;
-  s.caller_reading.store(true, std::memory_order_relaxed);
-  // The reply is to wake this thread alone.
-  set_caller_expects(s, true);
-  ReadOutcome outcome = ReadOutcome::HandedBack;
+  ReadOutcome outcome = ReadOutcome::NotRead;
   TurnResult turn;
+  turn.wait = WaitFor::Read;
   for (;;) {
+    if (s.loop_ended) {
+      turn.ended = true;
+      break;
+    }
+    if (arrived()) {
+      outcome = ReadOutcome::Arrived;
+      break;
+    }
     turn = run_turn_locked(s, true);
     if (turn.ended) break;
     if (arrived()) {
       outcome = ReadOutcome::Arrived;
       break;
     }
-    if (turn.queued > 0) break;
     if (!turn.wait) continue;
     if (SteadyClock::now() >= deadline) {
       outcome = ReadOutcome::TimedOut;
@@ -834,13 +850,16 @@ ReadOutcome read_for_caller(ConnectionState& s, const std::function<bool()>& arr
     std::optional<SteadyClock::time_point> until = deadline;
     if (turn.deadline && *turn.deadline < deadline) until = turn.deadline;
     s.stream.note_wait(true);
-    const WaitOutcome waited = wait_socket(s.stream.socket(), *turn.wait, &s.wake, wait_limit(until));
-    // A wake-up is for whoever reads: the next turn does what it asked.
-    if (waited == WaitOutcome::Woken) s.wake.drain();
-    if (waited == WaitOutcome::Failed) break;  // the dispatch thread meets it too, and ends
+    const WaitOutcome waited = wait_socket(s.stream.socket(), *turn.wait, &s.caller_wake, wait_limit(until));
+    // A wake-up asks the next turn to look (a reply handed on elsewhere, a
+    // queued frame, the end).
+    if (waited == WaitOutcome::Woken) s.caller_wake.drain();
+    if (waited == WaitOutcome::Failed) {  // the dispatch thread meets it too, and ends
+      turn.ended = true;
+      break;
+    }
   }
-  s.caller_reading.store(false, std::memory_order_relaxed);
-  leave_reading(s, role, turn, /*give_back=*/true);
+  leave_reading(s, claim, turn);
   return outcome;
 }
 
@@ -924,7 +943,9 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
     std::uint64_t ping_interval, std::int64_t missed_pong_limit, TextHandler on_text,
     std::chrono::milliseconds frame_write_limit) {
   ZELAN_ASSIGN_OR_RETURN(WakeSignal wake, WakeSignal::create());
-  auto state = std::make_shared<ConnectionState>(std::move(stream), std::move(wake), sdk_id, frame_write_limit);
+  ZELAN_ASSIGN_OR_RETURN(WakeSignal caller_wake, WakeSignal::create());
+  auto state = std::make_shared<ConnectionState>(std::move(stream), std::move(wake), std::move(caller_wake), sdk_id,
+                                                 frame_write_limit);
   state->reader.feed(leftover.data(), leftover.size());
   state->last_seen.store(now_seconds());
   state->incoming = incoming;
@@ -949,79 +970,70 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
   return std::make_shared<WebSocketConnection>(std::move(state), sdk_id);
 }
 
-Status send_message(WebSocketConnection& connection, std::string_view text) {
-  ConnectionState& s = connection.state();
+namespace {
+
+// Sends one Text frame; see send_message. A writer past the queue's limit
+// waits for room, holding nothing the reader needs (and, with `claim`, no
+// claim: the dispatch thread reads meanwhile); the queue drains or, within
+// the frame write limit, the connection ends.
+Status send_text(ConnectionState& s, std::string_view text, ReadingClaim* claim) {
   std::unique_lock lock(s.socket_mutex);
-  // Past the queue's limit a writer waits for room, holding nothing the
-  // dispatch thread needs; the queue drains or, within the frame write
-  // limit, the connection ends.
-  s.outbox_drained.wait(lock, [&] { return s.finished || s.outbox_bytes < kOutboxLimit; });
+  if (!s.finished && s.outbox_bytes >= kOutboxLimit) {
+    if (claim != nullptr) claim->give_back();
+    s.outbox_drained.wait(lock, [&] { return s.finished || s.outbox_bytes < kOutboxLimit; });
+  }
   return write_frame_locked(s, Opcode::Text, text);
 }
 
-void expect_reply(WebSocketConnection& connection) { set_caller_expects(connection.state(), true); }
+}  // namespace
 
-void reply_not_read(WebSocketConnection& connection) {
-  ConnectionState& s = connection.state();
-  if (!s.caller_reading.load(std::memory_order_relaxed)) set_caller_expects(s, false);
+Status send_message(WebSocketConnection& connection, std::string_view text) {
+  return send_text(connection.state(), text, nullptr);
 }
 
-// ---------------------------------------------------------------- an event loop's reading
+Status send_message(WebSocketConnection& connection, std::string_view text, ReadingClaim& claim) {
+  return send_text(connection.state(), text, &claim);
+}
 
-Result<std::unique_ptr<LoopReading>> LoopReading::start(std::shared_ptr<WebSocketConnection> connection) {
-  ConnectionState& s = connection->state();
-  std::unique_ptr<LoopReading> reading;
-  {
-    // Under the socket's lock the socket cannot close (and its descriptor
-    // be reused) while the handle takes it in, and finish_locked sees the
-    // handle from then on.
-    std::lock_guard lock(s.socket_mutex);
-    if (s.finished) return Error::message(s.failure.empty() ? "Trying to work with closed connection" : s.failure);
-    auto readiness = readiness_handle(s.stream.socket());
-    if (!readiness.ok()) return std::move(readiness).error();
-    reading.reset(new LoopReading(std::move(connection), std::move(readiness).value()));
-    s.loop_readiness = &reading->readiness_;
+// ---------------------------------------------------------------- a caller's reading
+
+ReadingClaim::ReadingClaim(WebSocketConnection& connection) : state_(connection.state_share()) {
+  change_interest(*state_, [&] { ++state_->claims; });
+}
+
+ReadingClaim::ReadingClaim(ReadingClaim&& other) noexcept : state_(std::move(other.state_)) {}
+
+ReadingClaim& ReadingClaim::operator=(ReadingClaim&& other) noexcept {
+  if (this != &other) {
+    give_back();
+    state_ = std::move(other.state_);
   }
-  // The dispatch thread's waits are bounded from now on (kLoopSleepsWait),
-  // the one under way too.
-  s.loop_reads.fetch_add(1, std::memory_order_relaxed);
-  s.wake.notify();
-  return reading;
+  return *this;
 }
 
-LoopReading::LoopReading(std::shared_ptr<WebSocketConnection> connection, Socket readiness)
-    : connection_(std::move(connection)), readiness_(std::move(readiness)) {}
-
-LoopReading::~LoopReading() {
-  loop_sleeps(false);
-  ConnectionState& s = connection_->state();
-  s.loop_reads.fetch_sub(1, std::memory_order_relaxed);
-  std::lock_guard lock(s.socket_mutex);
-  if (s.loop_readiness == &readiness_) s.loop_readiness = nullptr;
+void ReadingClaim::give_back() {
+  if (!state_) return;
+  ConnectionState& s = *state_;
+  change_interest(s, [&] { --s.claims; });
+  state_.reset();
 }
 
-void LoopReading::loop_sleeps(bool sleeping) {
-  if (sleeping == sleeping_) return;
-  sleeping_ = sleeping;
-  ConnectionState& s = connection_->state();
-  change_interest(s, [&] { s.loop_sleeps.store(sleeping, std::memory_order_relaxed); });
-}
-
-void LoopReading::read_ready() {
-  ConnectionState& s = connection_->state();
-  // A thread in a turn reads what is there; a caller reads on until its
-  // reply has come.
-  std::unique_lock role(s.reading_mutex, std::try_to_lock);
-  if (!role.owns_lock() || s.loop_ended) return;
-  // One turn: what the socket holds now. A turn cut short wakes the dispatch
-  // thread for the rest (leave_reading).
-  const TurnResult turn = run_turn_locked(s, true);
-  leave_reading(s, role, turn, /*give_back=*/false);
+ReadOutcome read_while_waiting(WebSocketConnection& connection, ReadingClaim& claim,
+                               const std::function<bool()>& arrived,
+                               std::chrono::steady_clock::time_point deadline) {
+  if (!claim.held()) claim = ReadingClaim(connection);
+  return read_for_caller(connection.state(), claim, arrived, deadline);
 }
 
 ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::function<bool()>& arrived,
                                std::chrono::steady_clock::time_point deadline) {
-  return read_for_caller(connection.state(), arrived, deadline);
+  ReadingClaim claim(connection);
+  return read_for_caller(connection.state(), claim, arrived, deadline);
+}
+
+void reply_handed_on(WebSocketConnection& connection) {
+  ConnectionState& s = connection.state();
+  if (s.caller_reading.load()) s.caller_wake.notify();
 }
 
 bool wait_threads_ended(WebSocketConnection& connection, std::chrono::steady_clock::time_point deadline) {
@@ -1046,7 +1058,7 @@ void shutdown_connection(WebSocketConnection& connection) {
     s.stop.store(true);
   }
   s.heartbeat_cv.notify_all();
-  s.wake.notify();
+  wake_readers(s);
 }
 
 }  // namespace zelan::transport

@@ -8,10 +8,10 @@
 //     incoming channel; when its loop ends (the peer's Close, a read error, a
 //     protocol violation, a lost TCP connection, a failed forward) it sends
 //     TransportMessage::Shutdown. It sleeps in the poll until the socket has
-//     data. While a caller waits for its reply, the caller does this reading
-//     itself (read_while_waiting): it reads its reply on its own thread and
-//     hands on whatever else it reads exactly as the dispatch thread would;
-//     the dispatch thread reads whenever no caller does;
+//     data. A caller that waits for its reply may do this reading itself
+//     (ReadingClaim, read_while_waiting): it reads its reply on its own
+//     thread and hands on whatever else it reads exactly as the dispatch
+//     thread would; the dispatch thread reads whenever no caller does;
 //   - the heartbeat thread sends a Ping 2 seconds after opening and then one
 //     every `ping_interval` seconds; an interval in which no frame at all
 //     arrived sends TransportMessage::PongMissed, and `missed_pong_limit`
@@ -21,7 +21,13 @@
 // they hold their own shares of the connection's state, so the record may be
 // released while they finish.
 //
-// Thread rules: `send_message`, `read_while_waiting` and
+// Whenever data may be waiting on the socket, a thread that is free to read
+// it is awake or will be woken by it: the dispatch thread, or a caller that
+// claimed the reading and reads (the hand-overs between them are listed in
+// the .cpp, at the top of the reading code). No wait of either stands in
+// for a wake-up: neither has a limit but its own deadlines.
+//
+// Thread rules: `send_message`, `read_while_waiting`, `reply_handed_on` and
 // `shutdown_connection` may be called from any thread. Reading and handing
 // texts on is one role, held by one thread at a time for whole turns (the
 // dispatch thread, or a waiting caller), so texts are handed on in frame
@@ -144,6 +150,7 @@ class WebSocketConnection {
   bool threads_running() const;
 
   ConnectionState& state() const { return *state_; }
+  std::shared_ptr<ConnectionState> state_share() const { return state_; }
 
  private:
   std::shared_ptr<ConnectionState> state_;
@@ -186,78 +193,71 @@ Result<std::shared_ptr<WebSocketConnection>> start_connection(
 // error and on a connection that is closing or closed.
 Status send_message(WebSocketConnection& connection, std::string_view text);
 
+// A caller's claim to read its own reply (see read_while_waiting). While
+// any claim is held, the dispatch thread's wait leaves the socket's data to
+// the claimants (it still writes queued frames as the socket drains), so
+// that a reply wakes its caller alone, however soon it comes. A claim is
+// taken just before the request goes out and given back by the reading, by
+// `give_back`, or at the latest by the destructor, on every way out of a
+// call: the last one given back puts the socket into the dispatch thread's
+// wait again, which wakes that thread at once if data waits. A default
+// claim holds nothing. Thread rules: one thread uses a claim at a time; any
+// thread may take one.
+class ReadingClaim {
+ public:
+  ReadingClaim() = default;
+  explicit ReadingClaim(WebSocketConnection& connection);
+  ReadingClaim(ReadingClaim&& other) noexcept;
+  ReadingClaim& operator=(ReadingClaim&& other) noexcept;
+  ReadingClaim(const ReadingClaim&) = delete;
+  ReadingClaim& operator=(const ReadingClaim&) = delete;
+  ~ReadingClaim() { give_back(); }
+
+  bool held() const { return state_ != nullptr; }
+  void give_back();
+
+ private:
+  std::shared_ptr<ConnectionState> state_;
+};
+
+// Sends as `send_message` does, for the holder of `claim`: a writer that
+// has to wait for room in the queue of unwritten frames gives its claim back
+// first, so that the dispatch thread reads while it waits.
+Status send_message(WebSocketConnection& connection, std::string_view text, ReadingClaim& claim);
+
 // What a caller's reading came to.
 enum class ReadOutcome : std::uint8_t {
-  Arrived,     // `arrived()` became true
-  TimedOut,    // the deadline passed first
-  HandedBack,  // the reading is left to the dispatch thread: another caller
-               // reads, texts went to the incoming-message thread, or the
-               // connection ended; the caller waits for its reply as usual
+  Arrived,    // `arrived()` became true
+  TimedOut,   // the deadline passed first
+  NotRead,    // another caller reads the connection (and hands on this
+              // caller's reply too), or the connection has ended: the caller
+              // waits for its reply as usual
 };
 
 // Lets a caller that waits for a reply read the connection on its own
-// thread, saving the hand-off from the dispatch thread: it takes the reading
-// role (waiting at most a moment for a dispatch turn to end), then reads and
-// hands on every text as the dispatch thread would, in frame order, its own
-// reply included, sleeping in the poll while there is nothing to read, until
-// `arrived()` tells that its reply has been handed to it, or `deadline`. It
-// gives the role back before it returns, and wakes the dispatch thread when
-// something is left for it. `arrived` is called with the role held; it must
-// be cheap and take no lock of the connection's.
+// thread, saving the hand-off from the dispatch thread. With `claim` (taken
+// here if it is not held), it takes the reading role, waiting for a turn of
+// the dispatch thread to end; then it reads and hands on every text as the
+// dispatch thread would, in frame order, its own reply included, sleeping in
+// a poll of the socket and of its own wake-up while there is nothing to
+// read, until `arrived()` tells that its reply has been handed to it (by
+// this thread, or by another that routes texts queued earlier: that thread
+// wakes it, see `reply_handed_on`), or `deadline`. It gives the role and
+// the claim back before it returns. `arrived` is called with the role held;
+// it must be cheap and take no lock of the connection's.
+ReadOutcome read_while_waiting(WebSocketConnection& connection, ReadingClaim& claim,
+                               const std::function<bool()>& arrived,
+                               std::chrono::steady_clock::time_point deadline);
+// The same with a claim of its own.
 ReadOutcome read_while_waiting(WebSocketConnection& connection, const std::function<bool()>& arrived,
                                std::chrono::steady_clock::time_point deadline);
 
-// Tells the connection that the calling thread is about to send a request
-// and then read its reply itself (read_while_waiting): the socket is
-// withdrawn from the dispatch thread's wait now, so that a reply that comes
-// back before the caller reads wakes the caller alone. A caller that then
-// does not read gives the socket back with `reply_not_read` (and a wait of
-// the dispatch thread that begins meanwhile lasts at most 50 ms). Any
+// Tells the connection that a thread other than its reader (the thread that
+// routes the texts queued on the incoming channel) has handed replies, or
+// the end of the connection, to their callers: a caller that reads the
+// connection meanwhile is woken to look. Cheap when no caller reads. Any
 // thread.
-void expect_reply(WebSocketConnection& connection);
-void reply_not_read(WebSocketConnection& connection);
-
-// Reading by a thread whose event loop sleeps in a poll of its own (the
-// JavaScript thread's): while that loop sleeps, data from the gateway wakes
-// it alone, and it reads and hands on what came there, as a waiting caller
-// does; while the loop runs, the dispatch thread reads as usual. One wake-up
-// per pushed event instead of two (the dispatch thread's, then the loop's).
-//
-// The loop polls `readiness()` (readable while the socket has data; the
-// object owns it, apart from the socket, so the loop never watches a
-// descriptor that closes or is reused under it). It calls `loop_sleeps(true)`
-// just before it sleeps, which withdraws the socket from the dispatch
-// thread's wait, `loop_sleeps(false)` as soon as it wakes, which gives it
-// back, and `read_ready()` when `readiness()` is readable. A loop that runs
-// callbacks between its poll and its wake-up still counts as sleeping: while
-// it does, the dispatch thread looks at the socket at least once a second,
-// so Pings are answered whatever the loop does. A connection that ends
-// leaves `readiness()` quiet for good.
-//
-// Thread rules: `start` on any thread; the rest, and the release, on the
-// loop's thread only (or with the loop's thread stopped).
-class LoopReading {
- public:
-  // Fails where the platform has no such handle, or on an ended connection.
-  static Result<std::unique_ptr<LoopReading>> start(std::shared_ptr<WebSocketConnection> connection);
-  LoopReading(const LoopReading&) = delete;
-  LoopReading& operator=(const LoopReading&) = delete;
-  // Gives the socket back to the dispatch thread, then closes `readiness()`:
-  // the loop must have stopped polling it first.
-  ~LoopReading();
-
-  NativeSocket readiness() const { return readiness_.handle(); }
-  void loop_sleeps(bool sleeping);
-  // Reads and hands on what the socket holds now, unless another thread
-  // holds the reading role (it then reads it). Never waits on the socket.
-  void read_ready();
-
- private:
-  LoopReading(std::shared_ptr<WebSocketConnection> connection, Socket readiness);
-  std::shared_ptr<WebSocketConnection> connection_;
-  Socket readiness_;
-  bool sleeping_ = false;
-};
+void reply_handed_on(WebSocketConnection& connection);
 
 // Waits until both threads of the connection have ended (after
 // `shutdown_connection`: at the peer's Close answer, or at the latest when the

@@ -486,6 +486,7 @@ void handle_incoming_messages(RouterInputs in) {
     if (message.kind == TransportMessage::Kind::Oversized) {
       route_oversized(sinks, message.text, message.size);
       if (in.inline_routing) in.inline_routing->routed_queued_texts(1);
+      in.connection->replies_handed_on();
       continue;
     }
     if (message.kind == TransportMessage::Kind::Texts) sinks.held = &held;
@@ -502,6 +503,8 @@ void handle_incoming_messages(RouterInputs in) {
     // Counted only now: the reading thread routes texts itself again only
     // once every report of these is on the callback channel.
     if (in.inline_routing) in.inline_routing->routed_queued_texts(routed);
+    // A caller reading the connection may have been answered here.
+    in.connection->replies_handed_on();
     if (stopped) {
       ZELAN_INFO(kTarget, "Transport incoming message loop received shutdown message");
       break;
@@ -512,6 +515,7 @@ void handle_incoming_messages(RouterInputs in) {
   in.connection->shutdown();
   const bool current = in.connected->mark_disconnected(in.generation);
   in.registry->cancel_all(in.generation);
+  in.connection->replies_handed_on();
   if (!current) {
     ZELAN_INFO(kTarget, "connection {} was already replaced; no Disconnected event", in.generation);
     return;

@@ -102,7 +102,7 @@ CallReply read_reply_body(const UnreadReply& reply, std::string_view request_id,
 
 // What the connector and the incoming-message thread need of a live
 // connection. The WebSocket connection is the real one; tests use fakes.
-// Thread rules: both members may be called from any thread.
+// Thread rules: every member may be called from any thread.
 class GatewayLink {
  public:
   virtual ~GatewayLink() = default;
@@ -113,18 +113,14 @@ class GatewayLink {
   // After `shutdown`: waits until the connection's own threads have ended
   // and its socket is closed; false when `deadline` came first.
   virtual bool wait_closed(std::chrono::steady_clock::time_point /*deadline*/) { return true; }
-  // The reading a waiting caller may do itself (see PendingReply::read_with);
-  // nullptr where the connection has none (its callers only wait).
-  virtual std::shared_ptr<CallerReader> caller_reader() { return nullptr; }
-  // A request whose reply the caller reads itself is about to go out (see
-  // transport::expect_reply); nothing where the connection has no such
-  // reading.
-  virtual void expect_reply() {}
-  // Reading by the thread of an event loop (see transport::LoopReading); an
-  // error where the connection has none.
-  virtual Result<std::unique_ptr<transport::LoopReading>> loop_reading() {
-    return Error::message("this connection is read by its own thread only");
-  }
+  // A request whose reply the caller reads itself is about to go out: the
+  // caller's reading (see CallerReading, PendingReply::read_with); nullptr
+  // where the connection has none (its callers only wait).
+  virtual std::unique_ptr<CallerReading> expect_reply() { return nullptr; }
+  // The incoming-message thread has handed replies, or the end of the
+  // connection, to their callers: a caller that reads the connection
+  // meanwhile is woken to look (see transport::reply_handed_on).
+  virtual void replies_handed_on() {}
 };
 
 // The connector's connected flag, tagged with the generation of the

@@ -15,11 +15,25 @@ namespace {
 
 constexpr std::string_view kTarget = "sdk_core::zelan::ws_connector";
 
+// One call's reading of its reply: the claim on the connection's reading,
+// taken when it is made.
+class WebSocketCallerReading final : public CallerReading {
+ public:
+  explicit WebSocketCallerReading(std::shared_ptr<transport::WebSocketConnection> connection)
+      : connection_(std::move(connection)), claim_(*connection_) {}
+  Status send(std::string_view text) override { return transport::send_message(*connection_, text, claim_); }
+  void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) override {
+    (void)transport::read_while_waiting(*connection_, claim_, arrived, deadline);
+  }
+
+ private:
+  std::shared_ptr<transport::WebSocketConnection> connection_;
+  transport::ReadingClaim claim_;
+};
+
 // The live WebSocket connection as the connector sees it; its waiting
 // callers read their replies themselves.
-class WebSocketLink final : public GatewayLink,
-                            public CallerReader,
-                            public std::enable_shared_from_this<WebSocketLink> {
+class WebSocketLink final : public GatewayLink {
  public:
   explicit WebSocketLink(std::shared_ptr<transport::WebSocketConnection> connection)
       : connection_(std::move(connection)) {}
@@ -30,15 +44,10 @@ class WebSocketLink final : public GatewayLink,
   bool wait_closed(std::chrono::steady_clock::time_point deadline) override {
     return transport::wait_threads_ended(*connection_, deadline);
   }
-  std::shared_ptr<CallerReader> caller_reader() override { return shared_from_this(); }
-  void expect_reply() override { transport::expect_reply(*connection_); }
-  void not_reading() override { transport::reply_not_read(*connection_); }
-  void read_until(const std::function<bool()>& arrived, std::chrono::steady_clock::time_point deadline) override {
-    (void)transport::read_while_waiting(*connection_, arrived, deadline);
+  std::unique_ptr<CallerReading> expect_reply() override {
+    return std::make_unique<WebSocketCallerReading>(connection_);
   }
-  Result<std::unique_ptr<transport::LoopReading>> loop_reading() override {
-    return transport::LoopReading::start(connection_);
-  }
+  void replies_handed_on() override { transport::reply_handed_on(*connection_); }
 
  private:
   std::shared_ptr<transport::WebSocketConnection> connection_;
@@ -127,12 +136,6 @@ Status WsConnector::connect() {
   return ok_status();
 }
 
-Result<std::unique_ptr<transport::LoopReading>> WsConnector::loop_reading() {
-  std::lock_guard lock(mutex_);
-  if (!connection_ || !connected_->connected()) return Error::message("Trying to work with closed connection");
-  return connection_->loop_reading();
-}
-
 void WsConnector::disconnect() {
   std::lock_guard lock(mutex_);
   if (!connection_) return;
@@ -195,12 +198,13 @@ Result<PendingReply> WsConnector::send_request(const GatewayMethod& method, Meth
   const std::string frame = request_frame(method, request_id, request);
   log::write_joined(log::Level::Debug, kTarget, "[method call] = ", frame);
   PendingReply pending = registry_->register_call(request_id, generation);
-  pending.read_with(connection_->caller_reader());
-  connection_->expect_reply();
-  if (Status sent = connection_->send_message(frame); !sent.ok()) {
+  // The reply is to wake this caller alone, however soon it comes.
+  std::unique_ptr<CallerReading> reading = connection_->expect_reply();
+  if (Status sent = reading ? reading->send(frame) : connection_->send_message(frame); !sent.ok()) {
     registry_->deregister_call(request_id);
-    return std::move(sent).error();  // `pending`, dropped, gives the socket back
+    return std::move(sent).error();  // `reading`, dropped, gives the socket back
   }
+  pending.read_with(std::move(reading));
   stages::mark(stages::Stage::FrameWritten);
   return pending;
 }

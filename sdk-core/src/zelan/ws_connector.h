@@ -152,11 +152,6 @@ class WsConnector {
   // certificate removes the signer.
   void set_signing_certificate(SharedCertificate certificate);
 
-  // Reading of the live connection by the thread of an event loop (see
-  // transport::LoopReading), for the thread that delivers the callbacks.
-  // Fails without a live connection, and where the connection has none.
-  Result<std::unique_ptr<transport::LoopReading>> loop_reading();
-
   const ConnectorSettings& settings() const { return settings_; }
   const std::shared_ptr<WaitingCallRegistry>& registry() const { return registry_; }
 
