@@ -258,6 +258,31 @@ async function main() {
         /no open connection 9999/);
       d.ws.terminate();
     });
+    await check('scheduled bursts go on between replies until stopped; a second schedule goes on numbering', async () => {
+      const started = await sandbox.command({ cmd: 'gateway_fills', mode: 'bursts', count: 50, everyMs: 3, conn: cConn });
+      assert.match(started.series, /^S\d{4}$/);
+      assert.strictEqual(started.sent, 0);
+      await assert.rejects(sandbox.command({ cmd: 'gateway_fills', mode: 'bursts', conn: cConn }), /already/);
+      // Requests are answered at once meanwhile.
+      for (let i = 0; i < 5; i++) assert.ok(okStatus(await c.call('XCPRecover', null, { _json: 1 })));
+      await new Promise((resolve) => setTimeout(resolve, 30));
+      const first = await sandbox.command({ cmd: 'gateway_fills', mode: 'stop', conn: cConn });
+      assert.strictEqual(first.series, started.series);
+      assert.ok(first.bursts >= 2, `${first.bursts} bursts`);
+      assert.strictEqual(first.sent, first.bursts * 50);
+      await sandbox.command({ cmd: 'gateway_fills', mode: 'bursts', count: 7, everyMs: 1, conn: cConn });
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      const second = await sandbox.command({ cmd: 'gateway_fills', mode: 'stop', conn: cConn });
+      assert.strictEqual(second.series, started.series);
+      assert.strictEqual(second.sent, first.sent + (second.bursts - first.bursts) * 7);
+      assert.ok(second.bursts > first.bursts);
+      for (let i = 1; i <= second.sent; i++) {
+        const fill = await c.topic('XBFTXFIL');
+        assert.deepStrictEqual([fill.body.fxse, fill.body.comm], [`B${String(i).padStart(8, '0')}`, started.series]);
+      }
+      const again = await sandbox.command({ cmd: 'gateway_fills', mode: 'stop', conn: cConn });
+      assert.strictEqual(again.sent, second.sent, 'nothing more after the stop');
+    });
     await check('the last request of an operation is kept byte for byte', async () => {
       const text = wire.frame({ _oprn: 'SetXBFTXOrd', _intf: 'ICPXBF', _requestID: 'last' },
         wire.signBody(wire.stockOrderBody(account, { ...order, userDef: '最後' }), key, user.serial));

@@ -383,10 +383,11 @@ function createGateway(options = {}) {
   }
 
   // The fill pushed as the N-th of a series: a distinct "fxse" per number
-  // ("B" and eight digits, ascending), the rest the same for all.
-  function seriesFill(n, date, clock) {
+  // ("B" and eight digits, ascending), the rest the same for all; "comm"
+  // (the order number) names the series.
+  function seriesFill(n, date, clock, comm = 'B0001') {
     return {
-      date, comp: STOCK_ACCOUNT.comp, sett: STOCK_ACCOUNT.ptid, comm: 'B0001', symb: '2330',
+      date, comp: STOCK_ACCOUNT.comp, sett: STOCK_ACCOUNT.ptid, comm, symb: '2330',
       losh: 1, txtr: 0, txse: '99999999', fxse: `B${String(n).padStart(8, '0')}`,
       agpr: 580, agsh: 1, fxpr: 580, fxtm: clock, clor: null, domn: 1,
     };
@@ -440,14 +441,15 @@ function createGateway(options = {}) {
     return out;
   }
 
-  // The unmasked server Text frames of fills 1..count of the series (texts
-  // all of one length, the number in a fixed-width field), packed back to
-  // back in chunks of about `perChunkBytes` (whole frames, at least one),
+  // The unmasked server Text frames of fills first..first+count-1 of the
+  // series named `comm` (texts all of one length, the number in a
+  // fixed-width field), packed back to back in chunks of about
+  // `perChunkBytes` (whole frames, at least one; Infinity: one chunk),
   // built before anything is sent. They live outside the JavaScript heap, so sending them makes no
   // garbage for the collector to copy.
-  function fillFrames(count, perChunkBytes) {
+  function fillFrames(count, perChunkBytes, first = 1, comm = undefined) {
     const { date, clock } = gatewayClock();
-    const template = Buffer.from(fillHead() + JSON.stringify(seriesFill(0, date, clock)), 'utf8');
+    const template = Buffer.from(fillHead() + JSON.stringify(seriesFill(0, date, clock, comm)), 'utf8');
     const digits = template.indexOf('"B00000000"') + 2;  // the eight digits of "fxse"
     const length = template.length;
     const header = length < 126 ? Buffer.from([0x81, length])
@@ -456,11 +458,11 @@ function createGateway(options = {}) {
     const at = header.length + digits;
     const perChunk = Math.max(1, Math.floor(perChunkBytes / frame.length));
     const chunks = [];
-    for (let first = 1; first <= count; first += perChunk) {
-      const n = Math.min(perChunk, count - first + 1);
+    for (let done = 0; done < count; done += perChunk) {
+      const n = Math.min(perChunk, count - done);
       const chunk = repeated(frame, n);
       for (let i = 0; i < n; i++) {
-        let number = first + i;
+        let number = first + done + i;
         for (let d = at + i * frame.length + 7; number > 0; d--, number = Math.trunc(number / 10)) {
           chunk[d] = 48 + (number % 10);
         }
@@ -566,6 +568,60 @@ function createGateway(options = {}) {
     });
   }
 
+  // Each connection's own series of scheduled bursts (burstsOf): its name,
+  // the fills sent so far (the numbers go on across schedules), and the
+  // running schedule.
+  const burstSeries = new WeakMap();  // ws -> {comm, sent, bursts, skipped, timer}
+  let nextSeries = 1;
+
+  function burstsOf(ws) {
+    let series = burstSeries.get(ws);
+    if (!series) {
+      series = { comm: `S${String(nextSeries++).padStart(4, '0')}`, sent: 0, bursts: 0, skipped: 0, timer: null };
+      burstSeries.set(ws, series);
+    }
+    return series;
+  }
+
+  function stopBursts(series) {
+    if (series.timer) clearInterval(series.timer);
+    series.timer = null;
+    const { comm, sent, bursts, skipped } = series;
+    return { series: comm, sent, bursts, skipped };
+  }
+
+  // Every `everyMs` ms, writes the next `count` fills of the connection's
+  // series as one chunk of frames straight to its socket, between the
+  // replies, which go out at once as ever. A moment that finds the last
+  // burst still unwritten (the client not reading) is skipped, so that the
+  // numbers stay consecutive whatever the client's pace. The schedule ends
+  // when the connection does, or on stopBursts.
+  function startBursts(ws, count, everyMs) {
+    const series = burstsOf(ws);
+    if (series.timer) throw new Error(`fills already burst on series ${series.comm}`);
+    const socket = ws._socket;
+    let unwritten = false;
+    series.timer = setInterval(() => {
+      if (ws.readyState !== ws.OPEN || socket.destroyed) {
+        stopBursts(series);
+        return;
+      }
+      if (unwritten) {
+        series.skipped += 1;
+        return;
+      }
+      const { chunks } = fillFrames(count, Infinity, series.sent + 1, series.comm);
+      series.sent += count;
+      series.bursts += 1;
+      if (!socket.write(chunks[0])) {
+        unwritten = true;
+        socket.once('drain', () => { unwritten = false; });
+      }
+    }, everyMs);
+    log(`fills in bursts of ${count} every ${everyMs} ms on series ${series.comm}`);
+    return { series: series.comm, sent: series.sent };
+  }
+
   // The exact text of the last request received, by "_oprn".
   const lastRequests = new Map();
 
@@ -592,9 +648,20 @@ function createGateway(options = {}) {
     //            with "alsoConn", the same fills to that connection too, at
     //            the same moments (+ alsoSentNs, alsoWrittenNs); with
     //            "sleeping": true, asleep between fills (pacedFills)
+    //   "bursts" from now on, "count" fills (default 100) every "everyMs"
+    //            ms (default 3), each burst one write, until stopped or the
+    //            connection ends (startBursts); answers at once with
+    //            {series, sent}. The fills are the connection's own series:
+    //            "comm" (orderNo) names it ("S0001", ...), "fxse" goes on
+    //            from the last of the connection's bursts
+    //   "stop"   ends the connection's bursts -> {series, sent: fills of the
+    //            series written so far, bursts, skipped: moments skipped
+    //            because the client had not read the last burst}
     gateway_fills: (cmd, client) => {
       const ws = client(cmd);
       const count = cmd.count ?? 1;
+      if (cmd.mode === 'bursts') return startBursts(ws, cmd.count ?? 100, cmd.everyMs ?? 3);
+      if (cmd.mode === 'stop') return stopBursts(burstsOf(ws));
       if (cmd.mode === 'push') return pushFills(ws, count, cmd.chunkBytes ?? 2 * 1024 * 1024);
       if (cmd.mode === 'paced') {
         const also = cmd.alsoConn === undefined ? null : client({ conn: cmd.alsoConn });
