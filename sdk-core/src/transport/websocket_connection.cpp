@@ -151,14 +151,21 @@ Result<OpenedWebSocket> open_websocket(std::string_view url_text, const ConnectT
 //   - a reply routed by another thread (the incoming-message thread, from
 //     texts queued before the caller took the role): reply_handed_on wakes
 //     the reading caller; a caller waiting on its channel is woken by it.
-//   - a writer queues a frame, or the connection is shut down (logout) or
-//     ends: both the dispatch thread and a reading caller are woken
-//     (wake_readers); whoever holds the role acts on it in its next turn.
-//   - connection end: the turn that meets it marks it (loop_ended); a caller
-//     leaves, the dispatch thread takes the role, ends the TCP connection and
-//     sends Shutdown, and the incoming-message thread answers every call.
+//   - a writer queues a frame the socket could not take: both the dispatch
+//     thread and a reading caller are woken (wake_readers); whoever holds
+//     the role writes it in its next turn.
+//   - logout (shutdown_connection): our Close goes out and both are woken
+//     (wake_readers); the closing thread holds no claim, so the dispatch
+//     thread, watching the socket, reads the peer's Close answer at once.
+//   - connection end: the turn that meets it marks it (loop_ended) and wakes
+//     both; a caller leaves, the dispatch thread takes the role, ends the TCP
+//     connection and sends Shutdown, and the incoming-message thread answers
+//     every call and wakes a reading caller (reply_handed_on).
+//   - the JavaScript thread's event loop going to sleep or waking up: no
+//     hand-over at all; the loop never reads, whatever phase it is in.
 // No wait of the dispatch thread or of a caller has any limit but its own
-// deadlines (a queued frame's, the Close answer's, the call's).
+// deadlines (a queued frame's, the Close answer's, the call's): a lost
+// wake-up would show as a stall, never be covered by a timeout.
 
 // A frame, or the rest of one, that the socket could not take at once.
 struct PendingFrame {
