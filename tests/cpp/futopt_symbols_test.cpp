@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -97,6 +98,10 @@ void fill_code_maps(SymbolMaps& maps) {
                                   {"NEG", OptionMeta{"TNO", -10}}};
 }
 
+constexpr const char* kStrikeError = "Parameter strike error, please check document";
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 TEST(FutOptConvertSymbol, BuildsFuturesAndOptionSymbols) {
   SymbolMaps maps;
   fill_code_maps(maps);
@@ -117,8 +122,17 @@ TEST(FutOptConvertSymbol, BuildsFuturesAndOptionSymbols) {
       {"TXO", "202501", 1.5, CallPut::Put, "TXO00015M5"},
       {"TXO", "202512", 1.0, CallPut::UnDefined, "TXO00010L5"},
       {"CENT", "202506", 1.15, CallPut::Call, "CNT00115F5"},  // 114.999... rounds to 115
-      {"CENT", "202506", -0.5, CallPut::Call, "CNT-0050F5"},  // the sign counts in the width
       {"TXO", "202506", 1234567.0, CallPut::Call, "TXO12345670F5"},
+      {"CENT", "202506", -0.0, CallPut::Call, "CNT00000F5"},
+      // A strike that is negative, not a number, or beyond 64 bits once
+      // scaled is refused, never clamped or written with its sign.
+      {"CENT", "202506", -0.5, CallPut::Call, kStrikeError},
+      {"TXO", "202506", -0.01, CallPut::Put, kStrikeError},  // rounds to 0, still negative
+      {"TXO", "202506", kNaN, CallPut::Call, kStrikeError},
+      {"TXO", "202506", kInf, CallPut::Call, kStrikeError},
+      {"TXO", "202506", -kInf, CallPut::Call, kStrikeError},
+      {"TXO", "202506", 9.3e17, CallPut::Call, kStrikeError},  // 9.3e18 at scale 10
+      {"TXO", "202506", 9.2e17, CallPut::Call, "TXO9200000000000000000F5"},
       {"FITX", "202706", std::nullopt, std::nullopt, "expiry_date"},
       {"FITX", "202406", std::nullopt, std::nullopt, "expiry_date"},
       {"FITX", "2025-06", std::nullopt, std::nullopt,

@@ -283,6 +283,55 @@ test('a number that must be whole and is not is a RangeError naming it; nothing 
   }
 });
 
+// Whole numbers beside the edges of the 32-bit range and beyond it, with
+// the value as JavaScript writes it.
+const NOT_INT32 = [1.5, -0.5, NaN, Infinity, -Infinity, 2 ** 31, -(2 ** 31) - 1, 2 ** 32 + 7, 2 ** 64, -(2 ** 64)];
+
+test('a 32-bit field of a record handed back takes whole numbers in its range only; nothing is sent', WATCHDOG, async () => {
+  const { sandbox, sdk } = await startScriptedSession('binding-errors-int32',
+    { parties: [LOGIN_PARTY, FUTOPT_PARTY], addon: zelan });
+  try {
+    const { stock, futopt } = sdk;
+    const FUTOPT_PLACED = { ...PLACED, branchNo: '1590', account: '9876543', marketType: 'Future', symbol: 'TXFA4' };
+    const BATCH = { functionType: 10, date: '20261213', branchNo: '6460', account: '1234567', batchSeqNo: 'B1' };
+    // Each class: its account, an order result, the records' names, the
+    // result's 32-bit fields and the method that makes a change object of
+    // it; the change steps (`details`) have two 32-bit fields in both.
+    const classes = [
+      [stock, ACCOUNT, PLACED, 'OrderResult', 'OrderDetail', 'makeModifyQuantityObj',
+        ['functionType', 'assetType', 'status', 'unit', 'afterQty', 'filledQty', 'beforeQty']],
+      [futopt, FUTOPT_ACCOUNT, FUTOPT_PLACED, 'FutOptOrderResult', 'FutOptOrderDetail', 'makeModifyLotObj',
+        ['functionType', 'assetType', 'unit', 'afterLot', 'status', 'filledLot', 'beforeLot']],
+    ];
+    for (const value of NOT_INT32) {
+      const refused = `expected a whole number for a 32-bit integer, received Number(${String(value)})`;
+      for (const [service, account, placed, record, detail, makeChange, fields] of classes) {
+        const positions = [
+          ...fields.map((field) => [{ ...placed, [field]: value }, ` on ${record}.${field}`]),
+          ...['functionType', 'status'].map((field) => [
+            { ...placed, details: [{ modifiedTime: '10:00:00', [field]: value }] },
+            ` on ${detail}.${field} on ${record}.details`]),
+        ];
+        for (const [order, suffix] of positions) {
+          const calls = [
+            [() => service[makeChange](order, 1000), 'argument 1 `order`: '],
+            [() => service.cancelOrder(account, order), 'argument 2 `order`: '],
+            [() => service.batchCancelOrder(account, [placed, order]), 'argument 2 `orders`: '],
+          ];
+          for (const [call, prefix] of calls) {
+            throwsKind(call, RangeError, 'InvalidArg', `${prefix}${refused}${suffix}`);
+          }
+        }
+        throwsKind(() => service.batchOrderDetail(account, { ...BATCH, functionType: value }), RangeError,
+          'InvalidArg', `argument 2 \`batch\`: ${refused} on BatchResult.functionType`);
+      }
+    }
+    assert.deepStrictEqual(await requestsSent(sandbox), []);
+  } finally {
+    await endScriptedSession(sandbox, sdk);
+  }
+});
+
 test('the binding names every argument as index.d.ts names its parameter', WATCHDOG, () => {
   const declared = declaredMethods();
   const reported = testing.methodArguments();

@@ -9,7 +9,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 
-const { zelan, testing } = require('./helpers');
+const { zelan, testing, throwsExactly } = require('./helpers');
 const {
   verifiedBody, unsignedBody, sentFrames, script, startScriptedSession, endScriptedSession, LOGIN_PARTY,
   FUTOPT_PARTY,
@@ -131,6 +131,27 @@ test('refusals before sending: lone second legs, negative lot changes, strike sc
     }
   }
   assert.strictEqual(futopt.convertSymbol('TGO', `${YEAR}12`, 20.5, 'Call'), `TGO02050L${YD}`);
+});
+
+test('convertSymbol refuses a strike that is no finite number, beyond 64 bits or negative', WATCHDOG, () => {
+  const convert = (strike, callPut) => () => futopt.convertSymbol('TXO', `${YEAR}12`, strike, callPut);
+  const outOfRange = [NaN, Infinity, -Infinity, 2 ** 63, 2 ** 64, -(2 ** 64), 1e300, -(2 ** 63) * 1.5];
+  // Within 64 bits but negative, or beyond them once scaled (TXO: 10).
+  const badPart = [-5, -0.01, -(2 ** 63), 2 ** 62, 9.3e17];
+  for (const callPut of ['Call', 'Put']) {
+    for (const strike of outOfRange) {
+      const err = throwsExactly(convert(strike, callPut), 'InvalidArg', 'argument 3 `strike`: expected a finite '
+        + `number within the 64-bit range, received Number(${String(strike)})`);
+      assert.strictEqual(Object.getPrototypeOf(err), RangeError.prototype, String(strike));
+    }
+    for (const strike of badPart) {
+      throwsExactly(convert(strike, callPut), 'GenericFailure', 'Parameter strike error, please check document');
+    }
+  }
+  // The edges that pass: zero of either sign, the largest scaled strike.
+  const cases = [[0, 'Call', `TXO00000L${YD}`], [-0, 'Put', `TXO00000X${YD}`],
+    [9.2e17, 'Call', `TXO9200000000000000000L${YD}`]];
+  for (const [strike, callPut, symbol] of cases) assert.strictEqual(convert(strike, callPut)(), symbol);
 });
 
 test('a lot change to 0 is sent', WATCHDOG, async () => {

@@ -79,10 +79,12 @@ test('fallback market types are written and read back unchanged', WATCHDOG, () =
   }
 });
 
-test('32-bit fields cut at 32 bits, 64-bit ones do not', WATCHDOG, () => {
-  const out = testing.roundTrip('FutOptOrderResult', { ...FUTOPT_MINIMAL, lot: 2 ** 40, afterLot: 2 ** 32 + 7 });
-  assert.strictEqual(out.lot, 2 ** 40);
-  assert.strictEqual(out.afterLot, 7);
+test('32-bit fields take their whole range unchanged and refuse beyond it; 64-bit ones take more', WATCHDOG, () => {
+  const out = testing.roundTrip('FutOptOrderResult', { ...FUTOPT_MINIMAL, lot: 2 ** 40, afterLot: 2 ** 31 - 1,
+    beforeLot: -(2 ** 31), status: -0 });
+  assert.deepStrictEqual([out.lot, out.afterLot, out.beforeLot, out.status], [2 ** 40, 2 ** 31 - 1, -(2 ** 31), 0]);
+  throwsExactly(() => testing.roundTrip('FutOptOrderResult', { ...FUTOPT_MINIMAL, afterLot: 2 ** 32 + 7 }),
+    'InvalidArg', 'expected a whole number for a 32-bit integer, received Number(4294967303) on FutOptOrderResult.afterLot');
 });
 
 test('order reports reach the order callbacks as result objects', WATCHDOG, async () => {

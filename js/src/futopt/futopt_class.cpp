@@ -1,10 +1,14 @@
 // JavaScript class `FutOpt`: its properties in prototype order (byte order
 // of their names), each bound to its futures and options operation.
+#include <optional>
+#include <string>
+
 #include "lib/class_registry.h"
 #include "lib/js_account.h"
 #include "lib/js_orders.h"
 #include "lib/method_binder.h"
 #include "lib/order_result_js.h"
+#include "lib/record_codec.h"
 #include "lib/service_objects.h"
 #include "zelan/zelan_sdk/condition/futopt_queries.h"
 #include "zelan/zelan_sdk/condition/futopt_time_slice.h"
@@ -20,6 +24,17 @@ namespace zelan::js {
 namespace {
 
 using F = JsFutOpt;
+
+// convertSymbol: the strike is a number that is finite and within the
+// 64-bit range (NaN, an infinity or a value beyond is refused before the
+// call, with the RangeError of the binding); the symbol's own rules then
+// refuse a negative strike, or one beyond 64 bits once scaled, as a bad part.
+Result<std::string> convert_finite_strike(SdkClient& client, const std::string& symbol,
+                                          const std::string& expiry, std::optional<Finite64> strike,
+                                          std::optional<CallPut> call_put) {
+  const std::optional<double> number = strike ? std::optional<double>(strike->value) : std::nullopt;
+  return futopt::convert_symbol(client, symbol, expiry, number, call_put);
+}
 
 const bool registered = define_class(F::kNativeType, F::kClassName,
                                      {
@@ -42,7 +57,7 @@ const bool registered = define_class(F::kNativeType, F::kClassName,
                                                 {"account", "order", "unblock"}),
                                          constructor(construct_service_object<F>),
                                          method("convertSymbol",
-                                                bound<F, &futopt::convert_symbol, Returns::ValueOrThrow>,
+                                                bound<F, &convert_finite_strike, Returns::ValueOrThrow>,
                                                 {"symbol", "date", "strike", "callPut"}),
                                          method("filledHistory", bound<F, &futopt::filled_history>,
                                                 {"account", "marketType", "startDate", "endDate"}),

@@ -67,11 +67,8 @@ CoreSdkSettings read_settings(napi_env env, const CallArgs& call) {
   settings.client_text = constructor_arg(read_string(env, call.at(0)), 0, names[0]);
   // The heartbeat settings are whole numbers: a fraction is refused, not
   // cut (0.5 would become 0, which means "never give up").
-  const auto setting = [&](std::size_t index) -> Conv<std::optional<std::int64_t>> {
-    if (is_nullish(env, call.at(index))) return std::optional<std::int64_t>();
-    auto read = read_i64(env, call.at(index));
-    if (!read.ok()) return std::move(read).error();
-    return std::optional<std::int64_t>(read.value());
+  const auto setting = [&](std::size_t index) {
+    return optional_from_js<std::int64_t>(env, call.at(index));
   };
   const auto ping = constructor_arg(setting(1), 1, names[1]);
   const auto missed = constructor_arg(setting(2), 2, names[2]);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -122,11 +123,11 @@ Conv<std::string> read_string(napi_env env, napi_value value) {
 
 namespace {
 
-template <class T>
-Conv<T> read_number(napi_env env, napi_value value,
-                    napi_status (*get)(napi_env, napi_value, T*), std::string_view target) {
-  T number{};
-  const napi_status status = get(env, value, &number);
+// The number of `value`; a value of another type fails with the reader's
+// status (NumberExpected) and names what the number was for (`target`).
+Conv<double> read_number(napi_env env, napi_value value, std::string_view target) {
+  double number = 0;
+  const napi_status status = napi_get_value_double(env, value, &number);
   if (status != napi_ok) {
     return make_napi_error(status, fmt::format("expected a number for {}, received {}", target,
                                                type_name(env, value)));
@@ -134,42 +135,61 @@ Conv<T> read_number(napi_env env, napi_value value,
   return number;
 }
 
-}  // namespace
+// The numbers a reader takes: [lowest, beyond), whole ones only when `whole`.
+struct NumberRange {
+  double lowest = 0;
+  double beyond = 0;
+  bool whole = false;
+};
 
-namespace {
-
-// A 64-bit integer argument or property (the quantities and lots among
-// them): a number that is whole and within the type's range. A fraction, NaN, an infinity or a value out of range is
-// refused, never cut or clamped: an order quantity must not change on its
-// way to the gateway.
-template <class T>
-Conv<T> read_whole(napi_env env, napi_value value, std::string_view target) {
-  auto number = read_number<double>(env, value, napi_get_value_double, target);
-  if (!number.ok()) return std::move(number).error();
+// The number of `value` when it lies in `range`. Anything else (NaN among
+// it) is refused, never cut, wrapped or clamped: InvalidArg, thrown as a
+// RangeError, "expected {expected}, received Number(...)".
+Conv<double> read_in_range(napi_env env, napi_value value, std::string_view target,
+                           NumberRange range, std::string_view expected) {
+  auto number = read_number(env, value, target);
+  if (!number.ok()) return number;
   const double x = number.value();
-  // The range test is written so that NaN fails it too.
-  constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
-  constexpr double beyond = -lowest;  // 2^31 or 2^63, exactly representable
-  if (!(x >= lowest && x < beyond) || std::trunc(x) != x) {
-    return make_range_error(napi_invalid_arg,
-                            fmt::format("expected a whole number for {}, received {}", target,
-                                        describe_value(env, value)));
+  // Written so that NaN fails the test too.
+  if (!(x >= range.lowest && x < range.beyond) || (range.whole && std::trunc(x) != x)) {
+    return make_range_error(napi_invalid_arg, fmt::format("expected {}, received {}", expected,
+                                                          describe_value(env, value)));
   }
-  return static_cast<T>(x);
+  return x;
 }
+
+// The 64-bit signed range, whose ends are exactly doubles.
+constexpr NumberRange kRange64{-9223372036854775808.0, 9223372036854775808.0, false};
 
 }  // namespace
 
-Conv<std::int32_t> read_i32(napi_env env, napi_value value) {
-  return read_number<std::int32_t>(env, value, napi_get_value_int32, "a 32-bit integer");
+template <class T>
+Conv<T> read_whole(napi_env env, napi_value value) {
+  static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+  using Limits = std::numeric_limits<T>;
+  // [min, 2^digits): both ends are exactly doubles for every width.
+  constexpr NumberRange range{static_cast<double>(Limits::min()),
+                              static_cast<double>(Limits::max() / 2 + 1) * 2.0, true};
+  constexpr int bits = Limits::digits + (Limits::is_signed ? 1 : 0);
+  static const std::string target = Limits::is_signed ? fmt::format("a {}-bit integer", bits)
+                                                      : fmt::format("an unsigned {}-bit integer", bits);
+  static const std::string expected = "a whole number for " + target;
+  auto number = read_in_range(env, value, target, range, expected);
+  if (!number.ok()) return std::move(number).error();
+  return static_cast<T>(number.value());
 }
 
-Conv<std::int64_t> read_i64(napi_env env, napi_value value) {
-  return read_whole<std::int64_t>(env, value, "a 64-bit integer");
+template Conv<std::int32_t> read_whole<std::int32_t>(napi_env, napi_value);
+template Conv<std::int64_t> read_whole<std::int64_t>(napi_env, napi_value);
+template Conv<std::uint32_t> read_whole<std::uint32_t>(napi_env, napi_value);
+template Conv<std::uint64_t> read_whole<std::uint64_t>(napi_env, napi_value);
+
+Conv<double> read_finite64(napi_env env, napi_value value) {
+  return read_in_range(env, value, "a double", kRange64, "a finite number within the 64-bit range");
 }
 
 Conv<double> read_f64(napi_env env, napi_value value) {
-  return read_number<double>(env, value, napi_get_value_double, "a double");
+  return read_number(env, value, "a double");
 }
 
 Conv<bool> read_bool(napi_env env, napi_value value) {

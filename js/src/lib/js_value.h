@@ -32,13 +32,24 @@ Conv<napi_valuetype> type_of(napi_env env, napi_value value);
 
 // Scalar readers.
 Conv<std::string> read_string(napi_env env, napi_value value);
-Conv<std::int32_t> read_i32(napi_env env, napi_value value);
-// 32-bit integers: the host's 32-bit conversion (fractions cut, wrapped to
-// 32 bits). 64-bit integers: whole numbers only (quantities and lots must
-// not change on their way): a fraction, NaN, an infinity or a value beyond
-// the 64-bit range is refused with InvalidArg, thrown as a RangeError
-// ("expected a whole number for a 64-bit integer, received Number(1e+21)").
-Conv<std::int64_t> read_i64(napi_env env, napi_value value);
+// The one reader of whole numbers, of every width (std::int32_t,
+// std::int64_t, std::uint32_t, std::uint64_t): a number that is whole and
+// within T's range, never cut, wrapped or clamped (a field handed back must
+// reach the gateway as it was given). A fraction, NaN, an infinity or a
+// value beyond the range is refused with InvalidArg, thrown as a RangeError
+// that shows the value as JavaScript writes it ("expected a whole number for
+// a 64-bit integer, received Number(1e+21)"; "... for a 32-bit integer, ...",
+// "... for an unsigned 32-bit integer, ..."). A value that is no number
+// fails with NumberExpected ("expected a number for a 32-bit integer,
+// received String").
+template <class T>
+Conv<T> read_whole(napi_env env, napi_value value);
+// A number that may have a fraction but must be finite and within the
+// 64-bit range [-2^63, 2^63) (a strike, which becomes a 64-bit whole number
+// once scaled): NaN, an infinity or a value beyond is refused as
+// `read_whole` refuses it ("expected a finite number within the 64-bit
+// range, received Number(NaN)").
+Conv<double> read_finite64(napi_env env, napi_value value);
 Conv<double> read_f64(napi_env env, napi_value value);
 Conv<bool> read_bool(napi_env env, napi_value value);
 

@@ -8,7 +8,7 @@
 // by its `js_record` name (the description's name by default).
 //
 // Field kinds follow the member's type: std::string (text), std::int32_t,
-// std::int64_t, double, bool, an exported enumeration (zelan/models/enums.h),
+// std::int64_t, double, Finite64 (a double kept finite), bool, an exported enumeration (zelan/models/enums.h),
 // another described record, std::vector of any of these (list). A member of
 // type std::optional<...> is an optional field, any other member is required.
 //
@@ -29,9 +29,9 @@
 //    name are ignored; fields outside the JavaScript form keep their
 //    initial value;
 //  - a list that is not an array fails with InvalidArg, a TypeError
-//    ("expected an array, got undefined" for undefined and null); a whole
-//    number (64-bit) that is not one fails with InvalidArg, a RangeError
-//    (js_value.h).
+//    ("expected an array, got undefined" for undefined and null); an
+//    integer field (32 or 64 bits) whose number is not whole or beyond its
+//    range fails with InvalidArg, a RangeError (`read_whole`, js_value.h).
 // Writing: an object with the properties in property order; an absent
 // optional field is left out (written as null where the field says
 // `js_null_when_absent()`); the first failing N-API call ends the writing.
@@ -79,18 +79,32 @@ struct JsCodec<std::string> {
 };
 template <>
 struct JsCodec<std::int32_t> {
-  static Conv<std::int32_t> read(napi_env env, napi_value v) { return read_i32(env, v); }
+  static Conv<std::int32_t> read(napi_env env, napi_value v) { return read_whole<std::int32_t>(env, v); }
   static Conv<napi_value> write(napi_env env, std::int32_t x) { return make_i32(env, x); }
 };
 template <>
 struct JsCodec<std::int64_t> {
-  static Conv<std::int64_t> read(napi_env env, napi_value v) { return read_i64(env, v); }
+  static Conv<std::int64_t> read(napi_env env, napi_value v) { return read_whole<std::int64_t>(env, v); }
   static Conv<napi_value> write(napi_env env, std::int64_t x) { return make_i64(env, x); }
 };
 template <>
 struct JsCodec<double> {
   static Conv<double> read(napi_env env, napi_value v) { return read_f64(env, v); }
   static Conv<napi_value> write(napi_env env, double x) { return make_f64(env, x); }
+};
+// A number that may have a fraction but must be finite and within the
+// 64-bit range (`read_finite64`): a strike, whole once scaled.
+struct Finite64 {
+  double value = 0;
+};
+template <>
+struct JsCodec<Finite64> {
+  static Conv<Finite64> read(napi_env env, napi_value v) {
+    auto number = read_finite64(env, v);
+    if (!number.ok()) return std::move(number).error();
+    return Finite64{number.value()};
+  }
+  static Conv<napi_value> write(napi_env env, Finite64 x) { return make_f64(env, x.value); }
 };
 template <>
 struct JsCodec<bool> {

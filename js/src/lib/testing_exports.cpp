@@ -55,7 +55,7 @@ TestCallbackSource& test_queue(napi_env env, napi_value sdk_value) {
 }
 
 CallbackSlot read_slot(napi_env env, napi_value value) {
-  const std::int32_t slot = take(read_i32(env, value));
+  const std::int32_t slot = take(read_whole<std::int32_t>(env, value));
   if (slot < 0 || slot >= static_cast<std::int32_t>(kCallbackSlots)) {
     fail(napi_invalid_arg, "callback slot out of range");
   }
@@ -122,9 +122,9 @@ napi_value inject_sdk_event(napi_env env, napi_callback_info info) {
     const CallArgs call = call_args(env, info, 4);
     TestCallbackSource& queue = test_queue(env, call.at(0));
     SdkEvent event;
-    event.kind = static_cast<SdkEvent::Kind>(take(read_i32(env, call.at(1))));
+    event.kind = static_cast<SdkEvent::Kind>(take(read_whole<std::int32_t>(env, call.at(1))));
     event.text = take(read_string(env, call.at(2)));
-    event.change = static_cast<ApiKeyChangeKind>(take(read_i32(env, call.at(3))));
+    event.change = static_cast<ApiKeyChangeKind>(take(read_whole<std::int32_t>(env, call.at(3))));
     CallbackMessage message;
     message.kind = CallbackMessage::Kind::Event;
     message.event = std::move(event);
@@ -151,7 +151,7 @@ napi_value inject_texts(napi_env env, napi_callback_info info) {
     TestCallbackSource& queue = test_queue(env, call.at(0));
     const CallbackSlot slot = read_slot(env, call.at(1));
     const std::string prefix = take(read_string(env, call.at(2)));
-    const std::int32_t count = take(read_i32(env, call.at(3)));
+    const std::int32_t count = take(read_whole<std::int32_t>(env, call.at(3)));
     for (std::int32_t i = 0; i < count; ++i) {
       queue.push(deliver_value(slot, [text = prefix + std::to_string(i)](napi_env e) {
         return make_string(e, text);
@@ -279,8 +279,9 @@ napi_value set_connector_timings_hook(napi_env env, napi_callback_info info) {
   return method_frame(env, [&] {
     const CallArgs call = call_args(env, info, 2);
     const auto millis = [&](std::size_t index) -> std::optional<std::chrono::milliseconds> {
-      if (is_nullish(env, call.at(index))) return std::nullopt;
-      return std::chrono::milliseconds(take(read_i64(env, call.at(index))));
+      const auto ms = take(optional_from_js<std::int64_t>(env, call.at(index)));
+      if (!ms) return std::nullopt;
+      return std::chrono::milliseconds(*ms);
     };
     set_connector_timings(ConnectorTimings{millis(0), millis(1)});
     return take(make_undefined(env));

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -42,14 +41,17 @@ Result<std::string> future_form(std::string_view symbol, dates::Instant now) {
   return out;
 }
 
-// strike x scale, rounded to the nearest integer: not a number gives 0, a
-// value beyond the 64-bit range the nearest limit.
-std::int64_t scaled_strike(double strike, std::int32_t scale) {
+// strike x scale (a scale above 0), rounded to the nearest integer. A
+// strike that is negative or not a number, or whose product lies beyond the
+// 64-bit range, is refused (OrderCheckError ParamError "strike"), never
+// clamped or given another sign.
+Result<std::int64_t> scaled_strike(double strike, std::int32_t scale) {
   const double product = std::round(strike * static_cast<double>(scale));
-  if (std::isnan(product)) return 0;
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (product >= kLimit) return std::numeric_limits<std::int64_t>::max();
-  if (product < -kLimit) return std::numeric_limits<std::int64_t>::min();
+  // Written so that NaN fails the test too.
+  if (!(strike >= 0 && product < kLimit)) {
+    return OrderCheckError{OrderCheckError::Kind::ParamError, "strike", 0};
+  }
   return static_cast<std::int64_t>(product);
 }
 
@@ -116,9 +118,10 @@ Result<std::string> convert_futopt_symbol(const SymbolMaps& maps, std::string_vi
     }
     if (meta.scale <= 0) return symbol_error(SymbolError::Kind::SymbolNameError);
     const std::string product = meta.txsy.empty() ? strip_fi_prefix(symbol) : meta.txsy;
+    auto number = scaled_strike(*strike, meta.scale);
+    if (!number.ok()) return std::move(number).error();
     const char letter = static_cast<char>((*call_put == CallPut::Put ? 'M' : 'A') + month_no - 1);
-    return fmt::format("{}{:05}{}{}", product, scaled_strike(*strike, meta.scale), letter,
-                       year_digit);
+    return fmt::format("{}{:05}{}{}", product, *number, letter, year_digit);
   }
 
   std::string code;

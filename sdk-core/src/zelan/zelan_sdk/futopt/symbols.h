@@ -55,7 +55,9 @@ Result<std::string> to_gateway_futopt_symbol(std::string_view symbol,
 // 'A'.. for futures and calls, 'M'.. for puts; last comes the year digit.
 // Errors (SymbolError): ExpiryDateFormatError, ExpiryDateError, and
 // SymbolNameError when the code map lacks `symbol` or, for an option, gives
-// it a scale of 0 or below.
+// it a scale of 0 or below; then OrderCheckError ParamError "strike" for a
+// strike below 0 or not a number, or one whose scaled value lies beyond the
+// 64-bit range (never clamped, never written with a sign).
 Result<std::string> convert_futopt_symbol(const SymbolMaps& maps, std::string_view symbol,
                                           std::string_view expiry,
                                           std::optional<double> strike,
