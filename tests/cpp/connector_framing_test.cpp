@@ -75,10 +75,12 @@ TEST(RequestFrame, RequestIdentifiersAreDecimalTexts) {
 
 TEST(ReportMessage, ComposedFromTheErrorKeys) {
   struct Case {
-    const char* body;
+    std::string body;
     std::optional<std::string> message;
   };
   const std::string fixed(kPriceStabilizationText);
+  // A message is kept as every message text is: whole up to 4,096 bytes.
+  const std::string whole = "[E]" + std::string(4093, 'y');
   const Case cases[] = {
       {R"({"txen":"X"})", "[X]"},
       {R"({"tten":"X","ttec":"Y"})", "[X]Y"},
@@ -94,6 +96,8 @@ TEST(ReportMessage, ComposedFromTheErrorKeys) {
       {R"({"ttck":" 9090"})", std::nullopt},
       {R"([1,2])", std::nullopt},
       {R"("txen")", std::nullopt},
+      {R"({"txen":"E","txec":")" + whole.substr(3) + R"("})", whole},
+      {R"({"tten":"E","ttec":")" + whole.substr(3) + R"(y"})", whole + "… (1 bytes left out)"},
   };
   for (const Case& c : cases) EXPECT_EQ(report_message(J(c.body)), c.message) << c.body;
 }

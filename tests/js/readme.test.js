@@ -1,16 +1,19 @@
 'use strict';
 // The README says only what is true of this build: its table of methods
 // marks as available exactly those that do not throw "not implemented yet",
-// it calls nothing built "not built", and its API examples run against the
-// sandbox gateway. When a method lands, `node scripts/methods.js` prints the
-// new table.
+// it calls nothing built "not built", the calls it says send several
+// requests send that many, and its API examples run against the sandbox
+// gateway. When a method lands, `node scripts/methods.js` prints the new
+// table.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { zelan } = require('./helpers');
 const { methodTable, markdown } = require('../../scripts/methods');
 const { startSandbox } = require('../../tools/sandbox/client');
+const { splitFrame } = require('./gateway_frames');
 
 const README = fs.readFileSync(path.join(__dirname, '..', '..', 'README.md'), 'utf8');
 const METHODS_BLOCK = /<!-- methods:start -->\n([\s\S]*?)\n<!-- methods:end -->/;
@@ -91,6 +94,69 @@ test('the README calls nothing built "not built"', () => {
     const wrong = falseNotBuiltClaims(text, tableOf);
     if (expected === null) assert.deepStrictEqual(wrong, [], text);
     else assert.deepStrictEqual(wrong.map((w) => w.named), [expected], text);
+  }
+});
+
+// ---------------------------------------------------------------- requests per call
+
+// The calls that the Timeouts section's table says send several requests,
+// each with the number it gives: [[name, count], ...].
+function multiRequestCalls(text) {
+  const start = text.indexOf('\n### Timeouts\n');
+  const section = text.slice(start, text.indexOf('\n### ', start + 1));
+  const calls = [];
+  for (const row of section.matchAll(/^\| ((?:`\w+`(?:, )?)+) \| (\d+):/gm)) {
+    for (const [, name] of row[1].matchAll(/`(\w+)`/g)) calls.push([name, Number(row[2])]);
+  }
+  return calls;
+}
+
+// How each such call is made on the sandbox gateway, every request answered:
+// `sdk` is a fresh session, `login` a certificate login's result on it.
+const MULTI_REQUEST_RUNS = {
+  login: (sdk, user) => sdk.login(user.personalId, user.password, user.certPath, user.certPass),
+  apikeyLogin: (sdk, user) => sdk.apikeyLogin(user.personalId, user.apiKey, user.certPath, user.certPass),
+  dmaLogin: (sdk, user) => sdk.dmaLogin(user.personalId, user.password),
+  apikeyDmaLogin: (sdk, user) => sdk.apikeyDmaLogin(user.personalId, user.apiKey),
+  realizedGainsAndLoses: (sdk, user, login) =>
+    sdk.accounting.realizedGainsAndLoses(login.data.find((a) => a.accountType === 'stock')),
+  realizedGainsAndLosesSummary: (sdk, user, login) =>
+    sdk.accounting.realizedGainsAndLosesSummary(login.data.find((a) => a.accountType === 'stock')),
+};
+const LOGINS = new Set(['login', 'apikeyLogin', 'dmaLogin', 'apikeyDmaLogin']);
+
+test('the calls the README says send several requests send that many', { timeout: 60000 }, async () => {
+  const calls = multiRequestCalls(README);
+  assert.ok(calls.length > 0, 'the Timeouts section has its table of calls');
+  const gateway = await startSandbox({ args: ['--gateway'] });
+  // A DMA login reads its settings file from the working directory.
+  const cwd = process.cwd();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-readme-'));
+  fs.writeFileSync(path.join(dir, 'dma_setting.json'), '{}');
+  process.chdir(dir);
+  try {
+    const { user } = await gateway.command({ cmd: 'gateway_user' });
+    for (const [name, count] of calls) {
+      const run = MULTI_REQUEST_RUNS[name];
+      assert.ok(run, `no way to check the README's count for ${name}`);
+      const sdk = new zelan.CoreSdk('readme-requests', 30, 2, `ws://127.0.0.1:${gateway.wsPort}/TASP/XCPXWS`);
+      try {
+        const login = LOGINS.has(name) ? null : MULTI_REQUEST_RUNS.login(sdk, user);
+        await gateway.command({ cmd: 'clear' });
+        const result = run(sdk, user, login);
+        assert.strictEqual(result.isSuccess, true, `${name}: ${result.message}`);
+        const { frames } = await gateway.command({ cmd: 'records' });
+        const requests = frames.filter((f) => f.type === 'text').map((f) => splitFrame(f.data).header._oprn);
+        assert.strictEqual(requests.length, count, `${name} sent ${requests.join(', ')}`);
+      } finally {
+        sdk.logout();
+        sdk.shutdown();
+      }
+    }
+  } finally {
+    process.chdir(cwd);
+    fs.rmSync(dir, { recursive: true, force: true });
+    await gateway.stop();
   }
 });
 
@@ -195,4 +261,4 @@ test('the README\'s API examples run against the sandbox gateway', { timeout: 12
   }
 });
 
-module.exports = { falseNotBuiltClaims, apiExamples };
+module.exports = { falseNotBuiltClaims, apiExamples, multiRequestCalls };

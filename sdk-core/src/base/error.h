@@ -296,7 +296,11 @@ Error cert_read_error();                              // CertError::CertFileRead
 // The text of a message as it is kept: `text` itself, byte for byte, when it
 // holds at most kMessageTextLimit bytes; otherwise its first bytes up to that
 // limit, cut at a character boundary, followed by "… ({n} bytes left out)",
-// where n counts the bytes cut off.
+// where n counts the bytes cut off. The one cut of every text from outside
+// that becomes a message: the error texts (SdkError's text makers), a pushed
+// report's message and a fill's error (zelan/order_report.h), the login's
+// password-change notice. Data fields (a record's texts, a value a call
+// returns) are never cut.
 inline constexpr std::size_t kMessageTextLimit = 4096;
 std::string bounded_message_text(std::string text);
 

@@ -18,10 +18,12 @@
 
 namespace zelan {
 
-// How long a call waits for its reply. A gateway that keeps the connection
-// alive but never answers one request (or answers with a frame that cannot
-// be paired with it) ends the wait with Timeout after this long; for an
-// order the state is then unknown and is looked up with the order queries.
+// How long one request waits for its reply. A gateway that keeps the
+// connection alive but never answers one request (or answers with a frame
+// that cannot be paired with it) ends the wait with Timeout after this long;
+// for an order the state is then unknown and is looked up with the order
+// queries. A call that sends several requests in turn (the logins with their
+// symbol maps, the realized gains) waits this long for each.
 inline constexpr std::chrono::seconds kReplyTimeout{60};
 
 // A gateway method as the call sites name it.

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "base/error.h"
 #include "zelan/models/fill_records.h"
 #include "zelan/models/futopt_order_records.h"
 #include "zelan/models/order_records.h"
@@ -45,6 +46,7 @@ std::optional<std::string> message_of(const Body& body) {
   if (const auto check = first_text(body, {"ttck"})) {
     if (auto fixed = price_stabilization_message(*check)) message = std::move(fixed);
   }
+  if (message) *message = bounded_message_text(std::move(*message));
   return message;
 }
 

@@ -17,7 +17,9 @@ namespace zelan {
 // The message of a report body: "[{txen|tten}]{txec|ttec}" when a bracket
 // text is present (the code part empty when neither code key is a text);
 // absent without one; kPriceStabilizationText (zelan/models/order_steps.h)
-// when "ttck" is exactly "9090".
+// when "ttck" is exactly "9090". The message is kept as every message text
+// is (bounded_message_text, base/error.h): a long one is cut; the record read
+// from the same body keeps its texts whole.
 // A key counts only when its value is a JSON string. Never fails.
 std::optional<std::string> report_message(const Json& body);
 

@@ -42,7 +42,7 @@ struct ConnectorSettings {
   std::string url;                        // "wss://..." or "ws://..."
   std::uint64_t ping_interval = 30;       // seconds
   std::int64_t missed_pong_limit = 2;     // 0 or less: never give up
-  // How long a call waits for its reply (queries and order entries alike).
+  // How long a request waits for its reply (queries and order entries alike).
   std::chrono::nanoseconds request_timeout = kReplyTimeout;
   // How long the incoming-message thread waits for a text before it gives
   // the connection up: so long that, in practice, an idle session is ended

@@ -1,5 +1,6 @@
 #include "zelan/models/auth_records.h"
 
+#include "base/error.h"
 #include "zelan/models/lenient.h"
 
 namespace zelan {
@@ -66,7 +67,7 @@ Result<AccountResponse> read_login_reply(const Json& reply) {
 
 std::optional<std::string> password_change_notice(const PersonalInfo& personal) {
   if (!personal.auec) return std::nullopt;
-  return *personal.auec + "，" + personal.auea.value_or("");
+  return bounded_message_text(*personal.auec + "，" + personal.auea.value_or(""));
 }
 
 std::optional<Scope> scope_of(const XpsazbizsEntry& e) {

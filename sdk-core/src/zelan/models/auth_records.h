@@ -97,8 +97,9 @@ struct WireRecord<AccountInner> {
 Result<AccountResponse> read_login_reply(const Json& reply);
 
 // The password-change notice of a first login reply: "auec", "，" and
-// "auea" (nothing after the comma when "auea" is absent); nullopt when
-// "auec" is absent.
+// "auea" (nothing after the comma when "auea" is absent), kept as every
+// message text is (bounded_message_text, base/error.h); nullopt when "auec"
+// is absent.
 std::optional<std::string> password_change_notice(const PersonalInfo& personal);
 
 // The service one permission entry grants, if any.
