@@ -1,12 +1,12 @@
 'use strict';
 // The addon under AddressSanitizer in node, a lane of the hardened runs
-// (scripts/test_hardened.js): the shipped addon built with ASan and UBSan in
-// build-hardened (ZELAN_NODE_ADDON, over the core that tree already holds),
-// loaded into this machine's node with clang's ASan runtime preloaded
-// (LD_PRELOAD; node itself is not instrumented). First the objects of the
-// library and the addon are checked for destructors registered to run at
-// exit (__cxa_atexit): there must be none (base/no_destructor.h). Then,
-// against the sandbox gateway:
+// (scripts/test_hardened.js): the shipped addon built in build-hardened
+// (ZELAN_NODE_ADDON: the binding's sources with ASan, over the core that tree
+// already holds, built with ASan and UBSan), loaded into this machine's node
+// with clang's ASan runtime preloaded (LD_PRELOAD; node itself is not
+// instrumented). First the objects of the library and the addon are checked
+// for destructors registered to run at exit (__cxa_atexit): there must be
+// none (base/no_destructor.h). Then, against the sandbox gateway:
 //   exit runs    processes that log in, receive a storm of fills and leave in
 //                the middle of it, in each way a process ends
 //                (tests/node_asan/exit_mid_storm.js): every run exits as its
