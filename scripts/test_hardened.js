@@ -7,7 +7,11 @@
 //                   once more, repeated in one process; and one libFuzzer
 //                   target per parser, seeded from the committed corpus (and
 //                   the certificate fixtures) and run for a time that follows
-//                   the machine (fuzzSeconds below);
+//                   the machine (fuzzSeconds below); and the shipped addon
+//                   over the same core, loaded into node with the ASan
+//                   runtime preloaded (scripts/node_asan_lane.js: processes
+//                   that exit in the middle of a storm of fills, Workers
+//                   that log in and are terminated, under LeakSanitizer);
 //   build-tsan      the threaded tests under ThreadSanitizer.
 // Builds and runs use JOBS (or npm's --jobs, else the processors this
 // process may use); ZELAN_HARDENED_JOBS overrides it for this script alone.
@@ -15,8 +19,10 @@ const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { ROOT, jobs: buildJobs, run } = require('./build');
+const nodeAsanLane = require('./node_asan_lane');
 
 const HARDENED_DIR = 'build-hardened';
+const ADDON_TARGET = 'zelan_js';
 const TSAN_DIR = 'build-tsan';
 
 // The wall time the fuzz runs take together, whatever the machine: the
@@ -167,7 +173,7 @@ async function main() {
 
   // ------------------------------------------------ ASan + UBSan, and the fuzz targets
   configureAndBuild(HARDENED_DIR,
-    ['-DZELAN_SANITIZE=ON', '-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=ON'], jobs);
+    ['-DZELAN_SANITIZE=ON', '-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=ON', '-DZELAN_NODE_ADDON=ON'], jobs);
   step('sanitizer and fuzz build');
   run('ctest', ['--test-dir', HARDENED_DIR, '--output-on-failure', '-j', String(jobs)],
       { env: { ...process.env, ...asanEnv } });
@@ -188,6 +194,21 @@ async function main() {
   })), jobs);
   if (fuzz.length > 0) process.exit(1);
   step(`fuzz targets (${targets.length} × ${seconds} s, ${jobs} at a time)`);
+
+  // ------------------------------------------------ the addon under ASan, in node
+  run('cmake', ['--build', HARDENED_DIR, '--parallel', String(jobs), '--target', ADDON_TARGET]);
+  step('sanitizer build of the addon');
+  const lane = await nodeAsanLane.runLane({
+    dir: path.join(ROOT, HARDENED_DIR),
+    addon: path.join(ROOT, HARDENED_DIR, `${ADDON_TARGET}.node`),
+    addonTargets: ['zelan_core', 'zelan_addon_common', ADDON_TARGET],
+    jobs,
+  });
+  if (lane.length > 0) {
+    for (const failure of lane) console.log(`FAIL ${failure}`);
+    process.exit(1);
+  }
+  step('the addon under ASan in node');
 
   // ------------------------------------------------ TSan
   configureAndBuild(TSAN_DIR, ['-DZELAN_TSAN=ON', '-DZELAN_BUILD_TESTS=ON'], jobs, threadedTests);

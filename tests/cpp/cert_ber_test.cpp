@@ -52,7 +52,7 @@ TEST(CertBer, ObjectIdentifiersDecodeToArcs) {
   BerReader r(der);
   auto o = r.oid();
   ASSERT_TRUE(o.ok());
-  EXPECT_EQ(o.value(), oids::kAes256Cbc);
+  EXPECT_EQ(o.value(), oids::kAes256Cbc.get());
   EXPECT_EQ(oid_text(o.value()), "2.16.840.1.101.3.4.1.42");
   // A sub-identifier that never ends, and one padded with 0x80.
   for (const Bytes& bad : {Bytes{0x06, 0x02, 0x2A, 0x86}, Bytes{0x06, 0x02, 0x80, 0x01}, Bytes{0x06, 0x00}}) {

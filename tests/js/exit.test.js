@@ -1,12 +1,18 @@
 'use strict';
 // A process that registered callbacks and then logged out or shut down ends
 // normally: no hang from referenced callbacks, no crash from the callback
-// pump or the session's detached threads at exit.
+// pump or the session's detached threads at exit; and a process that leaves
+// in the middle of a storm of fills, logged in, in any of the ways a process
+// ends, ends as that way says (the same runs as the hardened runs' ASan lane,
+// scripts/node_asan_lane.js, here with the plain test build).
 const test = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
-const { WATCHDOG } = require('./helpers');
+const { WATCHDOG, testingAddonPath } = require('./helpers');
+const { exitRuns, startSlots, stopSlots, runExitChild, exitRunFault, EXIT_WAYS } = require('../../scripts/node_asan_lane');
 
 const helpers = JSON.stringify(path.join(__dirname, 'helpers.js'));
 
@@ -79,4 +85,19 @@ test('registered callbacks keep the process alive until shutdown', WATCHDOG, () 
   `);
   assert.strictEqual(r.status, 0, r.stderr);
   assert.match(r.stdout, /shutdown\s+alive true/);
+});
+
+test('a logged-in process leaves in the middle of a storm of fills in each way, with its exit code', { timeout: 180000 }, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-exit-'));
+  const [slot] = await startSlots(1, dir, testingAddonPath());
+  try {
+    // Each way twice, leaving at different fills.
+    for (const run of exitRuns(2 * Object.keys(EXIT_WAYS).length)) {
+      const result = await runExitChild(run, slot, { cwd: dir });
+      assert.strictEqual(exitRunFault(run, result), null);
+    }
+  } finally {
+    await stopSlots([slot]);
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

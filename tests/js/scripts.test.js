@@ -90,3 +90,57 @@ test('unity batches never join two sources that define the same internal name', 
   assert.deepStrictEqual(sizes, [0, 0, 0, 1, 1, 1, 2]);
   assert.ok(batches(many, 1, () => '').every(({ batch }) => batch === null));
 });
+
+test('the ASan lane reads LeakSanitizer\'s report: the addon\'s leaks, the others, the suppressed', () => {
+  const { parseLeaks, isAddonLeak, sanitizerReport } = require('../../scripts/node_asan_lane');
+  const addon = '/tree/build-hardened/zelan_js.node';
+  const report = [
+    '=================================================================',
+    '==77==ERROR: LeakSanitizer: detected memory leaks',
+    '',
+    'Direct leak of 960 byte(s) in 24 object(s) allocated from:',
+    '    #0 0x7f85 in operator new(unsigned long) (/usr/lib/libclang_rt.asan-x86_64.so+0xe1dbd)',
+    '    #1 0xc50f19 in napi_create_reference (/usr/bin/node+0xc50f19)',
+    '    #2 0x7f84 (/tree/build-hardened/zelan_js.node+0x14461f5)',
+    '',
+    'Indirect leak of 40 byte(s) in 1 object(s) allocated from:',
+    '    #0 0x7f85 in malloc (/usr/lib/libclang_rt.asan-x86_64.so+0xe1a00)',
+    '    #1 0x4c3 in zelan::js::publish_module(napi_env__*, napi_value__*) unity_addon_0_cxx.cxx',
+    '',
+    'Direct leak of 64 byte(s) in 2 object(s) allocated from:',
+    '    #0 0x7f85 in malloc (/usr/lib/libclang_rt.asan-x86_64.so+0xe1a00)',
+    '    #1 0x9a0 in node::worker::Worker::New (/usr/bin/node+0x9a0)',
+    '',
+    '-----------------------------------------------------',
+    'Suppressions used:',
+    '  count      bytes template',
+    '      3        120 node::InitializeOncePerProcess',
+    '      1         16 uv_loop_init',
+    '-----------------------------------------------------',
+    '',
+    'SUMMARY: AddressSanitizer: 1064 byte(s) leaked in 27 allocation(s).',
+  ].join('\n');
+  const { leaks, suppressedBytes } = parseLeaks(report);
+  assert.deepStrictEqual(leaks.map((l) => [l.kind, l.bytes, l.objects, l.frames.length, isAddonLeak(l, addon)]), [
+    ['Direct', 960, 24, 3, true],
+    ['Indirect', 40, 1, 2, true],
+    ['Direct', 64, 2, 2, false],
+  ]);
+  assert.strictEqual(suppressedBytes, 136);
+  assert.deepStrictEqual(parseLeaks('ended 4\n'), { leaks: [], suppressedBytes: 0 });
+  assert.match(sanitizerReport(report), /ERROR: LeakSanitizer/);
+  assert.match(sanitizerReport('ready\n==9==ERROR: AddressSanitizer: heap-use-after-free on address 0x6\n'), /heap-use-after-free/);
+  assert.match(sanitizerReport('x.cpp:3:7: runtime error: signed integer overflow\n'), /runtime error/);
+  assert.strictEqual(sanitizerReport('ready\nError: uncaught mid-storm\n'), null);
+});
+
+test('the ASan lane\'s exit runs take each way of ending in turn, with its exit code', () => {
+  const { exitRuns, EXIT_WAYS } = require('../../scripts/node_asan_lane');
+  const runs = exitRuns(40);
+  for (const [way, code] of Object.entries(EXIT_WAYS)) {
+    const ofWay = runs.filter((r) => r.way === way);
+    assert.strictEqual(ofWay.length, 10, way);
+    assert.ok(ofWay.every((r) => r.code === code && r.fill >= 1), way);
+    assert.ok(new Set(ofWay.map((r) => r.fill)).size > 5, `${way} leaves at many stages of the storm`);
+  }
+});

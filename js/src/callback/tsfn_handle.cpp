@@ -67,8 +67,10 @@ TsfnHandle::~TsfnHandle() {
   }
   // Released outside the lock: the finalizer takes it.
   if (function != nullptr) napi_release_threadsafe_function(function, napi_tsfn_release);
-  // An aborted function's environment is going away, and its references with it.
-  if (!aborted) napi_delete_reference(env_, function_);
+  // The reference is deleted whatever became of the function: Node-API
+  // frees no reference of ours with the environment. The environment still
+  // lives here (see the thread rules in the header).
+  napi_delete_reference(env_, function_);
 }
 
 Conv<Unit> TsfnHandle::set_referenced(napi_env env, bool referenced) {

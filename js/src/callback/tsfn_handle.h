@@ -8,10 +8,13 @@
 // never touches a finalized function: the finalizer marks the state aborted
 // under the write lock, and `call` checks the flag under the read lock while
 // it queues. The handle's destructor releases the function unless it is
-// aborted.
+// aborted, and deletes its reference to the JavaScript function always.
 //
 // Thread rules: `create`, `function`, `set_referenced` and the destructor on
-// the JavaScript thread; `mark_aborted` on any thread.
+// the JavaScript thread; `mark_aborted` on any thread. The destructor runs
+// while the handle's environment lives: handles are dropped by the callback
+// table (a setter, shutdown(), the CoreSdk's finalizer, the environment's
+// cleanup hook), never after the environment's teardown.
 #pragma once
 
 #include <node_api.h>

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/no_destructor.h"
+
 namespace zelan::js {
 
 namespace {
@@ -33,8 +35,8 @@ struct Registry {
 };
 
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  static NoDestructor<Registry> instance;
+  return instance.get();
 }
 
 // Why a property list cannot make a class: a name given twice, or no
@@ -103,8 +105,13 @@ ModuleState* module_state(napi_env env) {
   return static_cast<ModuleState*>(data);
 }
 
+// The environment's finalizer of its module state (napi_set_instance_data):
+// it runs while the environment is torn down (a Worker's end, the end of the
+// main thread), before the environment itself goes, and deletes every
+// reference the state holds.
 void delete_module_state(napi_env env, void* data, void* /*hint*/) {
   std::unique_ptr<ModuleState> owned(static_cast<ModuleState*>(data));
+  for (const auto& [name, ref] : owned->constructors) napi_delete_reference(env, ref);
   if (owned->key_store != nullptr) napi_delete_reference(env, owned->key_store);
   for (const auto* functions : {&owned->makers, &owned->readers}) {
     for (const auto& [names, ref] : *functions) {

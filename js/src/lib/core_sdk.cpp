@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/logger.h"
+#include "base/no_destructor.h"
 #include "lib/binding_error.h"
 #include "lib/class_registry.h"
 #include "lib/js_value.h"
@@ -56,9 +57,9 @@ T constructor_arg(Conv<T>&& read, std::size_t index, std::string_view name) {
 
 // The constructor's argument names, as its errors give them.
 const std::vector<std::string>& constructor_arguments() {
-  static const std::vector<std::string> names = {"clientText", "pingInterval", "missedPongLimit",
-                                                 "gatewayUrl"};
-  return names;
+  static const NoDestructor<std::vector<std::string>> names(
+      std::vector<std::string>{"clientText", "pingInterval", "missedPongLimit", "gatewayUrl"});
+  return names.get();
 }
 
 CoreSdkSettings read_settings(napi_env env, const CallArgs& call) {

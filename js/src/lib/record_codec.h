@@ -50,6 +50,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/no_destructor.h"
 #include "lib/binding_error.h"
 #include "lib/class_registry.h"
 #include "lib/js_enum.h"
@@ -155,7 +156,7 @@ std::string camel_case(std::string_view name);
 
 template <JsRecord R>
 const std::array<std::string, req::field_count<R>>& js_names() {
-  static const auto names = [] {
+  static const NoDestructor<std::array<std::string, req::field_count<R>>> names([] {
     std::array<std::string, req::field_count<R>> out;
     std::size_t i = 0;
     std::apply(
@@ -164,8 +165,8 @@ const std::array<std::string, req::field_count<R>>& js_names() {
         },
         req::description<R>().fields);
     return out;
-  }();
-  return names;
+  }());
+  return names.get();
 }
 
 template <JsRecord R>
@@ -299,15 +300,15 @@ Conv<napi_value> field_value(napi_env env, const R& rec, const F& f) {
 // The property names of the JavaScript form, in property order.
 template <JsRecord R>
 const std::vector<std::string>& js_property_order() {
-  static const auto names = [] {
+  static const NoDestructor<std::vector<std::string>> names([] {
     std::vector<std::string> out;
     for_each_js_field<R>([&](const auto&, std::size_t index) {
       out.push_back(js_names<R>()[index]);
       return true;
     });
     return out;
-  }();
-  return names;
+  }());
+  return names.get();
 }
 
 template <class R, class F>
@@ -385,7 +386,7 @@ std::string variant_table_literal() {
 // The shape of R's maker (`shaped_maker`): one list for each kind.
 template <JsRecord R, bool Success>
 const std::vector<std::string>& maker_shape() {
-  static const auto shape = [] {
+  static const NoDestructor<std::vector<std::string>> shape([] {
     std::vector<std::string> out;
     for_each_js_field<R>([&](const auto& f, std::size_t index) {
       using M = typename std::decay_t<decltype(f)>::Member;
@@ -398,8 +399,8 @@ const std::vector<std::string>& maker_shape() {
       return true;
     });
     return out;
-  }();
-  return shape;
+  }());
+  return shape.get();
 }
 
 // The argument of a field for R's maker: as `field_value`, except that an

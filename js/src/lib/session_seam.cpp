@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/no_destructor.h"
 #include "callback/callback_messages.h"
 #include "zelan/endpoints.h"
 #include "zelan/zelan_sdk/session_factory.h"
@@ -36,8 +37,8 @@ Result<Session> open_gateway_session(const CoreSdkSettings& settings) {
 }
 
 SessionOpener& current_opener() {
-  static SessionOpener opener = open_gateway_session;
-  return opener;
+  static NoDestructor<SessionOpener> opener(open_gateway_session);
+  return opener.get();
 }
 
 }  // namespace

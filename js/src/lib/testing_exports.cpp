@@ -12,6 +12,7 @@
 
 #include "base/channel.h"
 #include "base/dates.h"
+#include "base/no_destructor.h"
 #include "base/stage_clock.h"
 #include "callback/channel_source.h"
 #include "callback/callback_messages.h"
@@ -64,8 +65,8 @@ CallbackSlot read_slot(napi_env env, napi_value value) {
 
 // Settings of the test sessions opened so far (JavaScript thread only).
 std::vector<CoreSdkSettings>& opened_sessions() {
-  static std::vector<CoreSdkSettings> opened;
-  return opened;
+  static NoDestructor<std::vector<CoreSdkSettings>> opened;
+  return opened.get();
 }
 
 // withTestSession(fn): runs fn with CoreSdk construction going to an

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "base/no_destructor.h"
+
 namespace zelan::js {
 
 namespace {
@@ -23,8 +25,8 @@ struct TestRegistry {
 };
 
 TestRegistry& registry() {
-  static TestRegistry instance;
-  return instance;
+  static NoDestructor<TestRegistry> instance;
+  return instance.get();
 }
 
 template <class Map>

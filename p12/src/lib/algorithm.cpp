@@ -16,7 +16,7 @@ Parsed<Pkcs12PbeParams> read_pkcs12_pbe_params(BerReader& outer) {
 Parsed<Pbkdf2Params> read_pbkdf2(BerReader& outer) {
   P12_TRY(BerReader kdf, outer.sequence());
   P12_TRY(Oid id, kdf.oid());
-  if (id != oids::kPbkdf2) return FormatError::Invalid;
+  if (id != oids::kPbkdf2.get()) return FormatError::Invalid;
   P12_TRY(BerReader r, kdf.sequence());
   P12_CHECK(kdf.finish());
   // The salt must be the specified OCTET STRING (not otherSource).
@@ -41,11 +41,11 @@ Parsed<Pbes2Encryption> read_pbes2_encryption(BerReader& outer) {
   P12_CHECK(r.finish());
   Pbes2Encryption enc;
   enc.iv = std::move(iv);
-  if (id == oids::kAes128Cbc) {
+  if (id == oids::kAes128Cbc.get()) {
     enc.cipher = Pbes2Cipher::Aes128Cbc;
-  } else if (id == oids::kAes192Cbc) {
+  } else if (id == oids::kAes192Cbc.get()) {
     enc.cipher = Pbes2Cipher::Aes192Cbc;
-  } else if (id == oids::kAes256Cbc) {
+  } else if (id == oids::kAes256Cbc.get()) {
     enc.cipher = Pbes2Cipher::Aes256Cbc;
   } else {
     return FormatError::Invalid;
@@ -67,16 +67,16 @@ Parsed<AlgorithmIdentifier> read_algorithm_identifier(BerReader& outer) {
   P12_TRY(BerReader r, outer.sequence());
   P12_TRY(Oid id, r.oid());
   AlgorithmIdentifier alg{AlgSha1{}};
-  if (id == oids::kSha1 || id == oids::kHmacWithSha256) {
+  if (id == oids::kSha1.get() || id == oids::kHmacWithSha256.get()) {
     if (!r.at_end()) P12_CHECK(r.null());
-    if (id == oids::kHmacWithSha256) alg.kind = AlgHmacWithSha256{};
-  } else if (id == oids::kPbeWithSha40BitRc2Cbc) {
+    if (id == oids::kHmacWithSha256.get()) alg.kind = AlgHmacWithSha256{};
+  } else if (id == oids::kPbeWithSha40BitRc2Cbc.get()) {
     P12_TRY(Pkcs12PbeParams p, read_pkcs12_pbe_params(r));
     alg.kind = AlgPbeWithSha40BitRc2Cbc{std::move(p)};
-  } else if (id == oids::kPbeWithSha3KeyTripleDesCbc) {
+  } else if (id == oids::kPbeWithSha3KeyTripleDesCbc.get()) {
     P12_TRY(Pkcs12PbeParams p, read_pkcs12_pbe_params(r));
     alg.kind = AlgPbeWithSha3KeyTripleDesCbc{std::move(p)};
-  } else if (id == oids::kPbes2) {
+  } else if (id == oids::kPbes2.get()) {
     P12_TRY(Pbes2Params p, read_pbes2_params(r));
     alg.kind = AlgPbes2{std::move(p)};
   } else {

@@ -51,10 +51,10 @@ Parsed<ContentInfo> read_content_info(BerReader& outer) {
   Oid& type = typed.type;
   BerReader& inner = typed.value;
   ContentInfo result;
-  if (type == oids::kData) {
+  if (type == oids::kData.get()) {
     P12_TRY(Bytes octets, inner.octet_string());
     result = ContentData{std::move(octets)};
-  } else if (type == oids::kEncryptedData) {
+  } else if (type == oids::kEncryptedData.get()) {
     P12_TRY(EncryptedContentInfo eci, read_encrypted_data(inner));
     result = std::move(eci);
   } else {
@@ -114,11 +114,11 @@ Parsed<BagAttribute> read_attribute(BerReader& outer) {
   P12_TRY(Oid type, r.oid());
   P12_TRY(BerReader values, r.set());
   P12_CHECK(r.finish());
-  if (type == oids::kFriendlyName) {
+  if (type == oids::kFriendlyName.get()) {
     P12_TRY(std::string name, last_value<std::string>(values, [](BerReader& v) { return v.bmp_string(); }));
     return BagAttribute(AttrFriendlyName{std::move(name)});
   }
-  if (type == oids::kLocalKeyId) {
+  if (type == oids::kLocalKeyId.get()) {
     P12_TRY(Bytes id, last_value<Bytes>(values, [](BerReader& v) { return v.octet_string(); }));
     return BagAttribute(AttrLocalKeyId{std::move(id)});
   }
@@ -136,10 +136,10 @@ Parsed<CertBag> read_cert_bag(BerReader& outer) {
   const Oid& cert_id = typed.type;
   BerReader& value = typed.value;
   CertBag bag;
-  if (cert_id == oids::kX509Certificate) {
+  if (cert_id == oids::kX509Certificate.get()) {
     P12_TRY(Bytes der, value.octet_string());
     bag = CertX509{std::move(der)};
-  } else if (cert_id == oids::kSdsiCertificate) {
+  } else if (cert_id == oids::kSdsiCertificate.get()) {
     P12_TRY(std::string text, value.ia5_string());
     bag = CertSdsi{std::move(text)};
   } else {
@@ -155,14 +155,14 @@ Parsed<SafeBag> read_safe_bag(BerReader& outer) {
   BerReader& value = typed.value;
   BerReader& r = typed.rest;
   SafeBag bag;
-  if (bag_id == oids::kShroudedKeyBag) {
+  if (bag_id == oids::kShroudedKeyBag.get()) {
     P12_TRY(BerReader epki, value.sequence());
     EncryptedPrivateKeyInfo key;
     P12_TRY(key.algorithm, read_algorithm_identifier(epki));
     P12_TRY(key.encrypted_data, epki.octet_string());
     P12_CHECK(epki.finish());
     bag.content = std::move(key);
-  } else if (bag_id == oids::kCertBag) {
+  } else if (bag_id == oids::kCertBag.get()) {
     P12_TRY(CertBag cert, read_cert_bag(value));
     bag.content = std::move(cert);
   } else {

@@ -1,7 +1,9 @@
 #include "cert/subject_text.h"
 
 #include <string_view>
+#include <vector>
 
+#include "base/no_destructor.h"
 #include "lib/ber_reader.h"
 
 namespace zelan {
@@ -21,8 +23,9 @@ struct AttributeName {
 };
 
 // Names of the public attribute registries (RFC 4519, RFC 5280, PKCS #9
-// and related), each the shortest of the names an identifier has.
-const AttributeName kAttributeNames[] = {
+// and related), each the shortest of the names an identifier has. Never
+// destroyed (base/no_destructor.h).
+const NoDestructor<std::vector<AttributeName>> kAttributeNames(std::vector<AttributeName>{
     {{2, 5, 4, 3}, "CN"},
     {{2, 5, 4, 4}, "SN"},
     {{2, 5, 4, 5}, "SERIALNUMBER"},
@@ -50,10 +53,10 @@ const AttributeName kAttributeNames[] = {
     {{1, 2, 840, 113549, 1, 9, 1}, "EMAIL"},
     {{0, 9, 2342, 19200300, 100, 1, 1}, "UID"},
     {{0, 9, 2342, 19200300, 100, 1, 25}, "DC"},
-};
+});
 
 std::string_view attribute_name(const p12::Oid& oid) {
-  for (const auto& entry : kAttributeNames) {
+  for (const auto& entry : kAttributeNames.get()) {
     if (entry.oid == oid) return entry.name;
   }
   return {};

@@ -12,14 +12,16 @@
 namespace zelan::transport {
 namespace {
 
+// Both never destroyed: helper threads may still ask for the resolver while
+// the process exits.
 std::mutex& resolver_mutex() {
-  static std::mutex mutex;
-  return mutex;
+  static NoDestructor<std::mutex> mutex;
+  return mutex.get();
 }
 
 Resolver& installed_resolver() {
-  static Resolver resolver;
-  return resolver;
+  static NoDestructor<Resolver> resolver;
+  return resolver.get();
 }
 
 Resolver current_resolver() {
@@ -40,7 +42,7 @@ struct SharedLookup {
 // The lookups in flight, by host and service. A lookup is in the table from
 // its start until its resolver answers: then its helper thread takes it out
 // before it hands the answer to the waiters, so that a later caller asks
-// afresh. Never destroyed: helper threads may outlive the process's statics.
+// afresh.
 struct LookupsInFlight {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<SharedLookup>> by_key;

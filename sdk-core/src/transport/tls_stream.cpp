@@ -95,6 +95,8 @@ const BIO_METHOD* socket_bio_method() {
 
 }  // namespace
 
+void init_tls_library() { OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr); }
+
 struct Stream::Tls {
   SslCtxPtr ctx;
   SslPtr ssl;
@@ -114,6 +116,7 @@ Result<Stream> Stream::plain(Socket socket) {
 
 Result<Stream> Stream::tls(Socket socket, const std::string& host, const IoDeadline& deadline) {
   ZELAN_RETURN_IF_ERROR(set_nonblocking(socket));
+  init_tls_library();
   ERR_clear_error();
   auto tls = std::make_unique<Tls>();
   tls->ctx.reset(SSL_CTX_new(TLS_client_method()));

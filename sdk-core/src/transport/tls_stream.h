@@ -104,4 +104,12 @@ class Stream {
   StreamIo raw_write(const char* data, std::size_t size);
 };
 
+// Sets OpenSSL (linked into this library) up for the process without the
+// exit handler it would otherwise register: OPENSSL_cleanup at exit would
+// free what the connection threads, still running while the process exits,
+// use (the rule of base/no_destructor.h). It decides only when it comes
+// before any other use of OpenSSL: the addon calls it as it loads, and
+// `Stream::tls` before each handshake. Any thread; later calls do nothing.
+void init_tls_library();
+
 }  // namespace zelan::transport

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/no_destructor.h"
 #include "zelan/models/wire_described.h"
 
 namespace zelan {
@@ -33,14 +34,14 @@ Error other(const Error& reader_error) {
 template <class R>
 Result<std::vector<R>> gauges_from_reply(const Json& reply, bool margin) {
   constexpr std::string_view name = req::description<R>().name;
-  static const std::string expected = "struct " + std::string(name);
+  static const NoDestructor<std::string> expected("struct " + std::string(name));
   static const wire::RecordSpec<GaugeHead> head_spec{name, kGaugeHead};
   const Json* list = json_at(reply, kGaugeList);
   if (list == nullptr) return SdkError::of(SdkError::Kind::EmptyTargetResponseError);
   if (!list->is_array()) return other(wire::invalid_type(*list, "a sequence"));
   std::vector<R> out;
   for (const Json& entry : *list) {
-    if (!entry.is_object()) return other(wire::invalid_type(entry, expected));
+    if (!entry.is_object()) return other(wire::invalid_type(entry, expected.get()));
     Result<GaugeHead> head = wire::read_record(entry, head_spec);
     if (!head.ok()) return other(head.error());
     if ((head.value().ggno == kMarginGroup) != margin) continue;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/no_destructor.h"
 #include "zelan/models/request_fields.h"
 #include "zelan/models/wire_reader.h"
 
@@ -109,12 +110,14 @@ std::vector<Field<R>> described_fields(std::index_sequence<I...>) {
 
 }  // namespace detail
 
-// The reader table of a described record.
+// The reader table of a described record, made on first use and never
+// destroyed (base/no_destructor.h): the threads that read pushes use it
+// while the process exits.
 template <req::Described R>
 const RecordSpec<R>& described_spec() {
-  static const std::vector<Field<R>> fields =
-      detail::described_fields<R>(std::make_index_sequence<req::field_count<R>>{});
-  static const RecordSpec<R> spec{req::description<R>().name, fields};
+  static const NoDestructor<std::vector<Field<R>>> fields(
+      detail::described_fields<R>(std::make_index_sequence<req::field_count<R>>{}));
+  static const RecordSpec<R> spec{req::description<R>().name, fields.get()};
   return spec;
 }
 

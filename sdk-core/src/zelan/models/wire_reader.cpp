@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "base/no_destructor.h"
+
 namespace zelan::wire {
 
 // ------------------------------------------------------------------ errors
@@ -274,8 +276,8 @@ struct FlatAdapter {
   // Never called: a flat object is no array.
   static std::size_t size(const FlatObject&) { return 0; }
   static const Json& element(const FlatObject&, std::size_t) {
-    static const Json null_value;
-    return null_value;
+    static const NoDestructor<Json> null_value;
+    return null_value.get();
   }
   static Status read_field(const RecordOps& ops, std::size_t index, void* record, const Json& v) {
     return ops.read(ops.table, index, record, v);

@@ -36,6 +36,7 @@
 
 #include "base/duration_text.h"
 #include "base/logger.h"
+#include "base/no_destructor.h"
 #include "base/result.h"
 #include "base/stage_clock.h"
 #include "zelan/methods.h"
@@ -108,8 +109,8 @@ std::optional<StockCommon> operation_common(const SdkClient& client, const Opera
 // operation keeps them out.
 inline const std::optional<Account>& body_account(const OperationSpec& spec,
                                                   const std::optional<Account>& account) {
-  static const std::optional<Account> none;
-  return spec.account_keys ? account : none;
+  static const NoDestructor<std::optional<Account>> none;
+  return spec.account_keys ? account : none.get();
 }
 
 // Frames and sends one request of `spec`; the caller holds the SdkClient

@@ -1,5 +1,7 @@
 #include "zelan/zelan_sdk/condition/tunnel.h"
 
+#include "base/no_destructor.h"
+
 namespace zelan::condition {
 
 ConditionSet tunnel_body(const TunnelRequest& request) {
@@ -8,10 +10,10 @@ ConditionSet tunnel_body(const TunnelRequest& request) {
 }
 
 const Json& tunnel_response(const Json& reply) {
-  static const Json null_value;
-  if (!reply.is_object()) return null_value;
+  static const NoDestructor<Json> null_value;
+  if (!reply.is_object()) return null_value.get();
   auto it = reply.find("RESPONSE");
-  return it == reply.end() ? null_value : *it;
+  return it == reply.end() ? null_value.get() : *it;
 }
 
 Status judge_reply(const Reply& reply) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/no_destructor.h"
 #include "zelan/models/futopt_symbol.h"
 
 namespace zelan::futopt {
@@ -70,13 +71,14 @@ std::optional<std::pair<int, int>> read_expiry_month(std::string_view text) {
 }  // namespace
 
 std::string_view futopt_product_code(std::string_view product) {
-  static const std::unordered_map<std::string_view, std::string_view> table{
+  using Table = std::unordered_map<std::string_view, std::string_view>;
+  static const NoDestructor<Table> table(Table{
       {"CPF", "FICP"},   {"EXF", "FITE"},   {"FXF", "FITF"},   {"GBF", "FIGB"},
       {"GDF", "FIGD"},   {"MX1", "FIMT1"},  {"MX2", "FIMT2"},  {"MX4", "FIMT4"},
       {"MX5", "FIMT5"},  {"MXF", "FIMTX"},  {"T5F", "FIT5"},   {"TXF", "FITX"},
-  };
-  const auto it = table.find(product);
-  return it == table.end() ? product : it->second;
+  });
+  const auto it = table.get().find(product);
+  return it == table.get().end() ? product : it->second;
 }
 
 Result<std::string> to_gateway_futopt_symbol(std::string_view symbol, dates::Instant now) {
