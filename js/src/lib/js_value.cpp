@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "base/js_number_text.h"
+#include "base/no_destructor.h"
 
 namespace zelan::js {
 
@@ -171,10 +172,10 @@ Conv<T> read_whole(napi_env env, napi_value value) {
   constexpr NumberRange range{static_cast<double>(Limits::min()),
                               static_cast<double>(Limits::max() / 2 + 1) * 2.0, true};
   constexpr int bits = Limits::digits + (Limits::is_signed ? 1 : 0);
-  static const std::string target = Limits::is_signed ? fmt::format("a {}-bit integer", bits)
-                                                      : fmt::format("an unsigned {}-bit integer", bits);
-  static const std::string expected = "a whole number for " + target;
-  auto number = read_in_range(env, value, target, range, expected);
+  static const NoDestructor<std::string> target(Limits::is_signed ? fmt::format("a {}-bit integer", bits)
+                                                                   : fmt::format("an unsigned {}-bit integer", bits));
+  static const NoDestructor<std::string> expected("a whole number for " + target.get());
+  auto number = read_in_range(env, value, target.get(), range, expected.get());
   if (!number.ok()) return std::move(number).error();
   return static_cast<T>(number.value());
 }
