@@ -6,7 +6,10 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "base/dates.h"
 #include "base/json.h"
@@ -380,12 +383,20 @@ TEST(ConditionChecks, GivenConditions) {
   }
 }
 
+// A contract of this year: the symbol readers take a year digit that is this
+// year's or the next, so a fixed digit would fail the test once its year is over.
+std::string this_years(std::string_view symbol_without_year) {
+  return fmt::format("{}{}", symbol_without_year, static_cast<int>(dates::local_today().year()) % 10);
+}
+
 TEST(ConditionTexts, StockAndFutOptTexts) {
+  const std::string future = this_years("TXFA");
+  const std::string option = this_years("TXO18000A");
   struct Case {
     const char* name;
     Condition condition;
-    const char* stock;   // on a Common order
-    const char* futopt;  // on a FutureNight order
+    std::string stock;   // on a Common order
+    std::string futopt;  // on a FutureNight order; empty: not tried
   };
   const Case cases[] = {
       {"reference price", price_condition("2330", "580.5"), "T,2330,MP,58050,1",
@@ -402,18 +413,18 @@ TEST(ConditionTexts, StockAndFutOptTexts) {
                  Operator::LessThan},
        "I,IX0001,BP,1700000,6", "I,IX0001,BP,1700000,6"},
       {"total quantity keeps decimals",
-       Condition{TradingType::Reference, "TXFA6", TriggerContent::TotalQuantity, "10.5",
+       Condition{TradingType::Reference, future, TriggerContent::TotalQuantity, "10.5",
                  Operator::GreaterThan},
-       "T,TXFA6,TQ,10.5,5", nullptr},
-      {"option", Condition{TradingType::Reference, "TXO18000A6", TriggerContent::AskPrice, "12",
+       "T," + future + ",TQ,10.5,5", ""},
+      {"option", Condition{TradingType::Reference, option, TriggerContent::AskPrice, "12",
                            Operator::LessThanOrEqual},
-       "T,TXO18000A6,SP,1200,2", "P,TXO18000A6,SP,1200,2"},
+       "T," + option + ",SP,1200,2", "P," + option + ",SP,1200,2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto stock = format_condition_text(c.condition, ConditionMarketType::Common);
     EXPECT_EQ(failure_text(stock) == "ok" ? *stock : failure_text(stock), c.stock);
-    if (c.futopt != nullptr) {
+    if (!c.futopt.empty()) {
       auto futopt =
           format_futopt_condition_text(c.condition, FutOptConditionMarketType::FutureNight);
       EXPECT_EQ(futopt.ok() ? *futopt : futopt.error().display(), c.futopt);
@@ -422,7 +433,7 @@ TEST(ConditionTexts, StockAndFutOptTexts) {
   auto odd = format_condition_text(price_condition("2330", "1"), ConditionMarketType::Odd);
   EXPECT_EQ(odd.value(), "S,2330,MP,100,1");
   auto day_future =
-      format_futopt_condition_text(price_condition("TXFA6", "1"), FutOptConditionMarketType::Future);
+      format_futopt_condition_text(price_condition(future, "1"), FutOptConditionMarketType::Future);
   ASSERT_TRUE(day_future.ok());
   EXPECT_EQ(day_future->substr(0, 7), "F,FITX2");
 }

@@ -31,6 +31,9 @@ const END = utcDate(30);
 // An option symbol: its product is not in the product-code table, so the
 // gateway form is the symbol itself.
 const SYMBOL = 'TXO18000L6';
+// TAIEX futures of this year's December: a year digit the SDK takes in any
+// year (it reads the digit as this year or the next).
+const DECEMBER_FUTURE = `TXFL${new Date().getFullYear() % 10}`;
 const CONDITION = {
   marketType: 'Reference', symbol: SYMBOL, trigger: 'MatchedPrice', triggerValue: '85.125',
   comparison: 'GreaterThanOrEqual',
@@ -178,7 +181,7 @@ test('trailProfit rounds its base price half to even at hundredths; a third deci
 
 test('timeSliceOrder sends "pso" with "po" and "Description"', WATCHDOG, async () => {
   const cases = [
-    [{ ...ORDER, marketType: 'FutureNight', symbol: 'TXFL6' }, SPLIT, '31', '2303', 'N,TIME,TT,093000,1', 10],
+    [{ ...ORDER, marketType: 'FutureNight', symbol: DECEMBER_FUTURE }, SPLIT, '31', '2303', 'N,TIME,TT,093000,1', 10],
     [ORDER, { ...SPLIT, method: 'Type1', endTime: undefined, totalQuantity: undefined }, undefined, '3303',
       'N,TIME,TT,093000,1', null],
     [ORDER, { ...SPLIT, method: 'Type5', startTime: '100000' }, undefined, '3303', 'N,TIME,TT,091000,1', 0],
@@ -193,9 +196,9 @@ test('timeSliceOrder sends "pso" with "po" and "Description"', WATCHDOG, async (
     const description = { endTime: split.endTime ?? null, interval: 30, method: methods[split.method],
       singleQuantity: 1, startTime: split.startTime, totalQuantity: total };
     // A futures symbol travels as the gateway's product code and the expiry
-    // month ("TXF", December, year digit 6: "FITX" and a December of 20x6).
+    // month ("TXF", December of this year: "FITX" and this year's December).
     const ticketID = JSON.parse(body.request).pso.po.si1.ticketID;
-    if (order.symbol === 'TXFL6') assert.match(ticketID, /^FITX20\d612$/);
+    if (order.symbol === DECEMBER_FUTURE) assert.strictEqual(ticketID, `FITX${new Date().getFullYear()}12`);
     const po = contract({ kind, sc1, end: utcDate(180), stop: 'N',
       si1: content({ marketType: order.marketType === 'FutureNight' ? 'G' : 'O', ticketID }) });
     assert.strictEqual(body.request, `{"pso":{"Description":${sorted(description)},"po":${sorted(po)}}}`);
@@ -248,8 +251,8 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
     [slice, { split: { singleQuantity: -1000 } }, 'Quantity must >= 1, input is -1000'],
     [slice, { split: { method: 'Type5', singleQuantity: 0 } }, 'Quantity must >= 1, input is 0'],
     [slice, { split: { totalQuantity: 0 } }, 'Quantity must >= 1, input is 0'],
-    [slice, { split: { method: 'Type7', totalQuantity: -1000 }, order: { marketType: 'FutureNight', symbol: 'TXFL6' } },
-      'Quantity must >= 1, input is -1000'],
+    [slice, { split: { method: 'Type7', totalQuantity: -1000 },
+      order: { marketType: 'FutureNight', symbol: DECEMBER_FUTURE } }, 'Quantity must >= 1, input is -1000'],
     [slice, { split: { interval: 0 } }, 'Parameter interval error, please check document'],
     [slice, { split: { method: 'Type6', totalQuantity: undefined, interval: -30 } },
       'Parameter interval error, please check document'],

@@ -188,6 +188,33 @@ function apiExamples(text) {
   return { setup: setup.blocks.join('\n'), sections: rest.filter((s) => s.blocks.length + s.skipped.length > 0) };
 }
 
+// The examples' futures and options contracts are those of December 2026,
+// when they were written, and the SDK refuses a contract whose year is over.
+// Run in a later year, each quoted expiry ('202612') and symbol year digit
+// ('TXFL6', 'TXO20000L6', 'TXFC7') is moved on by the years since, so that
+// the examples keep trading the same months, yet to come.
+const EXAMPLES_YEAR = 2026;
+function examplesOfThisYear(code, year = new Date().getFullYear()) {
+  const years = Math.max(0, year - EXAMPLES_YEAR);
+  if (years === 0) return code;
+  return code
+    .replace(/'(20\d\d)(0[1-9]|1[0-2])'/g, (_, y, m) => `'${Number(y) + years}${m}'`)
+    .replace(/'([A-Z]{3}\d{0,5}[A-X])(\d)'/g, (_, head, d) => `'${head}${(Number(d) + years) % 10}'`);
+}
+
+test('the examples\' contracts move on to the year they run in, and nothing else does', () => {
+  const code = "convertSymbol('FITX', '202612'); { symbol: 'TXFL6' }, 'TXO20505L6', 'TXFC7', "
+    + "queryTransfers(account, '20261201', '20261213', '2317'); 'B0000001'";
+  const cases = [
+    [2026, code],
+    [2027, "convertSymbol('FITX', '202712'); { symbol: 'TXFL7' }, 'TXO20505L7', 'TXFC8', "
+      + "queryTransfers(account, '20261201', '20261213', '2317'); 'B0000001'"],
+    [2029, "convertSymbol('FITX', '202912'); { symbol: 'TXFL9' }, 'TXO20505L9', 'TXFC0', "
+      + "queryTransfers(account, '20261201', '20261213', '2317'); 'B0000001'"],
+  ];
+  for (const [year, expected] of cases) assert.strictEqual(examplesOfThisYear(code, year), expected, String(year));
+});
+
 // The addon as the examples' require('zelan_js') gives it, with every result
 // of the session's methods watched: a result that is no success is noted.
 function watchedAddon(failures) {
@@ -248,7 +275,7 @@ test('the README\'s API examples run against the sandbox gateway', { timeout: 12
         };
         // Each section in a scope of its own, after the set-up; the set-up's
         // session is logged out after it.
-        const body = `${setup}\ntry {\n{\n${section.blocks.join('\n')}\n}\n} finally { sdk.logout(); }`;
+        const body = examplesOfThisYear(`${setup}\ntry {\n{\n${section.blocks.join('\n')}\n}\n} finally { sdk.logout(); }`);
         // eslint-disable-next-line no-new-func
         new Function('require', 'console', body)(requireAddon, quiet);
         assert.deepStrictEqual(failures, [], `calls of "${section.title}" that failed`);
@@ -261,4 +288,4 @@ test('the README\'s API examples run against the sandbox gateway', { timeout: 12
   }
 });
 
-module.exports = { falseNotBuiltClaims, apiExamples, multiRequestCalls };
+module.exports = { falseNotBuiltClaims, apiExamples, multiRequestCalls, examplesOfThisYear };
