@@ -250,9 +250,9 @@ test('pushed order, order-change and fill reports reach their callbacks', WATCHD
   assert.strictEqual(fills[0].userDef, 'Note1');
 });
 
-// While the event loop is idle the JavaScript thread reads the pushes itself
-// and calls their callbacks straight from that read: a callback may place an
-// order there, and what it leaves for the microtask queue runs after it.
+// A fill pushed while the event loop idles wakes it with its callback: the
+// callback may place an order there, and what it leaves for the microtask
+// queue runs after it.
 test('a fill callback of an idle event loop may place an order, and its promises settle', WATCHDOG, async () => {
   const seen = [];
   let settled;
@@ -263,7 +263,7 @@ test('a fill callback of an idle event loop may place an order, and its promises
     Promise.resolve(value.filledNo).then(settled);
   });
   await orderFrames();
-  await new Promise((resolve) => setTimeout(resolve, 50));  // the loop sleeps in its poll
+  await new Promise((resolve) => setTimeout(resolve, 50));  // the loop idles in its poll
   await push('X.XBFTXFIL', { domn: 1, date: '20261213', comp: 6460, sett: '1234567',
     comm: 'x0001', symb: '2881', losh: 1, txtr: 0, txse: '00000000009', fxse: 'f2', agpr: 66.5,
     agsh: 1000, fxpr: 66.5, fxtm: '093001000', clor: 'Note1' });
