@@ -26,7 +26,8 @@ const path = require('node:path');
 const { fork } = require('node:child_process');
 const { performance } = require('node:perf_hooks');
 
-const { zelan, testing, WATCHDOG: SHORT_WATCHDOG } = require('./helpers');
+const { zelan, testing, until, WATCHDOG: SHORT_WATCHDOG } = require('./helpers');
+const { utcDate } = require('./gateway_frames');
 const { startSandbox } = require('../../tools/sandbox/client');
 
 // Far above a healthy call on a slow, busy machine, far below the one
@@ -45,7 +46,6 @@ const ORDER = {
   buySell: 'Buy', symbol: '2330', price: '580', quantity: 1000, marketType: 'Common',
   priceType: 'Limit', timeInForce: 'ROD', orderType: 'Stock',
 };
-const utcDate = (days) => new Date(Date.now() + days * 86400000).toISOString().slice(0, 10).replace(/-/g, '/');
 const CONDITION = {
   marketType: 'Reference', symbol: '2330', trigger: 'MatchedPrice', triggerValue: '580.5',
   comparison: 'GreaterThanOrEqual',
@@ -61,15 +61,7 @@ const CALLS = [
 
 // Resolves true once pred() holds, false after `ms`.
 function waitFor(pred, ms) {
-  return new Promise((resolve) => {
-    const start = Date.now();
-    const look = () => {
-      if (pred()) resolve(true);
-      else if (Date.now() - start > ms) resolve(false);
-      else setTimeout(look, 5);
-    };
-    look();
-  });
+  return until(pred, 'the fills', ms).then(() => true, () => false);
 }
 
 // ---------------------------------------------------------------- the session

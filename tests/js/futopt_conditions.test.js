@@ -9,7 +9,7 @@ const assert = require('node:assert');
 
 const zelan = require('../..');
 const { startSandbox } = require('../../tools/sandbox/client');
-const { PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, script, verifiedBody } =
+const { PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, script, verifiedBody, utcDate } =
   require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
@@ -22,9 +22,6 @@ let sandbox;
 let sdk;
 let futopt;
 
-function utcDate(days = 0) {
-  return new Date(Date.now() + days * 86400000).toISOString().slice(0, 10).replace(/-/g, '/');
-}
 const START = utcDate();
 const END = utcDate(30);
 

@@ -104,6 +104,12 @@ function script(sandbox, oprn, body) {
   return sandbox.command({ cmd: 'script', oprn, header: { Z: 0, _code: 0 }, body });
 }
 
+// Pushes `body` on `topic` to the latest connection of the sandbox gateway.
+function push(sandbox, topic, body) {
+  return sandbox.command({ cmd: 'push',
+    text: JSON.stringify({ _c: 'c', _t: topic, U: 'u' }) + JSON.stringify(body) });
+}
+
 // A sandbox gateway with a session logged in on it (see scriptedLogin):
 // `answers` ({oprn: body}) are scripted first, so that no request of the
 // tests waits for an answer that never comes; `addon` is the module whose
@@ -123,6 +129,11 @@ async function endScriptedSession(sandbox, sdk) {
     sdk.shutdown();
   }
   if (sandbox) await sandbox.stop();
+}
+
+// A UTC date `days` from today, "%Y/%m/%d" (a conditional order's dates).
+function utcDate(days = 0) {
+  return new Date(Date.now() + days * 86400000).toISOString().slice(0, 10).replace(/-/g, '/');
 }
 
 // Today's date in the host's time zone, "%Y%m%d".
@@ -147,6 +158,6 @@ function assertKeyOrder(object, ordered) {
 
 module.exports = {
   CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, LOGIN_PARTY, FUTOPT_PARTY, ORDER_RESULT_KEYS, splitFrame, verifiedBody,
-  unsignedBody, sentFrames, scriptedLogin, startScriptedSession, endScriptedSession, script,
-  localToday, assertKeyOrder,
+  unsignedBody, sentFrames, scriptedLogin, startScriptedSession, endScriptedSession, script, push,
+  utcDate, localToday, assertKeyOrder,
 };

@@ -11,8 +11,9 @@ const { execFile } = require('node:child_process');
 const path = require('node:path');
 
 const { startSandbox } = require('../../tools/sandbox/client');
+const { until } = require('./until');
 const { ACCOUNT, CERT_FILE, CERT_PASS, PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, startScriptedSession,
-  endScriptedSession, script } = require('./gateway_frames');
+  endScriptedSession, script, push } = require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
 
@@ -102,20 +103,6 @@ test('the advisory a cancellation returns as its data stays whole', WATCHDOG, as
 
 // ---------------------------------------------------------------- pushed messages
 
-function push(topic, body) {
-  return sandbox.command({ cmd: 'push',
-    text: JSON.stringify({ _c: 'c', _t: topic, U: 'u' }) + JSON.stringify(body) });
-}
-
-// Resolves once pred() holds, checking on every turn of the event loop.
-async function until(pred, what, ms = 10000) {
-  const deadline = Date.now() + ms;
-  while (!pred()) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 5));
-  }
-}
-
 const STOCK_ORDER = {
   _oxtp: 0, domn: 1, date: '20261213', lino: 0, sess: 0, txse: '00000000001', comp: 6460,
   sett: '1234567', comm: 'x0001', asty: 1, symb: '2881', losh: 1, txpt: 0, txpr: 66.5,
@@ -163,8 +150,8 @@ test('a gateway text in a pushed report or fill is cut as a message is; the reco
           // "[E99]" and the rest: the report's message is "[{code}]{text}".
           const rest = text.slice('[E99]'.length);
           seen.length = 0;
-          await push(`TW.${PERSONAL_ID}.${subject}`, { ...body, [codeKey]: 'E99', [textKey]: rest });
-          await until(() => seen.length > 0, what);
+          await push(sandbox, `TW.${PERSONAL_ID}.${subject}`, { ...body, [codeKey]: 'E99', [textKey]: rest });
+          await until(() => seen.length > 0, what, 10000);
           assert.strictEqual(seen.length, 1, what);
           const [{ setter: reached, err, value }] = seen;
           assert.strictEqual(reached, setter, what);

@@ -4,6 +4,7 @@
 // on thrown errors.
 const assert = require('node:assert');
 const path = require('node:path');
+const { until } = require('./until');
 
 // The test build of the addon: the shipped API plus the hooks under
 // Symbol.for('zelan_js.testing'). ZELAN_TESTING_ADDON names another file.
@@ -47,19 +48,6 @@ function testSdk() {
 function blockFor(ms) {
   const end = Date.now() + ms;
   while (Date.now() < end) { /* blocked */ }
-}
-
-// Resolves once pred() holds, checking on every turn of the event loop.
-function until(pred, what, ms = 5000) {
-  return new Promise((resolve, reject) => {
-    const start = Date.now();
-    const tick = () => {
-      if (pred()) return resolve();
-      if (Date.now() - start > ms) return reject(new Error(`timed out waiting for ${what}`));
-      setTimeout(tick, 5);
-    };
-    tick();
-  });
 }
 
 module.exports = { testingAddonPath, zelan, testing, WATCHDOG, throwsExactly, testSdk, blockFor, until };

@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 
 const { startSandbox } = require('../../tools/sandbox/client');
-const { ACCOUNT, PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, script, verifiedBody } =
+const { ACCOUNT, PERSONAL_ID, LOGIN_PARTY, FUTOPT_PARTY, sentFrames, scriptedLogin, script, verifiedBody, utcDate } =
   require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
@@ -20,10 +20,6 @@ let sandbox;
 let sdk;
 let stock;
 
-// A UTC date `days` from today, "%Y/%m/%d".
-function utcDate(days = 0) {
-  return new Date(Date.now() + days * 86400000).toISOString().slice(0, 10).replace(/-/g, '/');
-}
 // Today at UTC+8, "%Y/%m/%d".
 function gatewayDate() {
   return new Date(Date.now() + 8 * 3600000).toISOString().slice(0, 10).replace(/-/g, '/');

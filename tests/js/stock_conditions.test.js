@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 
 const { startSandbox } = require('../../tools/sandbox/client');
-const { ACCOUNT, PERSONAL_ID, sentFrames, scriptedLogin, script, verifiedBody } =
+const { ACCOUNT, PERSONAL_ID, sentFrames, scriptedLogin, script, verifiedBody, utcDate } =
   require('./gateway_frames');
 
 const WATCHDOG = { timeout: 30000 };
@@ -17,10 +17,6 @@ let sandbox;
 let sdk;
 let stock;
 
-// A UTC date `days` from today, "%Y/%m/%d".
-function utcDate(days = 0) {
-  return new Date(Date.now() + days * 86400000).toISOString().slice(0, 10).replace(/-/g, '/');
-}
 const START = utcDate();
 const END = utcDate(30);
 const EMPTY_SYMBOL = 'Symbol should not be null and empty. Please recheck the symbol input.';

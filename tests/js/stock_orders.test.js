@@ -9,7 +9,8 @@ const { performance } = require('node:perf_hooks');
 
 const zelan = require('../..');
 const { startSandbox } = require('../../tools/sandbox/client');
-const { CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, splitFrame, verifiedBody } = require('./gateway_frames');
+const { CERT_FILE, CERT_PASS, PERSONAL_ID, ACCOUNT, splitFrame, verifiedBody, push } = require('./gateway_frames');
+const { until } = require('./until');
 
 const WATCHDOG = { timeout: 30000 };
 
@@ -197,20 +198,6 @@ test('a gateway refusal comes back as the result message', WATCHDOG, async () =>
   await orderFrames();
 });
 
-// Resolves once pred() holds, checking on every turn of the event loop.
-async function until(pred, what, ms = 5000) {
-  const deadline = Date.now() + ms;
-  while (!pred()) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 5));
-  }
-}
-
-function push(topic, body) {
-  return sandbox.command({ cmd: 'push',
-    text: JSON.stringify({ _c: 'c', _t: topic, U: 'u' }) + JSON.stringify(body) });
-}
-
 test('user-defined-text events reach the event callback as "400" and "401"', WATCHDOG, async () => {
   const events = [];
   sdk.innerSetOnEvent((err, value) => events.push(value));
@@ -236,9 +223,9 @@ test('pushed order, order-change and fill reports reach their callbacks', WATCHD
   sdk.innerSetOnOrder((err, value) => orders.push(value));
   sdk.innerSetOnOrderChanged((err, value) => changes.push(value));
   sdk.setOnFilled((err, value) => fills.push(value));
-  await push('X.XBFTXORD', { ...ORDER_REPLY.XBFTXORD, txse: '00000000009' });
-  await push('X.XBFTXORD', { ...ORDER_REPLY.XBFTXORD, _oxtp: 15, txse: '00000000009' });
-  await push('X.XBFTXFIL', { domn: 1, date: '20261213', comp: 6460, sett: '1234567',
+  await push(sandbox, 'X.XBFTXORD', { ...ORDER_REPLY.XBFTXORD, txse: '00000000009' });
+  await push(sandbox, 'X.XBFTXORD', { ...ORDER_REPLY.XBFTXORD, _oxtp: 15, txse: '00000000009' });
+  await push(sandbox, 'X.XBFTXFIL', { domn: 1, date: '20261213', comp: 6460, sett: '1234567',
     comm: 'x0001', symb: '2881', losh: 1, txtr: 0, txse: '00000000009', fxse: 'f1', agpr: 66.5,
     agsh: 1000, fxpr: 66.5, fxtm: '093001000', clor: 'Note1' });
   await until(() => orders.length && changes.length && fills.length, 'the three reports');
@@ -264,7 +251,7 @@ test('a fill callback of an idle event loop may place an order, and its promises
   });
   await orderFrames();
   await new Promise((resolve) => setTimeout(resolve, 50));  // the loop idles in its poll
-  await push('X.XBFTXFIL', { domn: 1, date: '20261213', comp: 6460, sett: '1234567',
+  await push(sandbox, 'X.XBFTXFIL', { domn: 1, date: '20261213', comp: 6460, sett: '1234567',
     comm: 'x0001', symb: '2881', losh: 1, txtr: 0, txse: '00000000009', fxse: 'f2', agpr: 66.5,
     agsh: 1000, fxpr: 66.5, fxtm: '093001000', clor: 'Note1' });
   assert.strictEqual(await promised, 'f2');

@@ -166,14 +166,12 @@ constexpr NumberRange kRange64{-9223372036854775808.0, 9223372036854775808.0, fa
 
 template <class T>
 Conv<T> read_whole(napi_env env, napi_value value) {
-  static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+  static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
   using Limits = std::numeric_limits<T>;
-  // [min, 2^digits): both ends are exactly doubles for every width.
-  constexpr NumberRange range{static_cast<double>(Limits::min()),
-                              static_cast<double>(Limits::max() / 2 + 1) * 2.0, true};
-  constexpr int bits = Limits::digits + (Limits::is_signed ? 1 : 0);
-  static const NoDestructor<std::string> target(Limits::is_signed ? fmt::format("a {}-bit integer", bits)
-                                                                   : fmt::format("an unsigned {}-bit integer", bits));
+  // [-2^digits, 2^digits): both ends are exactly doubles for every width.
+  constexpr NumberRange range{static_cast<double>(Limits::min()), -static_cast<double>(Limits::min()),
+                              true};
+  static const NoDestructor<std::string> target(fmt::format("a {}-bit integer", Limits::digits + 1));
   static const NoDestructor<std::string> expected("a whole number for " + target.get());
   auto number = read_in_range(env, value, target.get(), range, expected.get());
   if (!number.ok()) return std::move(number).error();
@@ -182,8 +180,6 @@ Conv<T> read_whole(napi_env env, napi_value value) {
 
 template Conv<std::int32_t> read_whole<std::int32_t>(napi_env, napi_value);
 template Conv<std::int64_t> read_whole<std::int64_t>(napi_env, napi_value);
-template Conv<std::uint32_t> read_whole<std::uint32_t>(napi_env, napi_value);
-template Conv<std::uint64_t> read_whole<std::uint64_t>(napi_env, napi_value);
 
 Conv<double> read_finite64(napi_env env, napi_value value) {
   return read_in_range(env, value, "a double", kRange64, "a finite number within the 64-bit range");

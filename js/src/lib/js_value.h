@@ -33,15 +33,14 @@ Conv<napi_valuetype> type_of(napi_env env, napi_value value);
 // Scalar readers.
 Conv<std::string> read_string(napi_env env, napi_value value);
 // The one reader of whole numbers, of every width (std::int32_t,
-// std::int64_t, std::uint32_t, std::uint64_t): a number that is whole and
-// within T's range, never cut, wrapped or clamped (a field handed back must
-// reach the gateway as it was given). A fraction, NaN, an infinity or a
-// value beyond the range is refused with InvalidArg, thrown as a RangeError
-// that shows the value as JavaScript writes it ("expected a whole number for
-// a 64-bit integer, received Number(1e+21)"; "... for a 32-bit integer, ...",
-// "... for an unsigned 32-bit integer, ..."). A value that is no number
-// fails with NumberExpected ("expected a number for a 32-bit integer,
-// received String").
+// std::int64_t): a number that is whole and within T's range, never cut,
+// wrapped or clamped (a field handed back must reach the gateway as it was
+// given). A fraction, NaN, an infinity or a value beyond the range is
+// refused with InvalidArg, thrown as a RangeError that shows the value as
+// JavaScript writes it ("expected a whole number for a 64-bit integer,
+// received Number(1e+21)"; "... for a 32-bit integer, ..."). A value that
+// is no number fails with NumberExpected ("expected a number for a 32-bit
+// integer, received String").
 template <class T>
 Conv<T> read_whole(napi_env env, napi_value value);
 // A number that may have a fraction but must be finite and within the
