@@ -2,7 +2,9 @@
 // The hardened runs of `npm test`, in two clang build trees of their own:
 //   build-hardened  the core built once with AddressSanitizer, UBSan and the
 //                   fuzzers' coverage hooks (the test executables get the
-//                   hooks as no-ops from the sanitizer runtime): the whole
+//                   hooks as no-ops from the sanitizer runtime), the core's
+//                   and the addon's conversions that may lose a value
+//                   refused as errors (ZELAN_STRICT_CONVERSIONS): the whole
 //                   C++ suite; the tests that share the process-wide logger
 //                   once more, repeated in one process; and one libFuzzer
 //                   target per parser, seeded from the committed corpus (and
@@ -173,7 +175,8 @@ async function main() {
 
   // ------------------------------------------------ ASan + UBSan, and the fuzz targets
   configureAndBuild(HARDENED_DIR,
-    ['-DZELAN_SANITIZE=ON', '-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=ON', '-DZELAN_NODE_ADDON=ON'], jobs);
+    ['-DZELAN_SANITIZE=ON', '-DZELAN_FUZZ=ON', '-DZELAN_BUILD_TESTS=ON', '-DZELAN_NODE_ADDON=ON',
+      '-DZELAN_STRICT_CONVERSIONS=ON'], jobs);
   step('sanitizer and fuzz build');
   run('ctest', ['--test-dir', HARDENED_DIR, '--output-on-failure', '-j', String(jobs)],
       { env: { ...process.env, ...asanEnv } });

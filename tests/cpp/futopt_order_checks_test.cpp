@@ -105,9 +105,9 @@ TEST(CheckFutOptOrder, RulesAndTheirTexts) {
 }
 
 TEST(CheckFutOptModifyLot, NoNegativeLot) {
-  const std::pair<std::int64_t, const char*> cases[] = {
+  const std::pair<std::int32_t, const char*> cases[] = {
       {0, ""}, {1, ""}, {-1, "Quantity must >= 0, input is -1"},
-      {INT64_MIN, "Quantity must >= 0, input is -9223372036854775808"},
+      {INT32_MIN, "Quantity must >= 0, input is -2147483648"},
   };
   for (const auto& [lot, expected] : cases) {
     FutOptModifyLot change;

@@ -633,7 +633,7 @@ TEST_F(FutOptQueriesTest, ChangeBatchesSendNumberedSignedBodiesWithTheLocalDate)
   std::vector<FutOptModifyLot> lots(12);
   for (std::size_t i = 0; i < lots.size(); ++i) {
     lots[i].txse = "t" + std::to_string(i + 1);
-    lots[i].new_quantity = static_cast<std::int64_t>(i);  // 0 passes
+    lots[i].new_quantity = static_cast<std::int32_t>(i);  // 0 passes
   }
   ASSERT_TRUE(futopt::batch_modify_lot(client_, kFutOpt, lots).ok());
   body = split_frame(gateway_.frames().back()).second;

@@ -260,6 +260,38 @@ test('refusals come back in message and send nothing', WATCHDOG, async () => {
   assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);
 });
 
+// A stock trailing order on the same session (its account is the login's
+// stock account).
+const STOCK_TRAIL = {
+  symbol: '2330', price: '600.5', direction: 'Up', percentage: 5, buySell: 'Sell', quantity: 3000,
+  priceType: 'MatchedPrice', diff: 1, timeInForce: 'ROD', orderType: 'Stock',
+};
+
+test('a trailing diff or tick distance beyond 32 bits is refused, never wrapped; the edges go out exactly', WATCHDOG, async () => {
+  const fields = [
+    ['Stock diff', (diff) => sdk.stock.trailProfit(STOCK, START, END, 'Full', { ...STOCK_TRAIL, diff }), 'diff'],
+    ['FutOpt diff', (diff) => futopt.trailProfit(FUTOPT, START, END, 'Full', { ...TRAIL, diff }), 'diff'],
+    ['FutOpt tickNum', (tickNum) => futopt.trailProfit(FUTOPT, START, END, 'Full', { ...TRAIL, tickNum }),
+      'tick_num'],
+  ];
+  // Each of these wraps into the 32-bit range to a value that would pass.
+  const beyond = [2 ** 32 + 5, 2 ** 31, -(2 ** 31) - 1, 2 ** 53, -(2 ** 53), 2 ** 32 + 10];
+  for (const [name, place, field] of fields) {
+    for (const value of beyond) {
+      assert.deepStrictEqual(place(value),
+        { isSuccess: false, message: `Parameter ${field} error, please check document` }, `${name} ${value}`);
+    }
+  }
+  assert.strictEqual((await sentFrames(sandbox, PLACE)).length, 0);
+
+  for (const [name, place] of fields.slice(0, 2)) {
+    for (const diff of [2 ** 31 - 1, -(2 ** 31)]) {
+      assert.deepStrictEqual(place(diff), { isSuccess: true, data: { guid: 'g-0001' } }, `${name} ${diff}`);
+      assert.strictEqual(JSON.parse((await onlyPlacing()).body.request).si1.diff, diff, `${name} ${diff}`);
+    }
+  }
+});
+
 test('the web API\'s answer decides the result', WATCHDOG, async () => {
   const cases = [
     [answer('0'), { isSuccess: true, data: {} }],

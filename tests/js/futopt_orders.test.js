@@ -201,6 +201,47 @@ test('argument failures are thrown before anything runs', WATCHDOG, async () => 
   assert.deepStrictEqual(await orderFrames(), []);
 });
 
+test('a lot beyond 32 bits is refused before sending; the largest 32-bit lot goes out exactly', WATCHDOG, async () => {
+  const placed = futopt.placeOrder(account, ORDER).data;
+  const change = futopt.makeModifyLotObj(placed, 1);
+  await sandbox.command({ cmd: 'clear' });
+  // The gateway's replies carry an order's lots in 32-bit fields: a larger
+  // lot could be placed and its reply never read.
+  const methods = [
+    ['placeOrder', (lot) => futopt.placeOrder(account, { ...ORDER, lot }), 'order', 'JsFutOptOrder.lot'],
+    ['batchPlaceOrder', (lot) => futopt.batchPlaceOrder(account, [ORDER, { ...ORDER, lot }]), 'orders',
+      'JsFutOptOrder.lot'],
+    ['makeModifyLotObj', (lot) => futopt.makeModifyLotObj(placed, lot), 'lot', ''],
+    ['modifyLot', (lot) => futopt.modifyLot(account, { ...change, newQuantity: lot }), 'change',
+      'FutOptModifyLot.newQuantity'],
+    ['batchModifyLot', (lot) => futopt.batchModifyLot(account, [change, { ...change, newQuantity: lot }]), 'changes',
+      'FutOptModifyLot.newQuantity'],
+  ];
+  for (const lot of [2 ** 31, 2 ** 32, 2 ** 32 + 2, 2 ** 53]) {
+    for (const [name, call, argument, field] of methods) {
+      const message = `argument 2 \`${argument}\`: expected a whole number for a 32-bit integer, `
+        + `received Number(${lot})${field ? ` on ${field}` : ''}`;
+      assert.throws(() => call(lot), (err) => {
+        assert.ok(err instanceof RangeError, `${name} ${lot}: ${err}`);
+        assert.deepStrictEqual([err.code, err.message], ['InvalidArg', message], `${name} ${lot}`);
+        return true;
+      });
+    }
+  }
+  const { frames } = await sandbox.command({ cmd: 'records' });
+  assert.deepStrictEqual(frames.filter((f) => f.type === 'text'), []);
+
+  const largest = 2 ** 31 - 1;
+  const result = futopt.placeOrder(account, { ...ORDER, lot: largest });
+  assert.strictEqual(result.isSuccess, true, result.message);
+  assert.strictEqual(result.data.lot, largest);
+  const [frame] = await orderFrames();
+  assert.strictEqual(frame.body.txsh, largest);
+  const results = futopt.getOrderResults(account);
+  assert.strictEqual(results.isSuccess, true, results.message);
+  assert.ok(results.data.some((r) => r.seqNo === result.data.seqNo && r.lot === largest));
+});
+
 test('price and lot changes and the cancellation of a placed order', WATCHDOG, async () => {
   const placed = futopt.placeOrder(account, { ...ORDER, lot: 5 }).data;
   await until(() => reports.fills.some((f) => f.seqNo === placed.seqNo), 'the first fill');

@@ -3,7 +3,7 @@
 //   JsOrder:       buySell, symbol, quantity (64-bit), marketType, priceType,
 //                  timeInForce, orderType required; price, userDef optional.
 //   JsFutOptOrder: buySell, symbol required; buySell2, symbol2, price
-//                  optional; lot (64-bit), marketType, priceType,
+//                  optional; lot (32-bit), marketType, priceType,
 //                  timeInForce, orderType required; userDef optional.
 // Nothing is checked here beyond the JavaScript types; the SDK's order
 // checks judge the values.
@@ -52,7 +52,7 @@ struct JsFutOptOrder {
   std::optional<BSAction> buy_sell2;
   std::optional<std::string> symbol2;
   std::optional<std::string> price;
-  std::int64_t lot = 0;
+  std::int32_t lot = 0;
   FutOptMarketType market_type = FutOptMarketType::UnDefined;
   FutOptPriceType price_type = FutOptPriceType::UnDefined;
   TimeInForce time_in_force = TimeInForce::UnDefined;

@@ -112,7 +112,9 @@ struct FutOptOrder {
   std::string market;
   FutOptPriceType price_type = FutOptPriceType::Limit;
   std::optional<std::string> price;
-  std::optional<std::int64_t> lot;
+  // 32-bit: the gateway's replies carry an order's lots in 32-bit fields,
+  // so a larger lot could be placed and its reply never read.
+  std::optional<std::int32_t> lot;
   TimeInForce time_in_force = TimeInForce::ROD;
   FutOptOrderType order_type = FutOptOrderType::New;
   std::optional<std::string> symbol2;
@@ -227,7 +229,7 @@ struct FutOptModifyLot {
   std::string asty;
   FutOptMarketType market_type = FutOptMarketType::Future;
   std::string symbol;
-  std::int64_t new_quantity = 0;
+  std::int32_t new_quantity = 0;  // 32-bit, as FutOptOrder's lot
 
   bool operator==(const FutOptModifyLot&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zelan/types.h"
+
 namespace zelan {
 namespace {
 constexpr std::int32_t kAsyncFlag = 2;

@@ -41,9 +41,10 @@ Result<std::string> base_price_hundredths(const std::string& price) {
 
 // The tick distance times 100: at least one tick, the product within the
 // signed 32-bit range (ParamError "tick_num").
-Result<std::int32_t> tick_hundredfold(std::int32_t tick_num) {
+Result<std::int32_t> tick_hundredfold(std::int64_t tick_num) {
   ZELAN_RETURN_IF_ERROR(check_param_at_least_one(tick_num, "tick_num"));
-  return within_32_bits(std::int64_t{tick_num} * 100, "tick_num");
+  ZELAN_ASSIGN_OR_RETURN(const std::int32_t ticks, within_32_bits(tick_num, "tick_num"));
+  return within_32_bits(std::int64_t{ticks} * 100, "tick_num");
 }
 
 // The placed order as a day-market futures conditional order, for the
@@ -73,6 +74,7 @@ Status check_futopt_trail_order(const FutOptTrailOrder& order) {
   }
   ZELAN_RETURN_IF_ERROR(check_at_least_one(order.lot));
   ZELAN_RETURN_IF_ERROR(tick_hundredfold(order.tick_num));
+  ZELAN_RETURN_IF_ERROR(within_32_bits(order.diff, "diff"));
   ZELAN_RETURN_IF_ERROR(check_symbol_piece(order.symbol));
   ZELAN_RETURN_IF_ERROR(futopt::to_gateway_futopt_symbol(order.symbol));
   return ok_status();
@@ -93,7 +95,7 @@ Result<OrderContent> futopt_trail_content(const FutOptTrailOrder& order, const A
                          build_unpriced_futopt_content(as_condition_order(order)));
   ZELAN_ASSIGN_OR_RETURN(c.ticketID, futopt::to_gateway_futopt_symbol(order.symbol));
   c.offsetType = "2";
-  c.diff = order.diff;
+  ZELAN_ASSIGN_OR_RETURN(c.diff, within_32_bits(order.diff, "diff"));
   c.leadingCode = "01";
   c.orderKind = "";
   c.dayTradeID.reset();

@@ -14,10 +14,12 @@
 //  4. the lot: at least 1 (QuantityLessThan1Error);
 //  5. the tick distance: at least 1, its hundredfold within the signed
 //     32-bit range (ParamError "tick_num");
-//  6. the symbol: present (FieldEmptyError), no ",", ";", "?" or control
+//  6. the diff: within the signed 32-bit range (ParamError "diff"), never
+//     wrapped into it;
+//  7. the symbol: present (FieldEmptyError), no ",", ";", "?" or control
 //     character (ParamError), and a gateway form that does not split a
 //     UTF-8 character;
-//  7. the start date's form, the end date's 90-day window (UTC today).
+//  8. the start date's form, the end date's 90-day window (UTC today).
 // The contract: "orderKindNo" "2305", "orderLevel" "0", "sc1"
 // "B,{gateway symbol},MP,{base price in hundredths}?{tickNum x 100},{UT|DT}"
 // and "si1" the order ("marketType" "F", price 0, "stockNos" the lot,
@@ -40,7 +42,7 @@
 
 namespace zelan::condition {
 
-// The checks 2 to 7 above, on the order alone.
+// The checks 2 to 8 above, on the order alone.
 Status check_futopt_trail_order(const FutOptTrailOrder& order);
 
 // The trailing condition text ("sc1") of a checked order.

@@ -96,7 +96,7 @@ Result<FutOptModifyPrice> make_modify_price(const FutOptOrderResult& order,
   return change;
 }
 
-Result<FutOptModifyLot> make_modify_lot(const FutOptOrderResult& order, std::int64_t lot) {
+Result<FutOptModifyLot> make_modify_lot(const FutOptOrderResult& order, std::int32_t lot) {
   if (!order.symbol) return SdkError::of(SdkError::Kind::CanNotModifyError);
   FutOptModifyLot change = change_request_of<FutOptModifyLot>(order);
   change.symbol = *order.symbol;

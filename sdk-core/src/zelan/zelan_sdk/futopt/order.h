@@ -109,7 +109,7 @@ Result<FutOptModifyPrice> make_modify_price(const FutOptOrderResult& order,
 
 // The lot change of an order result, likewise; CanNotModifyError when it
 // has no symbol.
-Result<FutOptModifyLot> make_modify_lot(const FutOptOrderResult& order, std::int64_t lot);
+Result<FutOptModifyLot> make_modify_lot(const FutOptOrderResult& order, std::int32_t lot);
 
 // The steps of the four operations that run under the SdkClient mutex after
 // the account and permission checks.
