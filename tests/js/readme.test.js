@@ -36,6 +36,65 @@ test('the README starts with its two commands', () => {
   assert.deepStrictEqual(commands, ['npm run setup && npm run demo', 'npm test']);
 });
 
+// ---------------------------------------------------------------- links
+
+// The anchor GitHub gives a heading: lowercased, without punctuation but
+// "-" and "_", blanks as "-"; a repeated one gets "-1", "-2", ...
+function headingAnchors(text) {
+  const seen = new Map();
+  const anchors = new Set();
+  const prose = text.replace(/```[\s\S]*?```/g, '');
+  for (const [, title] of prose.matchAll(/^#{1,6} (.*)$/gm)) {
+    const base = title.trim().toLowerCase().replace(/[^\p{L}\p{N}\s_-]/gu, '').replace(/\s/g, '-');
+    const n = seen.get(base) ?? 0;
+    seen.set(base, n + 1);
+    anchors.add(n === 0 ? base : `${base}-${n}`);
+  }
+  return anchors;
+}
+
+// The links of a markdown file (`file`, relative to the repository) that
+// lead nowhere: a "#anchor" without its heading, a path without its file, or
+// a path's "#anchor" without its heading there. Links to the web are left out.
+function deadLinks(root, file) {
+  const text = fs.readFileSync(path.join(root, file), 'utf8');
+  const dead = [];
+  for (const [, target] of text.replace(/```[\s\S]*?```/g, '').matchAll(/\]\(([^)\s]+)\)/g)) {
+    if (/^[a-z]+:/i.test(target)) continue;
+    const [where, anchor] = target.split('#');
+    const linked = where ? path.join(path.dirname(file), where) : file;
+    if (!fs.existsSync(path.join(root, linked))) {
+      dead.push(target);
+    } else if (anchor !== undefined) {
+      const ok = linked.endsWith('.md') && headingAnchors(fs.readFileSync(path.join(root, linked), 'utf8')).has(anchor);
+      if (!ok) dead.push(target);
+    }
+  }
+  return dead;
+}
+
+test('the README\'s and the benchmark\'s links lead to their headings and files', () => {
+  const root = path.join(__dirname, '..', '..');
+  for (const file of ['README.md', 'bench/README.md', 'bench/HISTORY.md', 'ARCHITECTURE.md']) {
+    assert.deepStrictEqual(deadLinks(root, file), [], file);
+  }
+  // The anchors of headings as GitHub makes them, and links it would not follow.
+  assert.deepStrictEqual([...headingAnchors('## Set up and test\n### FutOpt (`sdk.futopt`), Accounting\n'
+    + '```sh\n# no heading\n```\n## Errors\n### Errors\n')],
+  ['set-up-and-test', 'futopt-sdkfutopt-accounting', 'errors', 'errors-1']);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-links-'));
+  try {
+    fs.mkdirSync(path.join(dir, 'bench'));
+    fs.writeFileSync(path.join(dir, 'bench', 'README.md'), '# The benchmark\n## Current figures\n');
+    fs.writeFileSync(path.join(dir, 'README.md'), '## Benchmark\n[a](#benchmark) [b](#timeouts) '
+      + '[c](bench/README.md#current-figures) [d](bench/README.md#benchmark) [e](bench/HISTORY.md) '
+      + '[f](https://example.com/x#y)\n');
+    assert.deepStrictEqual(deadLinks(dir, 'README.md'), ['#timeouts', 'bench/README.md#benchmark', 'bench/HISTORY.md']);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 // ---------------------------------------------------------------- "not built"
 
 const NOT_BUILT = /\bnot (?:yet )?(?:built|available|implemented|supported)\b|\bdeclared\b[^.]*\bnot\b|\bnot yet\b|\bnot built yet\b/i;
