@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 'use strict';
-// Prints the figures of bench-results.json as the README's markdown tables.
+// Prints the figures of bench-results.json as the markdown tables of bench/README.md.
 //   node bench/markdown.js [bench-results.json]
 const fs = require('fs');
 const path = require('path');

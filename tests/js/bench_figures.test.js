@@ -92,7 +92,7 @@ function verdictCell(out, start) {
 
 const machine = { cpu: 'cpu', cores: 2, memory: '1 MiB', os: 'os', node: 'v20', loadAverage: [0, 0, 0] };
 
-test("the README's tables give each transport its own verdict", () => {
+test("bench/README.md's tables give each transport its own verdict", () => {
   // Verdicts that differ between wss and ws: "(1b) ws" must not take the
   // verdict of "(1b) wss: ...", which comes first. The unsigned rows of the
   // awake gateway are extra rows: no verdict, whatever the results hold.
@@ -235,7 +235,7 @@ test('the verdict rows\' small pass takes the first three usable cores, or is sk
   assert.match(cores.narrowPlan(3, 'Name:\tnode\n').skipped, /unknown/);
 });
 
-test("the README's verdict rows show each client's CPU per order, one verdict cell per shape and pass, and the plain client's fills under the session's without a verdict", () => {
+test("bench/README.md's verdict rows show each client's CPU per order, one verdict cell per shape and pass, and the plain client's fills under the session's without a verdict", () => {
   const client = (p50, cpu) => ({ medianP50: p50, p99: 3 * p50, cpuPerOrderUs: cpu });
   const shape = (label, gapUs) => ({ label, gapUs, orders: 10,
     figures: { clients: { cpp: client(150, 40), js: client(250, 300), sdk: client(500, 2000) },

@@ -154,6 +154,24 @@ test('convertSymbol refuses a strike that is no finite number, beyond 64 bits or
   for (const [strike, callPut, symbol] of cases) assert.strictEqual(convert(strike, callPut)(), symbol);
 });
 
+test('convertSymbol rounds the scaled strike to the nearest whole number, a half away from zero', WATCHDOG, () => {
+  // [symbol (scale), strike, the strike as written]: half-way products go up,
+  // not to the even neighbour; the product is the double-precision one.
+  const cases = [
+    ['TXO', 2050.25, '20503'],     // 20502.5
+    ['TXO', 2050.35, '20504'],     // 20503.5
+    ['TXO', 2050.24, '20502'],
+    ['TXO', 2050.26, '20503'],
+    ['TXO', 0.05, '00001'],        // 0.5
+    ['TGO', 20.005, '02001'],      // 2000.5
+    ['TGO', 1.005, '00100'],       // 100.49999999999999
+  ];
+  for (const [symbol, strike, written] of cases) {
+    assert.strictEqual(futopt.convertSymbol(symbol, `${YEAR}12`, strike, 'Call'), `${symbol}${written}L${YD}`,
+      `${symbol} ${strike}`);
+  }
+});
+
 test('a lot change to 0 is sent', WATCHDOG, async () => {
   assert.strictEqual(futopt.modifyLot(FUTOPT, LOT_CHANGE).isSuccess, true);
   assert.deepStrictEqual((await signedBodies('SetXBFTXOrd')).map((b) => [b._oxtp, b.ttva]), [['20', 0]]);

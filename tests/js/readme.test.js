@@ -10,7 +10,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { zelan } = require('./helpers');
+const { zelan, until } = require('./helpers');
 const { methodTable, markdown } = require('../../scripts/methods');
 const { startSandbox } = require('../../tools/sandbox/client');
 const { splitFrame } = require('./gateway_frames');
@@ -34,6 +34,65 @@ test('the README starts with its two commands', () => {
   const ci = fs.readFileSync(path.join(__dirname, '..', '..', '.ci', 'run'), 'utf8');
   const commands = ci.split('\n').filter((l) => l.trim() && !l.startsWith('#') && !/^(set |cd )/.test(l));
   assert.deepStrictEqual(commands, ['npm run setup && npm run demo', 'npm test']);
+});
+
+// ---------------------------------------------------------------- links
+
+// The anchor GitHub gives a heading: lowercased, without punctuation but
+// "-" and "_", blanks as "-"; a repeated one gets "-1", "-2", ...
+function headingAnchors(text) {
+  const seen = new Map();
+  const anchors = new Set();
+  const prose = text.replace(/```[\s\S]*?```/g, '');
+  for (const [, title] of prose.matchAll(/^#{1,6} (.*)$/gm)) {
+    const base = title.trim().toLowerCase().replace(/[^\p{L}\p{N}\s_-]/gu, '').replace(/\s/g, '-');
+    const n = seen.get(base) ?? 0;
+    seen.set(base, n + 1);
+    anchors.add(n === 0 ? base : `${base}-${n}`);
+  }
+  return anchors;
+}
+
+// The links of a markdown file (`file`, relative to the repository) that
+// lead nowhere: a "#anchor" without its heading, a path without its file, or
+// a path's "#anchor" without its heading there. Links to the web are left out.
+function deadLinks(root, file) {
+  const text = fs.readFileSync(path.join(root, file), 'utf8');
+  const dead = [];
+  for (const [, target] of text.replace(/```[\s\S]*?```/g, '').matchAll(/\]\(([^)\s]+)\)/g)) {
+    if (/^[a-z]+:/i.test(target)) continue;
+    const [where, anchor] = target.split('#');
+    const linked = where ? path.join(path.dirname(file), where) : file;
+    if (!fs.existsSync(path.join(root, linked))) {
+      dead.push(target);
+    } else if (anchor !== undefined) {
+      const ok = linked.endsWith('.md') && headingAnchors(fs.readFileSync(path.join(root, linked), 'utf8')).has(anchor);
+      if (!ok) dead.push(target);
+    }
+  }
+  return dead;
+}
+
+test('the README\'s and the benchmark\'s links lead to their headings and files', () => {
+  const root = path.join(__dirname, '..', '..');
+  for (const file of ['README.md', 'bench/README.md', 'bench/HISTORY.md', 'ARCHITECTURE.md']) {
+    assert.deepStrictEqual(deadLinks(root, file), [], file);
+  }
+  // The anchors of headings as GitHub makes them, and links it would not follow.
+  assert.deepStrictEqual([...headingAnchors('## Set up and test\n### FutOpt (`sdk.futopt`), Accounting\n'
+    + '```sh\n# no heading\n```\n## Errors\n### Errors\n')],
+  ['set-up-and-test', 'futopt-sdkfutopt-accounting', 'errors', 'errors-1']);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelan-links-'));
+  try {
+    fs.mkdirSync(path.join(dir, 'bench'));
+    fs.writeFileSync(path.join(dir, 'bench', 'README.md'), '# The benchmark\n## Current figures\n');
+    fs.writeFileSync(path.join(dir, 'README.md'), '## Benchmark\n[a](#benchmark) [b](#timeouts) '
+      + '[c](bench/README.md#current-figures) [d](bench/README.md#benchmark) [e](bench/HISTORY.md) '
+      + '[f](https://example.com/x#y)\n');
+    assert.deepStrictEqual(deadLinks(dir, 'README.md'), ['#timeouts', 'bench/README.md#benchmark', 'bench/HISTORY.md']);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 // ---------------------------------------------------------------- "not built"
@@ -156,6 +215,90 @@ test('the calls the README says send several requests send that many', { timeout
   } finally {
     process.chdir(cwd);
     fs.rmSync(dir, { recursive: true, force: true });
+    await gateway.stop();
+  }
+});
+
+// ---------------------------------------------------------------- a reset
+
+// The texts the Timeouts section gives a call that meets a TCP reset: the
+// system's reason over wss:// and over ws://, the closed connection's, and
+// that of a call made after the disconnection was seen.
+function resetTexts(text) {
+  const start = text.indexOf('\nA connection reset by the peer');
+  assert.ok(start > 0, 'the Timeouts section has its paragraph on a reset');
+  const paragraph = text.slice(start, text.indexOf('\n\n', start + 1));
+  const quoted = [...paragraph.matchAll(/"([^"]+)"/g)].map((m) => m[1].replace(/\s+/g, ' '));
+  const texts = {
+    wss: quoted.find((q) => q.startsWith('IO error: TLS error: ')),
+    ws: quoted.find((q) => q.startsWith('IO error: ') && !q.includes('TLS')),
+    closed: quoted.find((q) => q.startsWith('Unable to make method calls')),
+    later: quoted.find((q) => q === 'Not Login Error'),
+  };
+  for (const [which, quote] of Object.entries(texts)) assert.ok(quote, `the paragraph quotes the ${which} text`);
+  return texts;
+}
+
+const MiB = 1 << 20;
+// What the paragraph says of each case, over each scheme: the request (the
+// symbol of an unanswered quote query), how much of it arrives before the
+// reset (0: the reset comes before the call, which waits for event "300"),
+// whether it arrives whole, and which texts the call may get ("os": the
+// system's reason).
+const RESET_CASES = [
+  ['a request that went out whole', '2330', 100, true, ['closed']],
+  ['a 48 MiB request whose rest waited for room', 'x'.repeat(48 * MiB), 40 * MiB, false, ['closed']],
+  ['a 48 MiB request cut in its first bytes', 'x'.repeat(48 * MiB), 16 * 1024, false, ['os', 'closed']],
+  ['a call after the disconnection was seen', '2330', 0, false, ['later']],
+];
+
+test('a call that meets a TCP reset gets the texts the README gives it', { timeout: 120000 }, async () => {
+  const texts = resetTexts(README);
+  const gateway = await startSandbox({ args: ['--gateway'] });
+  const saved = process.env.SSL_CERT_FILE;
+  process.env.SSL_CERT_FILE = gateway.caFile;
+  try {
+    const { user } = await gateway.command({ cmd: 'gateway_user' });
+    // The quote query goes unanswered: its call waits until the reset.
+    await gateway.command({ cmd: 'script', oprn: 'GetNFSLists', noReply: true });
+    const urls = {
+      wss: `wss://localhost:${gateway.wssPort}/TASP/XCPXWS`,
+      ws: `ws://127.0.0.1:${gateway.wsPort}/TASP/XCPXWS`,
+    };
+    for (const [scheme, url] of Object.entries(urls)) {
+      const allowed = { ...texts, os: texts[scheme] };
+      for (const [name, symbol, afterBytes, whole, outcomes] of RESET_CASES) {
+        const what = `${scheme}: ${name}`;
+        const sdk = new zelan.CoreSdk('readme-reset', 30, 2, url);
+        const events = [];
+        sdk.innerSetOnEvent((err, [code]) => events.push(code));
+        try {
+          const login = sdk.login(user.personalId, user.password, user.certPath, user.certPass);
+          assert.strictEqual(login.isSuccess, true, `${what}: ${login.message}`);
+          const account = login.data.find((a) => a.accountType === 'stock');
+          await gateway.command({ cmd: 'clear' });
+          await gateway.command({ cmd: 'reset', afterBytes });
+          if (afterBytes === 0) await until(() => events.includes('300'), `${what}: event "300"`);
+          const result = sdk.stock.querySymbolQuote(account, symbol);
+          assert.strictEqual(result.isSuccess, false, what);
+          assert.ok(outcomes.some((o) => allowed[o] === result.message),
+            `${what}: got "${result.message}", expected ${outcomes.map((o) => `"${allowed[o]}"`).join(' or ')}`);
+          const { frames } = await gateway.command({ cmd: 'records' });
+          const arrived = frames.some((f) => f.type === 'text' && splitFrame(f.data)?.header._oprn === 'GetNFSLists');
+          assert.strictEqual(arrived, whole, `${what}: the request arrived whole`);
+          if (afterBytes > 0) {
+            const reset = frames.find((f) => f.type === 'reset');
+            assert.ok(reset && reset.bytes >= afterBytes && reset.bytes < Buffer.byteLength(symbol) + 1024,
+              `${what}: reset after ${reset && reset.bytes} bytes`);
+          }
+        } finally {
+          sdk.shutdown();
+        }
+      }
+    }
+  } finally {
+    if (saved === undefined) delete process.env.SSL_CERT_FILE;
+    else process.env.SSL_CERT_FILE = saved;
     await gateway.stop();
   }
 });

@@ -13,8 +13,8 @@
 // an "id", and gets exactly one answer line on stdout:
 //   {"id":...,"ok":true,...} or {"id":...,"ok":false,"error":"..."}
 // It records every handshake request and every frame it receives, answers
-// requests by script, and pushes, closes, drops and stalls on command (see
-// COMMANDS below). It ends by itself when its stdin closes.
+// requests by script, and pushes, closes, drops, resets and stalls on command
+// (see COMMANDS below). It ends by itself when its stdin closes.
 //
 // Started with --gateway it also answers, after the scripts, the methods of a
 // plausible trading gateway (gateway_script.js: logins, stock orders, cancels,
@@ -33,7 +33,7 @@ const gateway = process.argv.includes('--gateway')
 
 const state = {
   handshakes: [],        // {conn, t, listener, requestLine, headers: [[name, value], ...]}
-  frames: [],            // {conn, t, type: text|binary|ping|pong|close, data?, code?, reason?}
+  frames: [],            // {conn, t, type: text|binary|ping|pong|close|reset, data?, code?, reason?, bytes?}
   scripts: new Map(),    // _oprn -> {header, body | bodyText, binary, delayMs, noReply}
   answerPings: true,
   greeting: null,        // a text sent the moment a connection opens
@@ -267,6 +267,32 @@ const COMMANDS = {
   close: (cmd) => { client(cmd).close(cmd.code, cmd.reason); return {}; },
   // {"cmd":"terminate"}: drop the TCP connection without a Close frame.
   terminate: (cmd) => { client(cmd).terminate(); return {}; },
+  // {"cmd":"reset","afterBytes":N}: end the TCP connection with a reset (RST)
+  // instead of a close, once N more bytes have come from it (at once
+  // without N), the chunk that reaches N read first; the reset is recorded
+  // as a frame {type: "reset", bytes: how many had come since the command}.
+  reset: (cmd) => {
+    const ws = client(cmd);
+    const conn = cmd.conn ?? state.latest;
+    // Under TLS the TCP socket is the TLS socket's parent.
+    const tcp = ws._socket._parent || ws._socket;
+    const after = cmd.afterBytes ?? 0;
+    let bytes = 0;
+    const reset = () => {
+      ws._socket.off('data', count);
+      record(state.frames, { conn, type: 'reset', bytes });
+      tcp.resetAndDestroy();
+    };
+    // Added after the WebSocket's own listener: a chunk is read (and a
+    // whole message in it recorded) before the reset.
+    const count = (chunk) => {
+      bytes += chunk.length;
+      if (bytes >= after) reset();
+    };
+    if (after <= 0) reset();
+    else ws._socket.on('data', count);
+    return {};
+  },
   // {"cmd":"stall"}: stop reading from the connection (our Close and later
   // frames go unanswered; the client's writes eventually find a full socket).
   stall: (cmd) => { client(cmd)._socket.pause(); return {}; },
