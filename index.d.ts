@@ -504,7 +504,7 @@ export interface FutOptOrder {
   buySell2?: BSAction;
   symbol2?: string;
   price?: string;
-  /** 64-bit. */
+  /** 32-bit: at most 2147483647 (a larger lot throws a RangeError). */
   lot: number;
   marketType: FutOptMarketType;
   priceType: FutOptPriceType;
@@ -591,7 +591,7 @@ export interface FutOptModifyLot {
   asty: string;
   marketType: FutOptMarketType;
   symbol: string;
-  /** The new lot count, 64-bit. */
+  /** The new lot count, 32-bit: at most 2147483647 (a larger one throws a RangeError). */
   newQuantity: number;
 }
 
@@ -652,7 +652,7 @@ export interface FutOptTPSLWrapper {
 
 /**
  * A futures/options trailing order: `tickNum` in place of a percentage, `lot` of a quantity; every number is a
- * whole number.
+ * whole number. `tickNum` × 100 and `diff` must fit in 32 bits (refused otherwise, never wrapped).
  */
 export interface FutOptTrailOrder {
   symbol: string;
