@@ -195,18 +195,63 @@ TEST(ErrorDebug, QuoteEscapesLikeTheDiagnosticForm) {
   for (const auto& [in, out] : cases) EXPECT_EQ(debug_quote(in), out);
 }
 
-TEST(ErrorDebug, QuoteOfALongTextIsCutWithAMarker) {
+// The one rule of a quoted value, in both of its forms: the value as a
+// display text shows it (bounded_quoted_value) and its debug form
+// (debug_quote) keep the same bytes and mark the same cut.
+TEST(ErrorText, AQuotedValueIsCutAtTheLimitAtACharacterWithTheBytesLeftOut) {
   std::string han;  // 86 three-byte characters: the limit falls inside the 86th
   for (int i = 0; i < 86; ++i) han += "臺";
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {std::string(256, 'a'), "\"" + std::string(256, 'a') + "\""},
-      {std::string(257, 'a'), "\"" + std::string(256, 'a') + "\"... (1 more bytes)"},
-      {std::string(10 << 20, 'x'), "\"" + std::string(256, 'x') + "\"... (10485504 more bytes)"},
-      {han, "\"" + han.substr(0, 255) + "\"... (3 more bytes)"},
-      {std::string(255, 'a') + "\n" + std::string(9, 'b'),
-       "\"" + std::string(255, 'a') + "\\n\"... (9 more bytes)"},
+  struct Case {
+    std::string value;
+    std::string shown;
+    std::string debug;
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(debug_quote(in), out) << in.size();
+  const std::vector<Case> cases = {
+      {std::string(256, 'a'), std::string(256, 'a'), "\"" + std::string(256, 'a') + "\""},
+      {han.substr(0, 255), han.substr(0, 255), "\"" + han.substr(0, 255) + "\""},
+      {std::string(257, 'a'), std::string(256, 'a') + "… (1 bytes left out)",
+       "\"" + std::string(256, 'a') + "\"… (1 bytes left out)"},
+      {std::string(10 << 20, 'x'), std::string(256, 'x') + "… (10485504 bytes left out)",
+       "\"" + std::string(256, 'x') + "\"… (10485504 bytes left out)"},
+      {han, han.substr(0, 255) + "… (3 bytes left out)",
+       "\"" + han.substr(0, 255) + "\"… (3 bytes left out)"},
+      // The limit counts the value's bytes, not those of its escapes.
+      {std::string(255, 'a') + "\n" + std::string(9, 'b'),
+       std::string(255, 'a') + "\n… (9 bytes left out)",
+       "\"" + std::string(255, 'a') + "\\n\"… (9 bytes left out)"},
+  };
+  for (const auto& [value, shown, debug] : cases) {
+    EXPECT_EQ(bounded_quoted_value(value), shown) << value.size();
+    EXPECT_EQ(debug_quote(value), debug) << value.size();
+  }
+}
+
+// Every text field of the inner kinds is a value quoted by the one rule, in
+// the kind's own display and inside the SdkError that wraps it; an
+// SdkError's own text is a message text, kept up to its larger limit.
+TEST(ErrorDisplay, AValueFieldIsQuotedByTheOneRule) {
+  const std::string huge(1 << 20, '9');
+  const std::string cut = std::string(256, '9') + "… (1048320 bytes left out)";
+  const std::string price_text = "Price should be numbers with up to 2 decimal places, input is ";
+  const std::vector<DisplayCase> cases = {
+      {OrderCheckError{OK::PriceFormatError, huge, 0}, price_text + cut},
+      {SdkError::wrap(OrderCheckError{OK::PriceFormatError, huge, 0}), price_text + cut},
+      {OrderCheckError{OK::ParamError, huge, 0},
+       "Parameter " + cut + " error, please check document"},
+      {ContractError{TK::PriceFormatError, huge, {}}, price_text + cut},
+      {SdkError::wrap(ContractError{TK::PriceFormatError, huge, {}}), price_text + cut},
+      {ContractError{TK::DateOutOfRangeError, huge, huge},
+       cut + " only support " + cut + "-day validity period."},
+      {SymbolError{YK::OptYearError, huge}, "Year value error, input is " + cut},
+      {SymbolError{YK::OptWeekCodeError, huge}, "Week code error, input is " + cut},
+      {CertError{CK::CertFileOpenFail, huge}, "The cert file location my be wrong " + cut},
+      {SdkError::wrap(DmaError{DK::FileOpenFail, huge}),
+       "The DMA settint file location my be wrong " + cut},
+      {SdkError::with_text(SK::OtherError, std::string(4096, '9')), std::string(4096, '9')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error.display(), c.display) << c.error.debug().substr(0, 40);
+  }
 }
 
 TEST(ErrorText, AMessageTextOverTheLimitIsCutAtACharacterWithTheBytesLeftOut) {

@@ -144,7 +144,7 @@ test('300 sessions shut down and dropped stay bounded', { timeout: 180000, skip:
   assert.ok(out.peak.fds - out.start.fds <= 140, JSON.stringify(out));
 });
 
-test('an error quotes at most a few hundred bytes of a hostile reply value', { timeout: 30000 }, async () => {
+test('an error quotes at most 256 bytes of a hostile reply value', { timeout: 30000 }, async () => {
   const sdk = loggedIn();
   try {
     const huge = 'x'.repeat(10 << 20);
@@ -152,7 +152,7 @@ test('an error quotes at most a few hundred bytes of a hostile reply value', { t
     const result = sdk.recoverEventData();
     assert.strictEqual(result.isSuccess, false);
     assert.ok(result.message.length < 1000, `a message of ${result.message.length} bytes`);
-    assert.ok(result.message.includes(`"${'x'.repeat(256)}"... (${(10 << 20) - 256} more bytes)`), result.message);
+    assert.ok(result.message.includes(`"${'x'.repeat(256)}"\u2026 (${(10 << 20) - 256} bytes left out)`), result.message);
   } finally {
     sdk.logout();
     sdk.shutdown();

@@ -18,7 +18,8 @@ struct EventPair {
 };
 
 // The pair of an event; none for LogoutAttempt and Error, which never reach
-// JavaScript.
+// JavaScript. The user-defined text that "400" and "401" quote is quoted as
+// every refused value is (bounded_quoted_value, base/error.h).
 std::optional<EventPair> event_pair(const SdkEvent& event);
 
 }  // namespace zelan::js

@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kShownKeys = 5;
 
+// The first kShownKeys keys of an object, ", "-separated (", ..." after them
+// when it has more), quoted as one refused value (bounded_quoted_value): a
+// key of any size never makes the message of its own size.
 std::string object_keys(napi_env env, napi_value value) {
   napi_value names = nullptr;
   uint32_t count = 0;
@@ -37,7 +40,7 @@ std::string object_keys(napi_env env, napi_value value) {
     keys += name;
   }
   if (count > kShownKeys) keys += ", ...";
-  return keys;
+  return bounded_quoted_value(keys);
 }
 
 // "undefined" or "null" as JavaScript writes them; empty for any other type.

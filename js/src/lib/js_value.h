@@ -25,7 +25,9 @@ namespace zelan::js {
 std::string_view type_name(napi_env env, napi_value value);
 // The type name and, for numbers, booleans, strings and objects, the content:
 // `Number(1.5)`, `Boolean(true)`, `String("x")`, `Object {a, b}`; numbers as
-// JavaScript writes them (`Number(NaN)`, `Number(1e+21)`).
+// JavaScript writes them (`Number(NaN)`, `Number(1e+21)`). A string and an
+// object's list of keys are quoted as every refused value is (debug_quote,
+// bounded_quoted_value in base/error.h): at most 256 bytes of them.
 std::string describe_value(napi_env env, napi_value value);
 
 Conv<napi_valuetype> type_of(napi_env env, napi_value value);

@@ -178,12 +178,15 @@ const Variant& variant_of(const SymbolError& e) {
 }
 
 // The value of one field, in display form (debug == false) or debug form.
+// An SdkError's text is kept as its makers bounded it (a gateway's text, up
+// to kMessageTextLimit); the text fields of the inner kinds carry a value
+// the caller gave (a price, a symbol's character, ...), shown as every
+// quoted value is (bounded_quoted_value).
 template <class E>
 std::string field_text(const E& e, Slot slot, bool debug) {
-  auto text = [&](const std::string& s) { return debug ? debug_quote(s) : s; };
   if constexpr (std::is_same_v<E, SdkError>) {
     switch (slot) {
-      case Slot::Text: return text(e.err);
+      case Slot::Text: return debug ? debug_quote(e.err) : e.err;
       case Slot::OptText:
         return e.call_id ? (debug ? "Some(" + debug_quote(*e.call_id) + ")" : *e.call_id) : "None";
       case Slot::Required:
@@ -201,6 +204,9 @@ std::string field_text(const E& e, Slot slot, bool debug) {
       default: return std::string();
     }
   } else {
+    auto text = [&](const std::string& s) {
+      return debug ? debug_quote(s) : bounded_quoted_value(s);
+    };
     switch (slot) {
       case Slot::Text: return text(e.text);
       case Slot::Text2:
@@ -280,6 +286,12 @@ std::size_t character_cut(std::string_view text, std::size_t limit) {
   return cut;
 }
 
+// What follows a cut text: the one marker of every cut, with the number of
+// bytes cut off.
+std::string left_out_marker(std::size_t left_out) {
+  return fmt::format("… ({} bytes left out)", left_out);
+}
+
 }  // namespace
 
 std::string bounded_message_text(std::string text) {
@@ -287,9 +299,16 @@ std::string bounded_message_text(std::string text) {
   if (cut == text.size()) return text;
   const std::size_t left_out = text.size() - cut;
   text.resize(cut);
-  text += fmt::format("… ({} bytes left out)", left_out);
+  text += left_out_marker(left_out);
   text.shrink_to_fit();
   return text;
+}
+
+std::string bounded_quoted_value(std::string_view value) {
+  const std::size_t cut = character_cut(value, kQuotedTextLimit);
+  std::string out(value.substr(0, cut));
+  if (cut < value.size()) out += left_out_marker(value.size() - cut);
+  return out;
 }
 
 std::string debug_quote(std::string_view whole) {
@@ -321,7 +340,7 @@ std::string debug_quote(std::string_view whole) {
     }
   }
   out += '"';
-  if (text.size() < whole.size()) out += fmt::format("... ({} more bytes)", whole.size() - text.size());
+  if (text.size() < whole.size()) out += left_out_marker(whole.size() - text.size());
   return out;
 }
 

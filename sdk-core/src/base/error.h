@@ -8,7 +8,9 @@
 // The text a user finally sees is the display text of that object.
 //
 // Display texts come from one table per kind (error.cpp); they are part of the
-// interface and reproduced byte for byte, Chinese included.
+// interface and reproduced byte for byte, Chinese included. The value an
+// inner kind's text field carries is shown as every quoted value is
+// (bounded_quoted_value): whole up to 256 bytes, cut and marked past that.
 //
 // Thread rules: plain values; made on one thread, may be moved to another.
 #pragma once
@@ -304,13 +306,24 @@ Error cert_read_error();                              // CertError::CertFileRead
 inline constexpr std::size_t kMessageTextLimit = 4096;
 std::string bounded_message_text(std::string text);
 
-// Debug form of a text: double-quoted with escapes. A text longer than
-// kQuotedTextLimit bytes is quoted up to that many bytes (cut at a character
-// boundary) and followed by a marker of what was left out,
-// `"abc..."... (9999744 more bytes)`, so that a hostile value (a 10 MB
-// string where a number belongs) never makes an error text or log line of
-// its own size.
+// A bad value as a message quotes it: `value` itself, byte for byte, when it
+// holds at most kQuotedTextLimit bytes; otherwise its first bytes up to that
+// limit, cut at a character boundary, followed by the same marker as a cut
+// message text, "… ({n} bytes left out)". The one rule of every message that
+// quotes a value it refuses (a price of 1 MiB, a mode, a user-defined text),
+// so that such a message never grows with the value: the text fields of the
+// inner error kinds (CertError, OrderCheckError, ContractError, DmaError,
+// SymbolError) in their display texts, and the messages that quote a
+// caller's value where they are made.
 inline constexpr std::size_t kQuotedTextLimit = 256;
+std::string bounded_quoted_value(std::string_view value);
+
+// Debug form of a text: double-quoted with escapes, of the same cut as
+// bounded_quoted_value: a text longer than kQuotedTextLimit bytes is quoted
+// up to that many bytes (cut at a character boundary) and followed by the
+// marker, `"abc"… (9999744 bytes left out)`, so that a hostile value (a
+// 10 MB string where a number belongs) never makes an error text or log line
+// of its own size.
 std::string debug_quote(std::string_view text);
 
 }  // namespace zelan

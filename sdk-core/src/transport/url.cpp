@@ -1,5 +1,6 @@
 #include "transport/url.h"
 
+#include "base/error.h"
 #include "transport/web_url.h"
 
 namespace zelan::transport {
@@ -14,7 +15,7 @@ Result<Url> transport_url(std::string_view text, bool websocket) {
   } else if (!websocket && web.scheme == "https") {
     url.tls = true;
   } else {
-    return Error::message("URL error: unsupported URL scheme: " + web.scheme);
+    return Error::message("URL error: unsupported URL scheme: " + bounded_quoted_value(web.scheme));
   }
   if (!websocket && (!web.username.empty() || !web.password.empty())) {
     return Error::message("URL error: a URL with user information");

@@ -26,7 +26,8 @@ using WsUrl = Url;
 // Parses an absolute URL whose scheme is "ws" or "wss" (any letter case).
 // User information is dropped (never sent), and so is the fragment. A URL
 // that does not parse fails with the parser's text; one with another scheme
-// with "URL error: unsupported URL scheme: {scheme}".
+// with "URL error: unsupported URL scheme: {scheme}", the scheme quoted as
+// every refused value is (bounded_quoted_value, base/error.h).
 Result<Url> parse_ws_url(std::string_view text);
 
 // The same for an "https" URI; one with user information is refused (the

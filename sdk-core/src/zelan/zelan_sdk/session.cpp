@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "base/error.h"
 #include "base/logger.h"
 #include "zelan/endpoints.h"
 #include "zelan/zelan_sdk/auth.h"
@@ -87,7 +88,8 @@ Result<std::string> realtime_ws_url(SdkClient* client, const std::string& mode) 
   const bool speed = mode == "speed";
   if (!speed && mode != "normal") {
     return SdkError::with_text(SdkError::Kind::OtherError,
-                               fmt::format("invalid mode: {}, expected 'speed' or 'normal'", mode));
+                               fmt::format("invalid mode: {}, expected 'speed' or 'normal'",
+                                           bounded_quoted_value(mode)));
   }
   std::optional<std::string> stored;
   if (client != nullptr) {

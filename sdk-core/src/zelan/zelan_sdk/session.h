@@ -41,7 +41,8 @@ Result<std::vector<RecoverRecord>> recover_event_data(SdkClient& client);
 
 // The streaming URL of `mode` ("speed" or "normal"): the one the last token
 // exchange stored, else the default. Any other mode fails with
-// "invalid mode: {mode}, expected 'speed' or 'normal'".
+// "invalid mode: {mode}, expected 'speed' or 'normal'", the mode quoted as
+// every refused value is (bounded_quoted_value, base/error.h).
 Result<std::string> realtime_ws_url(SdkClient* client, const std::string& mode);
 
 }  // namespace zelan::session
