@@ -248,14 +248,14 @@ test('a number that must be whole and is not is a RangeError naming it; nothing 
     { parties: [LOGIN_PARTY, FUTOPT_PARTY], addon: zelan });
   try {
     const { stock, futopt } = sdk;
-    const whole = (prefix, shown, suffix = '') =>
-      `${prefix}expected a whole number for a 64-bit integer, received Number(${shown})${suffix}`;
+    const whole = (prefix, shown, suffix = '', bits = 64) =>
+      `${prefix}expected a whole number for a ${bits}-bit integer, received Number(${shown})${suffix}`;
     const transfer = (quantity) => () => stock.transferStock(ACCOUNT, '9A95', '0001234', '2330', quantity);
     const cases = [
       [() => stock.placeOrder(ACCOUNT, { ...ORDER, quantity: 1.5 }),
         whole('argument 2 `order`: ', '1.5', ' on JsOrder.quantity')],
       [() => futopt.placeOrder(FUTOPT_ACCOUNT, { ...FUTOPT_ORDER, lot: NaN }),
-        whole('argument 2 `order`: ', 'NaN', ' on JsFutOptOrder.lot')],
+        whole('argument 2 `order`: ', 'NaN', ' on JsFutOptOrder.lot', 32)],
       [() => stock.batchPlaceOrder(ACCOUNT, [ORDER, { ...ORDER, quantity: 1e21 }]),
         whole('argument 2 `orders`: ', '1e+21', ' on JsOrder.quantity')],
       [() => stock.makeModifyQuantityObj(PLACED, 1e21), whole('argument 2 `quantity`: ', '1e+21')],

@@ -110,12 +110,14 @@ test('an integer property takes whole numbers only, never cut or clamped', WATCH
     ['JsOrder', 'quantity', Infinity, 'Number(Infinity)'],
     ['JsOrder', 'quantity', 2 ** 63, 'Number(9223372036854776000)'],
     ['JsOrder', 'quantity', 1e21, 'Number(1e+21)'],
-    ['JsFutOptOrder', 'lot', 1.5, 'Number(1.5)'],
+    // A lot is 32-bit.
+    ['JsFutOptOrder', 'lot', 1.5, 'Number(1.5)', 32],
+    ['JsFutOptOrder', 'lot', 2 ** 31, 'Number(2147483648)', 32],
   ];
-  for (const [record, field, value, shown] of refused) {
+  for (const [record, field, value, shown, bits = 64] of refused) {
     const base = record === 'JsOrder' ? ORDER : FUTOPT_ORDER;
     const err = throwsExactly(() => testing.roundTrip(record, { ...base, [field]: value }), 'InvalidArg',
-      `expected a whole number for a 64-bit integer, received ${shown} on ${record}.${field}`);
+      `expected a whole number for a ${bits}-bit integer, received ${shown} on ${record}.${field}`);
     assert.ok(err instanceof RangeError, shown);
   }
 });
