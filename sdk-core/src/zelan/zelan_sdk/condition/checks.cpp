@@ -111,6 +111,12 @@ Status check_split_numbers(const SplitDescription& split) {
   return ok_status();
 }
 
+Result<std::int32_t> hundredfold_within_32_bits(std::int64_t value, const char* field) {
+  ZELAN_RETURN_IF_ERROR(check_param_at_least_one(value, field));
+  ZELAN_ASSIGN_OR_RETURN(const std::int32_t narrow, within_32_bits(value, field));
+  return within_32_bits(std::int64_t{narrow} * 100, field);
+}
+
 Result<std::int32_t> within_32_bits(std::int64_t value, const char* field) {
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {

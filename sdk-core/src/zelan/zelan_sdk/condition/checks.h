@@ -59,6 +59,12 @@ Status check_split_numbers(const SplitDescription& split);
 // `field` outside that range.
 Result<std::int32_t> within_32_bits(std::int64_t value, const char* field);
 
+// A count (a percentage, a number of ticks) of at least 1 that travels as
+// its hundredfold, a signed 32-bit number: the hundredfold, else ParamError
+// naming `field`. The count is judged before it is multiplied, so no value
+// wraps or overflows on the way.
+Result<std::int32_t> hundredfold_within_32_bits(std::int64_t value, const char* field);
+
 // A stock order, first failing rule wins: a symbol ("stock_no" empty), a
 // quantity of at least 1, the units of its market (Common and Fixing:
 // multiples of 1000 up to 499000; Odd and IntradayOdd: below 1000), a price

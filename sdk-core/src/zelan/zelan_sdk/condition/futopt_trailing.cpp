@@ -42,9 +42,7 @@ Result<std::string> base_price_hundredths(const std::string& price) {
 // The tick distance times 100: at least one tick, the product within the
 // signed 32-bit range (ParamError "tick_num").
 Result<std::int32_t> tick_hundredfold(std::int64_t tick_num) {
-  ZELAN_RETURN_IF_ERROR(check_param_at_least_one(tick_num, "tick_num"));
-  ZELAN_ASSIGN_OR_RETURN(const std::int32_t ticks, within_32_bits(tick_num, "tick_num"));
-  return within_32_bits(std::int64_t{ticks} * 100, "tick_num");
+  return hundredfold_within_32_bits(tick_num, "tick_num");
 }
 
 // The placed order as a day-market futures conditional order, for the

@@ -24,9 +24,7 @@ bool is_unknown(E value) {
 // The percentage times 100: at least one percent, the product within the
 // signed 32-bit range (ParamError "percentage").
 Result<std::int32_t> percentage_hundredfold(std::int64_t percentage) {
-  ZELAN_RETURN_IF_ERROR(check_param_at_least_one(percentage, "percentage"));
-  ZELAN_ASSIGN_OR_RETURN(std::int32_t narrow, within_32_bits(percentage, "percentage"));
-  return within_32_bits(std::int64_t{narrow} * 100, "percentage");
+  return hundredfold_within_32_bits(percentage, "percentage");
 }
 
 // The order as a board-lot conditional order: the content codes of the
